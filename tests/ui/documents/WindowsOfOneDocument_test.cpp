@@ -7,22 +7,17 @@
 
 #include "application/q7_application_manager.h"
 #include "core_engine/commands/q7_record_lookup.h"
-#include "core_engine/document/q7_de_factory.h"
-#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_layout_containers.h"
-#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
-#include "core_engine/shapes/q7_shape.h"
 #include "integration/q7_platform_services.h"
-#include "support/geometry.h"
 #include "support/qt_test_application.h"
+#include "ui/document_windows.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -35,14 +30,7 @@ namespace {
 using namespace Q7_NS;
 
 /// Two or more windows on one new document, as Window > New Window makes them.
-struct WindowsOfOneDocumentTest : ::testing::Test {
-    QTemporaryDir data;
-    QTemporaryDir folder;
-    std::shared_ptr<ApplicationManagerImpl> manager = std::make_shared<ApplicationManagerImpl>();
-    ApplicationManagerSeam::Scoped installed{manager};
-    /// Every window a test made, closed at its end whatever it asked.
-    QList<QPointer<DocWindowController>> windows;
-
+struct WindowsOfOneDocumentTest : pw_test::DocumentWindowsTest {
     static void SetUpTestSuite()
     {
         pw_test::qtTestApplication();
@@ -51,63 +39,16 @@ struct WindowsOfOneDocumentTest : ::testing::Test {
         startPlatformEngine(desktop);
     }
 
-    WindowsOfOneDocumentTest()
-    {
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        manager->adoptEngineRegistries();
-    }
-
-    ~WindowsOfOneDocumentTest() override
-    {
-        for (const QPointer<DocWindowController>& window : windows) {
-            if (window) {
-                window->setUnsavedChangesReviewed(true);
-                window->close();
-            }
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     /// The first window on a new one-page document holding a rectangle; the document is clean.
     DocWindowController* firstWindow()
     {
-        NewDocumentSettings settings;
-        settings.pageCount = 1;
-        QString error;
-        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::createNew(settings, *manager, error);
-        EXPECT_TRUE(proxy) << error.toStdString();
+        std::unique_ptr<DocumentProxy> proxy = newDocument();
         Document& document = *proxy->getQ7Document();
-        auto rectangle =
-            makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(Q7_NS::test::box(0, 0, 80, 60)), false));
-        rectangle->setLocation(PWLocation(PWPosition(40.0, 40.0), PWOrientation(0.0)));
-        rectangle->update();
-        layer(document).appendGraphic(std::move(rectangle));
+        addRectangle(document, PWPosition(40.0, 40.0), 80.0, 60.0);
         document.clearModified();
-        auto* window = new DocWindowController(std::move(proxy));
-        return shown(window);
+        return shown(new DocWindowController(std::move(proxy)), QSize(700, 600));
     }
 
-    DocWindowController* shown(DocWindowController* window)
-    {
-        windows.append(window);
-        window->resize(700, 600);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        return window;
-    }
-
-    /// Makes the window the one worked in, as a click on it would.
-    void workIn(DocWindowController& window)
-    {
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        manager->activatePC(*window.getDocPresentationContext());
-    }
-
-    static WorkspaceLayer& layer(Document& document)
-    {
-        return document.getBodyPages().getSpread(0).getWorkspace().getLayer(0);
-    }
     static std::size_t graphicCount(Document& document) { return layer(document).getLayoutRoot().getChildCount(); }
     /// What the window's view shows once what was asked of it has been drawn.
     static QImage view(DocWindowController& window)

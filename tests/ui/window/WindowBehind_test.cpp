@@ -11,24 +11,17 @@
 #include "application/q7_application_manager.h"
 #include "core_engine/commands/q7_record_lookup.h"
 #include "core_engine/commands/q7_tool_ids.h"
-#include "core_engine/document/q7_de_factory.h"
-#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
-#include "core_engine/document/q7_page_manager.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
-#include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_flow_cursor.h"
-#include "support/geometry.h"
-#include "support/qt_test_application.h"
+#include "ui/document_windows.h"
 
 #include <QMouseEvent>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,61 +33,17 @@ namespace {
 
 using namespace Q7_NS;
 
-class WindowBehindTest : public ::testing::Test {
+class WindowBehindTest : public pw_test::DocumentWindowsTest {
 protected:
-    WindowBehindTest()
-    {
-        pw_test::qtTestApplication();
-        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
-        m_manager->adoptEngineRegistries();
-    }
-    ~WindowBehindTest() override
-    {
-        for (const QPointer<DocWindowController>& window : m_windows) {
-            if (window) {
-                window->setUnsavedChangesReviewed(true);
-                window->close();
-            }
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     /// A window on a new one-page document holding two rectangles, side by side.
     DocWindowController* firstWindow()
     {
-        NewDocumentSettings settings;
-        settings.pageCount = 1;
-        QString error;
-        std::unique_ptr<DocumentProxy> proxy = DocumentProxy::createNew(settings, *m_manager, error);
-        EXPECT_TRUE(proxy) << error.toStdString();
-        Document& document = *proxy->getQ7Document();
-        for (const double x : {20.0, 120.0}) {
-            auto rectangle =
-                makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(Q7_NS::test::box(0, 0, 60, 40)), false));
-            rectangle->setLocation(PWLocation(PWPosition(x, 30.0), PWOrientation(0.0)));
-            rectangle->update();
-            layer(document).appendGraphic(std::move(rectangle));
-        }
-        auto* window = new DocWindowController(std::move(proxy));
-        m_windows.append(window);
-        window->resize(800, 700);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        return window;
+        std::unique_ptr<DocumentProxy> proxy = newDocument();
+        for (const double x : {20.0, 120.0})
+            addRectangle(*proxy->getQ7Document(), PWPosition(x, 30.0), 60.0, 40.0);
+        return shown(new DocWindowController(std::move(proxy)), QSize(800, 700));
     }
 
-    /// Makes the window the one worked in, as a click on it would.
-    void workIn(DocWindowController& window)
-    {
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        m_manager->activatePC(*window.getDocPresentationContext());
-    }
-
-    static WorkspaceLayer& layer(Document& document)
-    {
-        return document.getBodyPages().getSpread(0).getWorkspace().getLayer(0);
-    }
     static DocViewHolder& view(DocWindowController& window) { return *window.organiser().docViewHolder(); }
     static DocPresentationContext& context(DocWindowController& window) { return *window.getDocPresentationContext(); }
     /// The view's widget point over a point of the current spread (millimetres).
@@ -137,12 +86,6 @@ protected:
             out.push_back(static_cast<char32_t>((*it)->getCodePoint()));
         return out;
     }
-
-    QTemporaryDir m_data;
-    std::shared_ptr<ApplicationManagerImpl> m_manager = std::make_shared<ApplicationManagerImpl>();
-    ApplicationManagerSeam::Scoped m_installed{m_manager};
-    /// Every window a test made, closed at its end whatever it asked.
-    QList<QPointer<DocWindowController>> m_windows;
 };
 
 TEST_F(WindowBehindTest, WhatTheWindowBehindIsSentActsThereInTheDocumentsOneHistory)
@@ -153,7 +96,7 @@ TEST_F(WindowBehindTest, WhatTheWindowBehindIsSentActsThereInTheDocumentsOneHist
     ASSERT_EQ(back->proxy()->windowControllers().size(), 2);
     auto* front = qobject_cast<DocWindowController*>(back->proxy()->windowControllers().back());
     ASSERT_NE(front, nullptr);
-    m_windows.append(front);
+    windows.append(front);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(front));
     Document& document = back->document();
     ASSERT_EQ(&front->document(), &document);
@@ -173,9 +116,9 @@ TEST_F(WindowBehindTest, WhatTheWindowBehindIsSentActsThereInTheDocumentsOneHist
     LE_IF& left = childAt(layer(document).getLayoutRoot(), 0);
     LE_IF& right = childAt(layer(document).getLayoutRoot(), 1);
     const DE_IF* const rightElement = right.getDE();
-    m_manager->activatePC(context(*front));
+    manager->activatePC(context(*front));
     context(*front).selection().addGraphic(&right, true);
-    ASSERT_EQ(m_manager->getCurrentPC(), &context(*front));
+    ASSERT_EQ(manager->getCurrentPC(), &context(*front));
     const auto frontSelectionKept = [&] {
         const SelectionManager& selection = context(*front).selection();
         return selection.numSelectedGraphics() == 1 && selection.selectedGraphics().front()->getDE() == rightElement &&
@@ -207,7 +150,7 @@ TEST_F(WindowBehindTest, WhatTheWindowBehindIsSentActsThereInTheDocumentsOneHist
     EXPECT_EQ(childAt(layer(document).getLayoutRoot(), 0).getDE(), rightElement) << "the left rectangle went";
     EXPECT_EQ(document.getUndoCount(), history + 1);
     EXPECT_TRUE(frontSelectionKept());
-    EXPECT_EQ(m_manager->getCurrentPC(), &context(*front));
+    EXPECT_EQ(manager->getCurrentPC(), &context(*front));
 
     // One history for both windows: the front window's Undo takes back, newest first, the
     // deletion, the line and the backspace made in the window behind.
