@@ -174,6 +174,13 @@ def run_new_document(args, work, display):
         output.close()
 
 
+def stored_places(config):
+    """The windows' places as the settings keep them, for a failure to show what was read."""
+    settings = config / 'pagewick' / 'pagewick.ini'
+    lines = settings.read_text().splitlines() if settings.exists() else []
+    return '; '.join(line for line in lines if line.startswith('WindowFrame')) or '(none)'
+
+
 def compare(before, after, run):
     for name, place in after.items():
         if name not in before:
@@ -197,6 +204,7 @@ def check(args, work, display):
             if previous is not None:
                 compare(previous, places, run)
             log(f'run {run}: ' + ', '.join(f'{name} frame at {place[0]}' for name, place in places.items()))
+            log(f'run {run} left the places: {stored_places(config)}')
             previous = places
 
         run_new_document(args, work, display)

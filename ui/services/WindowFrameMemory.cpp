@@ -29,6 +29,11 @@ constexpr int kGraspableWidth = 40;
 // How often, and for how long, a shown window is looked at for its frame.
 constexpr int kFramePollMilliseconds = 20;
 constexpr int kFramePolls = 100;
+// For this long after a window is first seen framed, a move no one asked for is the window
+// manager's own placement arriving late, not the user's: the user cannot have grasped the
+// window yet. A few put-backs at most, so as not to fight a manager that insists.
+constexpr int kPlacedGuardMilliseconds = 1500;
+constexpr int kMostPutBacks = 3;
 
 bool resizable(const QWidget* window)
 {
@@ -219,11 +224,14 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         if (m_settling && m_window->isVisible() && settle())
             stopSettling();
+        else if (!m_settling && m_window->isVisible() && event->spontaneous())
+            keepPlaced(); // the program's own moves come as events it sends itself
         break;
     case QEvent::Hide:
         if (event->spontaneous())
             break;
         stopSettling();
+        m_placed.reset();
         store();
         break;
     default:
@@ -232,9 +240,28 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+bool WindowFrameMemory::keepPlaced()
+{
+    if (!m_placed)
+        return false;
+    if (m_placedGuard.hasExpired() || m_putBacks >= kMostPutBacks) {
+        m_placed.reset();
+        return false;
+    }
+    const QRect current = m_window->geometry();
+    if (current.topLeft() == m_placed->topLeft())
+        return false;
+    ++m_putBacks;
+    q7Log("WindowFrameMemory::keepPlaced() %s MOVED FROM %d,%d TO %d,%d AFTER IT WAS FRAMED: PUT BACK, line %d",
+          m_key.c_str(), m_placed->x(), m_placed->y(), current.x(), current.y(), __LINE__);
+    m_window->setGeometry(QRect(m_placed->topLeft(), current.size()));
+    return true;
+}
+
 void WindowFrameMemory::restore()
 {
     m_restored.reset();
+    m_placed.reset();
     if (!m_store)
         return;
     const PropertyValue stored = m_store->objectForKey(m_key);
@@ -283,6 +310,7 @@ bool WindowFrameMemory::settle()
     QRect inside = current;
     QRect frame = m_window->frameGeometry();
     const bool framed = frame != inside;
+    const bool restored = m_restored.has_value();
     if (framed && m_restored) {
         // The frame is known now: it goes around the place the window was given.
         const QPoint away = m_restored->topLeft() - inside.topLeft();
@@ -314,6 +342,11 @@ bool WindowFrameMemory::settle()
     target.translate(dx, dy);
     if (target != current)
         m_window->setGeometry(target);
+    if (framed && restored) {
+        m_placed = target;
+        m_placedGuard.setRemainingTime(kPlacedGuardMilliseconds);
+        m_putBacks = 0;
+    }
     return framed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -58,6 +59,9 @@ private:
     /// the screen nearest to it; true once the frame's size was known to do so.
     bool settle();
     void stopSettling();
+    /// Puts a window that moved away from where it was first framed back there, while that
+    /// was a moment ago; false when the move stands.
+    bool keepPlaced();
 
     QWidget* m_window;
     std::string m_key;
@@ -69,6 +73,13 @@ private:
     // window manager that framed it elsewhere (or a passing place reported while it did) is
     // not where the user left it, and the window is put back once.
     std::optional<QRect> m_restored;
+    // Where the window was left once it was first seen framed, and until when a move that no
+    // one asked for is undone: a window manager may report its own placement after the frame
+    // (and Qt may read the frame before the move), which would otherwise leave the window
+    // where the user never put it.
+    std::optional<QRect> m_placed;
+    QDeadlineTimer m_placedGuard;
+    int m_putBacks = 0;
     QTimer m_framePoll;
     int m_framePolls = 0;
 };
