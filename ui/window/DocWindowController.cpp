@@ -746,6 +746,12 @@ bool DocWindowController::isLastWindowOfDocument() const
 
 bool DocWindowController::closeDocument()
 {
+    // Nothing is asked while a save is being written (a quit asked for meanwhile): the save
+    // finishes first, and the quit can be asked for again.
+    if (SaveCommitWait::active()) {
+        QApplication::beep();
+        return false;
+    }
     const QList<QPointer<DocWindowController>> windows = documentWindows();
     if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges())
         return false;

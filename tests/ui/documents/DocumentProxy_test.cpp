@@ -39,6 +39,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -938,89 +939,111 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
     }
 }
 
+/// Save and the close review's Save, each with its commit held as on a disk that lags.
 TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedToTheDiskAndNothingCrossesTheSave)
 {
-    const QString path = folder.filePath("held.xml");
-    auto proxy = newDocument();
-    ASSERT_TRUE(proxy->save(path));
-    edit(*proxy, "written while the disk lags");
-    CommitGate gate;
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(gate, false); });
-    auto other = newDocument();
-    edit(*other, "another document's edit");
-    QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
-    QStringList alerts;
-    window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
-    // A close that got as far as the review would be kept by its answer: the review is counted.
-    int reviews = 0;
-    window->setSaveReviewer([&reviews](const QString&) {
-        ++reviews;
-        return SaveReview::Answer::Cancel;
-    });
-    window->resize(600, 500);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    Document& document = *window->proxy()->getQ7Document();
-    const std::size_t steps = document.getUndoCount();
-    QWidget* view = window->organiser().docViewHolder();
-    ASSERT_NE(view, nullptr);
-    EventCounter paints(window, QEvent::Paint);
-    EventCounter keys(view, QEvent::KeyPress);
+    struct Case {
+        const char* how;
+        std::function<bool(DocWindowController&)> save;
+        bool closesWindow;
+    };
+    const Case cases[] = {
+        {"Save", [](DocWindowController& window) { return window.commands().save(); }, false},
+        {"the close review's Save", [](DocWindowController& window) { return window.close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString path = folder.filePath(QStringLiteral("held-%1.xml").arg(c.closesWindow));
+        auto proxy = newDocument();
+        ASSERT_TRUE(proxy->save(path));
+        edit(*proxy, "written while the disk lags");
+        CommitGate gate;
+        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(gate, false); });
+        auto other = newDocument();
+        edit(*other, "another document's edit");
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList alerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+        // Closing meanwhile that got as far as a review would be seen here.
+        int reviews = 0;
+        window->setSaveReviewer([&reviews](const QString&) {
+            ++reviews;
+            return SaveReview::Answer::Save;
+        });
+        window->resize(600, 500);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        Document& document = *window->proxy()->getQ7Document();
+        const std::size_t steps = document.getUndoCount();
+        QWidget* view = window->organiser().docViewHolder();
+        ASSERT_NE(view, nullptr);
+        EventCounter paints(window, QEvent::Paint);
+        EventCounter keys(view, QEvent::KeyPress);
 
-    // What the window does while the commit is held, from its own event loop.
-    int ticks = 0;
-    int ticksWhenHeld = -1;
-    int paintsWhenHeld = -1;
-    bool probed = false;
-    bool closedMeanwhile = true;
-    bool savedAgain = true;
-    bool autosavedMeanwhile = true;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ++ticks;
-        if (!gate.entered())
-            return;
-        if (!probed) {
-            probed = true;
-            ticksWhenHeld = ticks;
-            paintsWhenHeld = paints.count;
-            QTest::keyClick(view, Qt::Key_A);
-            QTest::keyClick(view, Qt::Key_Delete);
-            closedMeanwhile = window->close();
-            savedAgain = window->commands().save();
-            autosavedMeanwhile = other->autosave() || window->proxy()->autosave();
-            window->update();
-            return;
+        // What the window does while the commit is held, from its own event loop.
+        int ticks = 0;
+        int ticksWhenHeld = -1;
+        int paintsWhenHeld = -1;
+        int reviewsWhenHeld = -1;
+        std::size_t stepsWhenHeld = 0;
+        bool shownMeanwhile = false;
+        bool savedAgain = true;
+        bool autosavedMeanwhile = true;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            if (!gate.entered() || window.isNull())
+                return;
+            if (ticksWhenHeld < 0) {
+                ticksWhenHeld = ticks;
+                paintsWhenHeld = paints.count;
+                reviewsWhenHeld = reviews;
+                QTest::keyClick(view, Qt::Key_A);
+                QTest::keyClick(view, Qt::Key_Delete);
+                stepsWhenHeld = document.getUndoCount();
+                window->close();
+                shownMeanwhile = !window.isNull() && window->isVisible();
+                if (!shownMeanwhile)
+                    return;
+                savedAgain = window->commands().save();
+                autosavedMeanwhile = other->autosave() || window->proxy()->autosave();
+                window->update();
+                return;
+            }
+            // Let go once the timer went on turning and the window painted again.
+            if (ticks >= ticksWhenHeld + 3 && paints.count > paintsWhenHeld)
+                gate.release();
+        });
+        ticker.start();
+        EXPECT_TRUE(c.save(*window));
+        ticker.stop();
+
+        EXPECT_GE(ticksWhenHeld, 0) << "the commit was held";
+        EXPECT_NE(gate.thread(), std::this_thread::get_id()) << "the commit ran off the window thread";
+        EXPECT_GE(ticks, ticksWhenHeld + 3) << "timers fired while the commit was held";
+        EXPECT_GT(paints.count, paintsWhenHeld) << "the window painted while the commit was held";
+        EXPECT_EQ(keys.count, 0) << "keys for the document's view were refused";
+        EXPECT_EQ(stepsWhenHeld, steps);
+        EXPECT_TRUE(shownMeanwhile) << "the window stays until its save has written";
+        EXPECT_EQ(reviews, reviewsWhenHeld) << "closing meanwhile was refused before any question";
+        EXPECT_EQ(reviews, c.closesWindow ? 1 : 0);
+        EXPECT_FALSE(savedAgain) << "a second save does not cross the one being written";
+        EXPECT_FALSE(autosavedMeanwhile) << "autosaves skip their turn";
+        EXPECT_TRUE(other->autosavePath().isEmpty());
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+        EXPECT_TRUE(readBytes(path).contains("written while the disk lags"));
+        EXPECT_TRUE(other->autosave()) << "the skipped autosave catches up at its next turn";
+        other->closeCleanly();
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.isNull(), c.closesWindow);
+        if (!window.isNull()) {
+            EXPECT_FALSE(window->proxy()->isDocumentEdited());
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        // Let go once the timer went on turning and the window painted again.
-        if (ticks >= ticksWhenHeld + 3 && paints.count > paintsWhenHeld)
-            gate.release();
-    });
-    ticker.start();
-    EXPECT_TRUE(window->commands().save());
-    ticker.stop();
-
-    EXPECT_TRUE(probed) << "the commit was held";
-    EXPECT_NE(gate.thread(), std::this_thread::get_id()) << "the commit ran off the window thread";
-    EXPECT_GE(ticks, ticksWhenHeld + 3) << "timers fired while the commit was held";
-    EXPECT_GT(paints.count, paintsWhenHeld) << "the window painted while the commit was held";
-    EXPECT_EQ(keys.count, 0) << "keys for the document's view were refused";
-    EXPECT_EQ(document.getUndoCount(), steps);
-    EXPECT_FALSE(closedMeanwhile) << "the window stays until its save has written";
-    EXPECT_EQ(reviews, 0) << "closing was refused before any question";
-    EXPECT_FALSE(savedAgain) << "a second save does not cross the one being written";
-    EXPECT_FALSE(autosavedMeanwhile) << "autosaves skip their turn";
-    EXPECT_TRUE(other->autosavePath().isEmpty());
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
-
-    ASSERT_TRUE(window);
-    EXPECT_FALSE(window->proxy()->isDocumentEdited());
-    EXPECT_TRUE(readBytes(path).contains("written while the disk lags"));
-    EXPECT_TRUE(other->autosave()) << "the skipped autosave catches up at its next turn";
-    other->closeCleanly();
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(DocumentProxyTest, ACommitThatFailsOffTheWindowThreadIsToldAndLeavesTheOldFile)
