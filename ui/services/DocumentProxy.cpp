@@ -2,6 +2,7 @@
 
 #include "ui/services/ConvertingPictures.h"
 #include "ui/services/QtDocumentObserver.h"
+#include "ui/services/SaveCommitWait.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
@@ -133,6 +134,22 @@ std::unique_ptr<QLockFile> autosaveLockFor(const QString& autosavePath)
     lock->setStaleLockTime(0);
     return lock;
 }
+
+/// Writes through another sink and commits it aside, the window answering meanwhile: the
+/// commit's flush to the disk may take long on a busy disk.
+class CommitAsideSink : public DocumentFileSink_IF {
+public:
+    explicit CommitAsideSink(DocumentFileSink_IF& sink) : m_sink(sink) {}
+    bool open(const std::string& path) override { return m_sink.open(path); }
+    bool write(const char* data, std::size_t size) override { return m_sink.write(data, size); }
+    uint64_t size() const override { return m_sink.size(); }
+    bool commit() override { return SaveCommitWait::run([this] { return m_sink.commit(); }); }
+    void cancel() override { m_sink.cancel(); }
+    std::string errorString() const override { return m_sink.errorString(); }
+
+private:
+    DocumentFileSink_IF& m_sink;
+};
 
 /// The longest a document's name may be in an autosave's file name, in bytes: the rest of the
 /// longest companion name ("-" + 36 + ".xml.origin" and a temporary file's 7 more) must still
@@ -287,7 +304,8 @@ bool DocumentProxy::isDocumentEdited() const
 FileWriteStatus DocumentProxy::write(const QString& path, uint64_t& size, std::string* reason)
 {
     std::unique_ptr<DocumentFileSink_IF> sink = m_sinkFactory();
-    const FileWriteStatus status = writeDocumentFile(*m_document, *sink, text(path), size);
+    CommitAsideSink aside(*sink);
+    const FileWriteStatus status = writeDocumentFile(*m_document, aside, text(path), size);
     if (status != kFileWritten && reason != nullptr)
         *reason = sink->errorString();
     if (status != kFileWritten)
@@ -300,6 +318,12 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
 {
     const QString target = QFileInfo(path.isEmpty() ? m_path : path).absoluteFilePath();
     m_fileWriteStatus = kFileWriteNone;
+    // Only from code (the user's input waits): the save under way is not to be crossed.
+    if (SaveCommitWait::active()) {
+        if (error)
+            *error = tr("Another save is still being written to the disk; save again once it has finished.");
+        return false;
+    }
     if (target.isEmpty()) {
         if (error)
             *error = QStringLiteral("The document has no file to save to.");
@@ -350,6 +374,12 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
 {
     if (m_autosaveHeld)
         return false;
+    // The autosave never waits for a save under way: it skips this turn and catches up at
+    // the next.
+    if (SaveCommitWait::active()) {
+        q7Log("DocumentProxy::autosave() SKIPPED: A SAVE IS BEING WRITTEN, line %d", __LINE__);
+        return false;
+    }
     if (!isDocumentEdited() || (m_changeCount == m_autosavedChangeCount && !m_autosavePath.isEmpty()))
         return false;
     // Writing would wait for the picture, with the window stopped meanwhile: the autosave
@@ -379,7 +409,8 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
             return false;
         }
         QSaveFile origin(path + ".origin");
-        if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 || !origin.commit()) {
+        if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 ||
+            !SaveCommitWait::run([&origin] { return origin.commit(); })) {
             emit autosaveFailed(tr("%1: %2").arg(path + ".origin", origin.errorString()));
             return false;
         }

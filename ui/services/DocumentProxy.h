@@ -96,7 +96,9 @@ public:
 
     /// Saves to the path (the document's own when empty) atomically. On success the document
     /// is clean, takes the path and drops its autosave; on failure the old file is unchanged,
-    /// and `error` holds the code's message. The write status is reset first.
+    /// and `error` holds the code's message. The write status is reset first. The file's flush
+    /// to the disk runs with the window answering and the user's input refused; while that goes
+    /// on, another save is refused with a message and writes nothing.
     bool save(const QString& path, QString* error = nullptr, int* errorCode = nullptr);
     /// Whether another program wrote, replaced or grew the document's file since this one last
     /// read or wrote it (a file that is gone is told by fileGoneFromDisk instead).
@@ -113,7 +115,8 @@ public:
     /// Writes the document into the autosave folder when it changed since the last autosave
     /// (or was never autosaved while edited); true when it wrote. `writtenSize` is the size of
     /// the autosave file written. While a picture of the document is being converted it
-    /// writes nothing (the write would wait for the picture): the next turn catches up.
+    /// writes nothing (the write would wait for the picture): the next turn catches up. So it
+    /// does while any save's file is being flushed to the disk.
     bool autosave(uint64_t* writtenSize = nullptr);
     /// While held (an edit of many steps under way, such as a long paste), autosave writes
     /// nothing: half an edit is no state to recover; the next autosave after it catches up.

@@ -1,15 +1,13 @@
 #include "ui/window/ConversionSaveWait.h"
 
 #include "ui/services/ConvertingPictures.h"
+#include "ui/services/InputRefusal.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/ImageConversionBar.h"
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_log.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QWidget>
 
@@ -67,8 +65,7 @@ ConversionSaveWait::ConversionSaveWait(DocWindow_IF& window)
 ConversionSaveWait::~ConversionSaveWait()
 {
     ImageConversions::removeListener(this);
-    if (qApp != nullptr)
-        qApp->removeEventFilter(this);
+    m_refusal.reset();
     waitingDocuments().erase(&m_document);
     if (m_strip != nullptr)
         m_strip->endTask();
@@ -78,7 +75,8 @@ bool ConversionSaveWait::run()
 {
     waitingDocuments().insert(&m_document);
     ImageConversions::addListener(this);
-    qApp->installEventFilter(this);
+    m_refusal = std::make_unique<InputRefusal>(
+        [this](QObject* receiver) { return m_strip != nullptr && receiver == m_strip; }, [this] { cancel(); });
     connect(m_window, &QObject::destroyed, &m_loop, &QEventLoop::quit);
     std::size_t pictures = running(m_document).size();
     q7Log("ConversionSaveWait::run() THE SAVE WAITS FOR %zu PICTURES, line %d", pictures, __LINE__);
@@ -113,47 +111,6 @@ void ConversionSaveWait::conversionEnded(const std::shared_ptr<ImageConversion>&
 {
     // The loop looks again at what still runs.
     m_loop.quit();
-}
-
-bool ConversionSaveWait::stillAnswered(QObject* watched) const
-{
-    for (QObject* object = watched; object != nullptr; object = object->parent()) {
-        if (m_strip != nullptr && object == m_strip)
-            return true;
-        if (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr && widget->window()->isModal())
-            return true;
-    }
-    return false;
-}
-
-bool ConversionSaveWait::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::InputMethod:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::ContextMenu:
-        break;
-    default:
-        return false;
-    }
-    // A native window passes its input on to the widget under it, which is judged then.
-    if (watched == nullptr || watched->isWindowType() || stillAnswered(watched))
-        return false;
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        cancel();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::Shortcut)
-        QApplication::beep();
-    event->ignore();
-    return true;
 }
 
 } // namespace Q7_NS

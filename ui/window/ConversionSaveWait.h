@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QEvent;
 class QWidget;
 
 namespace Q7_NS {
@@ -19,6 +18,7 @@ namespace Q7_NS {
 class Document;
 class DocWindow_IF;
 class ImageConversionBar;
+class InputRefusal;
 
 /// A save asked for while pictures of the document are still being converted. The file is to
 /// hold the converted pictures, never their placeholders, and the window must go on answering
@@ -46,9 +46,6 @@ public:
     ConversionSaveWait(const ConversionSaveWait&) = delete;
     ConversionSaveWait& operator=(const ConversionSaveWait&) = delete;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     explicit ConversionSaveWait(DocWindow_IF& window);
     /// Runs the program's events until no picture of the document converts; false when the
@@ -58,14 +55,13 @@ private:
     void cancel();
     void conversionStarted(const std::shared_ptr<ImageConversion>& conversion) override;
     void conversionEnded(const std::shared_ptr<ImageConversion>& conversion) override;
-    /// Whether the event goes to something that stays usable while the save waits: the strip,
-    /// or a dialog or alert raised meanwhile.
-    bool stillAnswered(QObject* watched) const;
 
     Document& m_document;
     QPointer<QWidget> m_window;
     QPointer<ImageConversionBar> m_strip;
     QEventLoop m_loop;
+    /// The strip (and any dialog or alert) stays usable; Escape cancels.
+    std::unique_ptr<InputRefusal> m_refusal;
 };
 
 } // namespace Q7_NS

@@ -9,6 +9,7 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/DocumentProxy.h"
 #include "ui/services/Program_IF.h"
+#include "ui/services/SaveCommitWait.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/services/ViewChoiceSettings.h"
@@ -622,8 +623,9 @@ void DocWindowController::receiveUnitChange()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
-    // A save of the document waits for its pictures: its windows stay until it has written.
-    if (ConversionSaveWait::waiting(*m_shown)) {
+    // A save of the document waits for its pictures, or a save is being written to the disk:
+    // the windows stay until it has written.
+    if (ConversionSaveWait::waiting(*m_shown) || SaveCommitWait::active()) {
         QApplication::beep();
         event->ignore();
         return;
@@ -744,6 +746,12 @@ bool DocWindowController::isLastWindowOfDocument() const
 
 bool DocWindowController::closeDocument()
 {
+    // Nothing is asked while a save is being written (a quit asked for meanwhile): the save
+    // finishes first, and the quit can be asked for again.
+    if (SaveCommitWait::active()) {
+        QApplication::beep();
+        return false;
+    }
     const QList<QPointer<DocWindowController>> windows = documentWindows();
     if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges())
         return false;

@@ -1,6 +1,7 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/services/DocumentProxy.h"
+#include "ui/services/SaveCommitWait.h"
 #include "ui/window/ConversionSaveWait.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
@@ -240,8 +241,9 @@ bool WindowCommands::save(const QString& path)
         }
     }
     // The file gets the converted pictures: a save asked for while some still convert waits
-    // for them, the window answering meanwhile.
-    if (!ConversionSaveWait::waitBeforeSave(*m_window))
+    // for them, the window answering meanwhile. One asked for while a save is being written
+    // has nothing to add to it.
+    if (SaveCommitWait::active() || !ConversionSaveWait::waitBeforeSave(*m_window))
         return false;
     QString error;
     if (!proxy->save(path, &error)) {

@@ -2,6 +2,8 @@
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/services/Program_IF.h"
+#include "ui/window/DocViewHolder.h"
+#include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
 
@@ -27,14 +29,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -64,6 +71,81 @@ public:
 
 private:
     std::size_t m_room;
+};
+
+/// Where the test holds a save's commit, as a disk that lags does, and lets it go: the commit
+/// tells that it began and on which thread.
+class CommitGate {
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_thread = std::this_thread::get_id();
+        m_entered = true;
+        // A commit held on the window thread would never be let go: it goes on by itself
+        // after a while, and the test fails on where it ran instead of hanging.
+        m_released.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_released.notify_all();
+    }
+    bool entered() const { return m_entered; }
+    std::thread::id thread()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_thread;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_open = false;
+    std::atomic<bool> m_entered = false;
+    std::thread::id m_thread;
+};
+
+/// A real QSaveFile whose commit waits at the gate; a failing one then gives up as a failed
+/// flush or rename does, the temporary file removed and the target untouched.
+class HeldCommitSink : public SaveFileSink {
+public:
+    HeldCommitSink(CommitGate& gate, bool fails) : m_gate(gate), m_fails(fails) {}
+    bool commit() override
+    {
+        m_gate.pass();
+        if (!m_fails)
+            return SaveFileSink::commit();
+        cancel();
+        return false;
+    }
+    std::string errorString() const override
+    {
+        return m_fails ? std::strerror(EIO) : SaveFileSink::errorString();
+    }
+
+private:
+    CommitGate& m_gate;
+    bool m_fails;
+};
+
+/// Counts the events of some types that reach an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : m_type(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
 };
 
 /// The window's questions answered from the test: alerts recorded, a fixed file chosen (none:
@@ -855,4 +937,142 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(windowAlerts.isEmpty()) << windowAlerts.join("; ").toStdString();
     }
+}
+
+/// Save and the close review's Save, each with its commit held as on a disk that lags.
+TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedToTheDiskAndNothingCrossesTheSave)
+{
+    struct Case {
+        const char* how;
+        std::function<bool(DocWindowController&)> save;
+        bool closesWindow;
+    };
+    const Case cases[] = {
+        {"Save", [](DocWindowController& window) { return window.commands().save(); }, false},
+        {"the close review's Save", [](DocWindowController& window) { return window.close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString path = folder.filePath(QStringLiteral("held-%1.xml").arg(c.closesWindow));
+        auto proxy = newDocument();
+        ASSERT_TRUE(proxy->save(path));
+        edit(*proxy, "written while the disk lags");
+        CommitGate gate;
+        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(gate, false); });
+        auto other = newDocument();
+        edit(*other, "another document's edit");
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList alerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+        // Closing meanwhile that got as far as a review would be seen here.
+        int reviews = 0;
+        window->setSaveReviewer([&reviews](const QString&) {
+            ++reviews;
+            return SaveReview::Answer::Save;
+        });
+        window->resize(600, 500);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        Document& document = *window->proxy()->getQ7Document();
+        const std::size_t steps = document.getUndoCount();
+        QWidget* view = window->organiser().docViewHolder();
+        ASSERT_NE(view, nullptr);
+        EventCounter paints(window, QEvent::Paint);
+        EventCounter keys(view, QEvent::KeyPress);
+
+        // What the window does while the commit is held, from its own event loop.
+        int ticks = 0;
+        int ticksWhenHeld = -1;
+        int paintsWhenHeld = -1;
+        int reviewsWhenHeld = -1;
+        std::size_t stepsWhenHeld = 0;
+        bool shownMeanwhile = false;
+        bool savedAgain = true;
+        bool autosavedMeanwhile = true;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            if (!gate.entered() || window.isNull())
+                return;
+            if (ticksWhenHeld < 0) {
+                ticksWhenHeld = ticks;
+                paintsWhenHeld = paints.count;
+                reviewsWhenHeld = reviews;
+                QTest::keyClick(view, Qt::Key_A);
+                QTest::keyClick(view, Qt::Key_Delete);
+                stepsWhenHeld = document.getUndoCount();
+                window->close();
+                shownMeanwhile = !window.isNull() && window->isVisible();
+                if (!shownMeanwhile)
+                    return;
+                savedAgain = window->commands().save();
+                autosavedMeanwhile = other->autosave() || window->proxy()->autosave();
+                window->update();
+                return;
+            }
+            // Let go once the timer went on turning and the window painted again.
+            if (ticks >= ticksWhenHeld + 3 && paints.count > paintsWhenHeld)
+                gate.release();
+        });
+        ticker.start();
+        EXPECT_TRUE(c.save(*window));
+        ticker.stop();
+
+        EXPECT_GE(ticksWhenHeld, 0) << "the commit was held";
+        EXPECT_NE(gate.thread(), std::this_thread::get_id()) << "the commit ran off the window thread";
+        EXPECT_GE(ticks, ticksWhenHeld + 3) << "timers fired while the commit was held";
+        EXPECT_GT(paints.count, paintsWhenHeld) << "the window painted while the commit was held";
+        EXPECT_EQ(keys.count, 0) << "keys for the document's view were refused";
+        EXPECT_EQ(stepsWhenHeld, steps);
+        EXPECT_TRUE(shownMeanwhile) << "the window stays until its save has written";
+        EXPECT_EQ(reviews, reviewsWhenHeld) << "closing meanwhile was refused before any question";
+        EXPECT_EQ(reviews, c.closesWindow ? 1 : 0);
+        EXPECT_FALSE(savedAgain) << "a second save does not cross the one being written";
+        EXPECT_FALSE(autosavedMeanwhile) << "autosaves skip their turn";
+        EXPECT_TRUE(other->autosavePath().isEmpty());
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+        EXPECT_TRUE(readBytes(path).contains("written while the disk lags"));
+        EXPECT_TRUE(other->autosave()) << "the skipped autosave catches up at its next turn";
+        other->closeCleanly();
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.isNull(), c.closesWindow);
+        if (!window.isNull()) {
+            EXPECT_FALSE(window->proxy()->isDocumentEdited());
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+TEST_F(DocumentProxyTest, ACommitThatFailsOffTheWindowThreadIsToldAndLeavesTheOldFile)
+{
+    const QString path = folder.filePath("kept.xml");
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(path));
+    const QByteArray before = readBytes(path);
+    edit(*proxy, "never written");
+    CommitGate gate;
+    gate.release();
+    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(gate, true); });
+    QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    QStringList alerts;
+    window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+    window->show();
+
+    EXPECT_FALSE(window->commands().save());
+    EXPECT_NE(gate.thread(), std::this_thread::get_id());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith("Unable to Save")) << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].contains(QString::fromLocal8Bit(std::strerror(EIO)))) << alerts[0].toStdString();
+    EXPECT_EQ(window->proxy()->fileWriteStatus(), kFileWriteFailed);
+    EXPECT_TRUE(window->proxy()->isDocumentEdited());
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.xml"})
+        << "no temporary file is left";
+
+    window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
