@@ -78,7 +78,8 @@ public:
 
 private:
     void open(std::vector<uint8_t> bytes);
-    void makeSmallBitmaps();
+    /// Stops early once `cancelled` (when given) is set.
+    void makeSmallBitmaps(const std::atomic<bool>* cancelled = nullptr);
 
     std::shared_ptr<const std::vector<uint8_t>> m_bytes;
     std::shared_ptr<PopplerDocument> m_document;
