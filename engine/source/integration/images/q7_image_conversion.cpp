@@ -154,16 +154,21 @@ struct ImageConversion::Job {
 /// to take apart). When the program ends, every run still going is cancelled and joined.
 class ImageConversion::Workers {
 public:
+    /// Made with the first run.
     static Workers& instance();
     /// Whether the program has ended them all for good (the static is gone).
     static bool ended() { return s_ended.load(); }
-    Workers() = default;
+    /// The workers while they are there to take a job: none before the first run and after
+    /// the program's end.
+    static Workers* existing() { return s_existing.load(); }
+    Workers() { s_existing = this; }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
     ~Workers()
     {
-        endAll();
+        s_existing = nullptr;
         s_ended = true;
+        endAll();
     }
 
     /// Starts the job's run on a thread of its own.
@@ -184,6 +189,7 @@ private:
     void finished(std::uint64_t id);
 
     static inline std::atomic<bool> s_ended{false};
+    static inline std::atomic<Workers*> s_existing{nullptr};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::list<Worker> m_workers;
@@ -245,8 +251,8 @@ void ImageConversion::Workers::launch(const std::shared_ptr<Job>& job)
         static QPointer<QObject> guard;
         if (guard.isNull())
             guard = new EndWorkersWithApplication(application, [] {
-                if (!ended())
-                    instance().endAll();
+                if (Workers* workers = existing())
+                    workers->endAll();
             });
     }
     const std::lock_guard lock(m_mutex);
@@ -410,8 +416,8 @@ ImageConversion::~ImageConversion()
     if (m_job == nullptr)
         return;
     m_job->cancel();
-    if (!Workers::ended())
-        Workers::instance().retire(std::move(m_job));
+    if (Workers* workers = Workers::existing())
+        workers->retire(std::move(m_job));
 }
 
 std::shared_ptr<ImageConversion::Job> ImageConversion::currentJob() const
@@ -457,8 +463,8 @@ void ImageConversion::restart()
         return;
     // The cancelled run ends on its own: its thread belongs to the workers now.
     launch();
-    if (!Workers::ended())
-        Workers::instance().retire(std::move(cancelled));
+    if (Workers* workers = Workers::existing())
+        workers->retire(std::move(cancelled));
     forgetEnded();
     gRunning.push_back(weak_from_this());
     const std::shared_ptr<ImageConversion> self = shared_from_this();
