@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,30 +33,9 @@ const std::string kEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n0 0
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-/// A one-page PDF of the given size with a filled box.
-std::vector<uint8_t> boxPDF(double width, double height)
-{
-    std::vector<uint8_t> out;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&appendBytes, &out, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_rectangle(cr, 0, 0, width / 2, height / 2);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    return out;
-}
-
 /// A converter whose first runs are held inside it until the test lets them go, whatever the
-/// cancelled flag says; later runs make a picture at once. It notes what each run saw and
-/// when each run's thread has ended.
+/// cancelled flag says; later runs make their picture at once. It notes what each run saw and
+/// made, and when each run's thread has ended.
 class HeldConverter {
 public:
     explicit HeldConverter(int held) : m_held(held) {}
@@ -82,9 +59,11 @@ public:
             // Read after the wait: by then the conversion that gave the flag may be gone.
             const bool sawCancel = cancelled.load();
             ConvertedPicture made;
-            made.picture = std::make_unique<PDFImage>(boxPDF(40 + call, 30));
+            made.picture = std::make_unique<PDFImage>();
             const std::lock_guard lock(m_mutex);
             m_sawCancel.push_back(sawCancel);
+            m_made.resize(std::max<std::size_t>(m_made.size(), call + 1));
+            m_made[call] = made.picture.get();
             m_changed.notify_all();
             return made;
         };
@@ -100,10 +79,17 @@ public:
     bool waitEntered(int runs) { return waitFor([this, runs] { return m_entered >= runs; }); }
     /// Waits until so many runs' threads have ended.
     bool waitThreadsEnded(int threads) { return waitFor([this, threads] { return m_threadsEnded >= threads; }); }
+    /// Whether each run, in the order they came out, saw its cancelled flag set.
     std::vector<bool> sawCancel()
     {
         const std::lock_guard lock(m_mutex);
         return m_sawCancel;
+    }
+    /// The picture the run that came in n-th made; null before it came out.
+    const PDFImage* made(std::size_t n)
+    {
+        const std::lock_guard lock(m_mutex);
+        return n < m_made.size() ? m_made[n] : nullptr;
     }
 
 private:
@@ -137,6 +123,7 @@ private:
     int m_threadsEnded = 0;
     bool m_letGo = false;
     std::vector<bool> m_sawCancel;
+    std::vector<const PDFImage*> m_made;
 };
 
 /// Converts pictures off the calling thread for the scope, as the desktop program does.
@@ -206,7 +193,7 @@ TEST(ConversionThreads, ARestartStartsAFreshRunWithoutWaitingForTheCancelledOne)
     HeldConverter held(1);
     const ImageConverterSeam::Scoped seam(held.converter());
     const std::shared_ptr<ImageConversion> conversion =
-        ImageConversion::start(ImageConversion::Kind::PDF, boxPDF(40, 30));
+        ImageConversion::start(ImageConversion::Kind::PDF, bytesOf("%PDF-1.4"));
     ASSERT_TRUE(held.waitEntered(1));
     conversion->cancel();
     ASSERT_EQ(conversion->state(), ImageConversion::State::Cancelled);
@@ -222,7 +209,7 @@ TEST(ConversionThreads, ARestartStartsAFreshRunWithoutWaitingForTheCancelledOne)
     })) << "the restart, or its fresh run, waited for the cancelled run";
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
-    EXPECT_EQ(picture->getDataWidth(), 41u) << "the picture of the second run";
+    EXPECT_EQ(picture, held.made(1)) << "the picture of the fresh run";
 
     // The cancelled run, let go, leaves the fresh run's outcome as it was.
     ASSERT_TRUE(held.waitThreadsEnded(2));
@@ -265,7 +252,7 @@ void exitWhileAConversionRuns()
     });
     // Held where nothing lets go of it before exit.
     static auto* const running =
-        new std::shared_ptr<ImageConversion>(ImageConversion::start(ImageConversion::Kind::PDF, boxPDF(40, 30)));
+        new std::shared_ptr<ImageConversion>(ImageConversion::start(ImageConversion::Kind::PDF, bytesOf("%PDF-1.4")));
     entered.get_future().wait();
     std::exit((*running)->state() == ImageConversion::State::Running ? 0 : 4);
 }
