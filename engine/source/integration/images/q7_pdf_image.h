@@ -39,7 +39,8 @@ public:
     explicit PDFImage(const std::string& path);
     /// A document over the bytes, with the small display bitmaps when valid.
     explicit PDFImage(std::vector<uint8_t> bytes);
-    /// As above; the trial drawing stops when `cancelled` is set (from another thread).
+    /// As above; the trial drawing, and the small bitmaps still to make, stop when `cancelled`
+    /// is set (from another thread).
     PDFImage(std::vector<uint8_t> bytes, const std::atomic<bool>* cancelled);
     PDFImage(const PDFImage& other);
     PDFImage& operator=(const PDFImage&) = delete;
