@@ -9,14 +9,20 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QThread>
 
 #include <glib.h>
 #include "integration/images/q7_poppler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <list>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace Q7_NS {
@@ -108,10 +114,280 @@ std::shared_ptr<const DisplayImage> placeholderBitmap(double width, double heigh
 
 } // namespace
 
+/// The state a run's thread touches. The thread owns it with the conversion, so that it stays
+/// whole however long the thread goes on after the conversion has gone or started again: the
+/// bytes, the cancelled flag that Ghostscript's and poppler's waits poll, and what the run made.
+struct ImageConversion::Job {
+    Job(Kind kind, std::shared_ptr<const std::vector<uint8_t>> bytes, std::weak_ptr<ImageConversion> owner)
+        : kind(kind), bytes(std::move(bytes)), owner(std::move(owner))
+    {
+    }
+
+    /// The run itself, on its thread.
+    static void run(const std::shared_ptr<Job>& job);
+    /// Ends a running job as Cancelled and sets the flag its thread polls; false when it had
+    /// already ended.
+    bool cancel();
+    State state() const
+    {
+        const std::lock_guard lock(mutex);
+        return current;
+    }
+
+    const Kind kind;
+    const std::shared_ptr<const std::vector<uint8_t>> bytes;
+    /// Told of the end, on the main thread; the thread never holds the conversion itself.
+    const std::weak_ptr<ImageConversion> owner;
+    /// Read on the main thread as the run starts.
+    ImageConverter converter;
+    std::atomic<bool> cancelled{false};
+    mutable std::mutex mutex;
+    mutable std::condition_variable ended;
+    State current = State::Running;
+    std::string failure;
+    std::unique_ptr<PDFImage> result;
+};
+
+/// The threads of the runs. Each is joined on a thread of this class's own once its run has
+/// ended, so that nobody who drops or restarts a conversion waits for one; what a run made
+/// is let go there too, when it was the last to hold it (a poppler document can take a while
+/// to take apart). When the program ends, every run still going is cancelled and joined.
+class ImageConversion::Workers {
+public:
+    /// Made with the first run.
+    static Workers& instance();
+    /// Whether the program has ended them all for good (the static is gone).
+    static bool ended() { return s_ended.load(); }
+    /// The workers while they are there to take a job: none before the first run and after
+    /// the program's end.
+    static Workers* existing() { return s_existing.load(); }
+    Workers() { s_existing = this; }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    ~Workers()
+    {
+        s_existing = nullptr;
+        s_ended = true;
+        endAll();
+    }
+
+    /// Starts the job's run on a thread of its own.
+    void launch(const std::shared_ptr<Job>& job);
+    /// Takes a job nobody shows any more; let go of on the reaper's thread.
+    void retire(std::shared_ptr<Job> job);
+    /// Cancels every run still going and joins every thread (the reaper's too).
+    void endAll();
+
+private:
+    struct Worker {
+        std::uint64_t id = 0;
+        std::thread thread;
+        std::shared_ptr<Job> job;
+    };
+
+    void reap();
+    void finished(std::uint64_t id);
+
+    static inline std::atomic<bool> s_ended{false};
+    static inline std::atomic<Workers*> s_existing{nullptr};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::list<Worker> m_workers;
+    std::vector<std::uint64_t> m_finished;
+    std::vector<std::shared_ptr<Job>> m_retired;
+    std::uint64_t m_lastId = 0;
+    bool m_stopping = false;
+    std::thread m_reaper;
+};
+
+namespace {
+
+/// Ends the runs when the application object goes, before main returns: the statics their
+/// threads use (poppler's library, the trial verdicts) are still there then.
+class EndWorkersWithApplication : public QObject {
+public:
+    EndWorkersWithApplication(QObject* application, void (*end)()) : QObject(application), m_end(end) {}
+    ~EndWorkersWithApplication() override { m_end(); }
+    EndWorkersWithApplication(const EndWorkersWithApplication&) = delete;
+    EndWorkersWithApplication& operator=(const EndWorkersWithApplication&) = delete;
+
+private:
+    void (*const m_end)();
+};
+
+/// Ghostscript for EPS, then poppler's trial drawing and small bitmaps of the PDF.
+ConvertedPicture convertWithGhostscriptAndPoppler(ImageConversion::Kind kind, const std::vector<uint8_t>& bytes,
+                                                  const std::atomic<bool>& cancelled)
+{
+    ConvertedPicture made;
+    if (kind == ImageConversion::Kind::EPS) {
+        if (std::optional<std::vector<uint8_t>> pdf = convertEPSToPDF(bytes, std::chrono::seconds(30), &cancelled))
+            made.picture = std::make_unique<PDFImage>(std::move(*pdf), &cancelled);
+        if (!made.picture || !made.picture->isValid())
+            made.failure = "Ghostscript could not convert the PostScript picture: it is damaged, takes longer than "
+                           "30 seconds, or Ghostscript is not installed.";
+    } else {
+        made.picture = std::make_unique<PDFImage>(bytes, &cancelled);
+        if (!made.picture->isValid())
+            made.failure = "The PDF picture cannot be drawn: its page is damaged or takes longer than " +
+                           std::to_string(pdfDrawingBudget().count() / 1000) + " seconds to draw.";
+    }
+    return made;
+}
+
+} // namespace
+
+ImageConversion::Workers& ImageConversion::Workers::instance()
+{
+    static Workers workers;
+    return workers;
+}
+
+void ImageConversion::Workers::launch(const std::shared_ptr<Job>& job)
+{
+    // Made on the main thread, where the application object lives.
+    if (QCoreApplication* application = QCoreApplication::instance();
+        application != nullptr && QThread::currentThread() == application->thread()) {
+        static QPointer<QObject> guard;
+        if (guard.isNull())
+            guard = new EndWorkersWithApplication(application, [] {
+                if (Workers* workers = existing())
+                    workers->endAll();
+            });
+    }
+    const std::lock_guard lock(m_mutex);
+    if (!m_reaper.joinable())
+        m_reaper = std::thread([this] { reap(); });
+    const std::uint64_t id = ++m_lastId;
+    // Made under the lock: the run cannot tell of its end before it is listed.
+    std::thread thread([this, id, job] {
+        Job::run(job);
+        finished(id);
+    });
+    m_workers.push_back(Worker{id, std::move(thread), job});
+}
+
+void ImageConversion::Workers::retire(std::shared_ptr<Job> job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_reaper.joinable()) {
+            m_retired.push_back(std::move(job));
+            m_wake.notify_all();
+            return;
+        }
+    }
+    // No run was ever started, or they have all been ended: nothing of weight to let go of.
+    job.reset();
+}
+
+void ImageConversion::Workers::finished(std::uint64_t id)
+{
+    const std::lock_guard lock(m_mutex);
+    m_finished.push_back(id);
+    m_wake.notify_all();
+}
+
+void ImageConversion::Workers::reap()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_finished.empty() || !m_retired.empty(); });
+        std::list<Worker> done;
+        for (const std::uint64_t id : m_finished) {
+            const auto found = std::find_if(m_workers.begin(), m_workers.end(),
+                                            [id](const Worker& worker) { return worker.id == id; });
+            if (found != m_workers.end())
+                done.splice(done.end(), m_workers, found);
+        }
+        m_finished.clear();
+        std::vector<std::shared_ptr<Job>> retired = std::move(m_retired);
+        m_retired.clear();
+        if (done.empty() && retired.empty() && m_stopping)
+            return;
+        lock.unlock();
+        for (Worker& worker : done)
+            worker.thread.join();
+        done.clear();
+        retired.clear();
+        lock.lock();
+    }
+}
+
+void ImageConversion::Workers::endAll()
+{
+    std::list<Worker> workers;
+    std::thread reaper;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Worker& worker : m_workers)
+            worker.job->cancel();
+        workers = std::move(m_workers);
+        m_workers.clear();
+        m_stopping = true;
+        reaper = std::move(m_reaper);
+        m_wake.notify_all();
+    }
+    if (reaper.joinable())
+        reaper.join();
+    for (Worker& worker : workers)
+        worker.thread.join();
+    workers.clear();
+    const std::lock_guard lock(m_mutex);
+    m_finished.clear();
+    m_retired.clear();
+    m_stopping = false;
+}
+
+void ImageConversion::Job::run(const std::shared_ptr<Job>& job)
+{
+    ConvertedPicture made = job->converter(job->kind, *job->bytes, job->cancelled);
+    bool ended = false;
+    {
+        const std::lock_guard lock(job->mutex);
+        if (job->current == State::Running && !job->cancelled) {
+            if (made.picture != nullptr && made.failure.empty()) {
+                job->result = std::move(made.picture);
+                job->current = State::Finished;
+            } else {
+                job->failure = made.failure.empty() ? "The picture could not be converted." : made.failure;
+                job->current = State::Failed;
+            }
+            ended = true;
+        }
+    }
+    job->ended.notify_all();
+    // A cancelled run was told of by its cancel; the listeners live on the main thread and hear
+    // of the end from its event loop.
+    if (QCoreApplication* application = ended ? QCoreApplication::instance() : nullptr) {
+        QMetaObject::invokeMethod(
+            application,
+            [owner = job->owner] {
+                if (const std::shared_ptr<ImageConversion> conversion = owner.lock())
+                    conversion->announceEnd();
+            },
+            Qt::QueuedConnection);
+    }
+    // A picture made too late for its cancelled run is let go of here, on this thread.
+}
+
+bool ImageConversion::Job::cancel()
+{
+    {
+        const std::lock_guard lock(mutex);
+        cancelled = true;
+        if (current != State::Running)
+            return false;
+        current = State::Cancelled;
+    }
+    ended.notify_all();
+    return true;
+}
+
 std::shared_ptr<ImageConversion> ImageConversion::start(Kind kind, std::vector<uint8_t> bytes)
 {
     std::shared_ptr<ImageConversion> conversion(new ImageConversion(kind, std::move(bytes)));
-    conversion->m_worker = std::thread([raw = conversion.get()] { raw->run(); });
+    conversion->launch();
     forgetEnded();
     gRunning.push_back(conversion);
     tellListeners([&conversion](ImageConversionListener_IF& listener) { listener.conversionStarted(conversion); });
@@ -121,104 +397,74 @@ std::shared_ptr<ImageConversion> ImageConversion::start(Kind kind, std::vector<u
 std::shared_ptr<ImageConversion> ImageConversion::kept(Kind kind, std::vector<uint8_t> bytes, std::string reason)
 {
     std::shared_ptr<ImageConversion> conversion(new ImageConversion(kind, std::move(bytes)));
-    conversion->m_state = State::Failed;
-    conversion->m_failure = std::move(reason);
+    auto job = std::make_shared<Job>(kind, conversion->m_bytes, conversion);
+    job->current = State::Failed;
+    job->failure = std::move(reason);
+    conversion->m_job = std::move(job);
     return conversion;
 }
 
-ImageConversion::ImageConversion(Kind kind, std::vector<uint8_t> bytes) : m_kind(kind), m_bytes(std::move(bytes)) {}
+ImageConversion::ImageConversion(Kind kind, std::vector<uint8_t> bytes)
+    : m_kind(kind), m_bytes(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)))
+{
+}
 
 ImageConversion::~ImageConversion()
 {
-    // Nobody shows the picture any more: its child process is killed, and the thread ends
-    // with it.
-    m_cancelled = true;
-    joinWorker();
+    // Nobody shows the picture any more: its child process is killed, and its thread ends with
+    // it, joined by the workers' reaper.
+    if (m_job == nullptr)
+        return;
+    m_job->cancel();
+    if (Workers* workers = Workers::existing())
+        workers->retire(std::move(m_job));
 }
 
-void ImageConversion::joinWorker()
+std::shared_ptr<ImageConversion::Job> ImageConversion::currentJob() const
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    const std::lock_guard lock(m_jobMutex);
+    return m_job;
 }
 
-void ImageConversion::run()
+void ImageConversion::launch()
 {
-    std::unique_ptr<PDFImage> made;
-    std::string failure;
-    if (m_kind == Kind::EPS) {
-        if (std::optional<std::vector<uint8_t>> pdf = convertEPSToPDF(m_bytes, std::chrono::seconds(30), &m_cancelled))
-            made = std::make_unique<PDFImage>(std::move(*pdf), &m_cancelled);
-        if (!made || !made->isValid())
-            failure = "Ghostscript could not convert the PostScript picture: it is damaged, takes longer than "
-                      "30 seconds, or Ghostscript is not installed.";
-    } else {
-        made = std::make_unique<PDFImage>(m_bytes, &m_cancelled);
-        if (!made->isValid())
-            failure = "The PDF picture cannot be drawn: its page is damaged or takes longer than " +
-                      std::to_string(pdfDrawingBudget().count() / 1000) + " seconds to draw.";
-    }
+    auto job = std::make_shared<Job>(m_kind, m_bytes, weak_from_this());
+    const ImageConverter& installed = ImageConverterSeam::installed();
+    job->converter = installed ? installed : ImageConverter(convertWithGhostscriptAndPoppler);
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_state == State::Running && !m_cancelled) {
-            if (failure.empty()) {
-                m_result = std::move(made);
-                m_state = State::Finished;
-            } else {
-                m_failure = failure;
-                m_state = State::Failed;
-            }
-        }
+        const std::lock_guard lock(m_jobMutex);
+        m_job = job;
     }
-    m_ended.notify_all();
-    // The listeners live on the main thread: they hear of the end from its event loop.
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        std::weak_ptr<ImageConversion> weak = weak_from_this();
-        QMetaObject::invokeMethod(
-            application,
-            [weak] {
-                if (const std::shared_ptr<ImageConversion> conversion = weak.lock())
-                    conversion->announceEnd();
-            },
-            Qt::QueuedConnection);
+    if (Workers::ended()) {
+        // The program is past its end: nothing may start a thread now.
+        Job::run(job);
+        return;
     }
+    Workers::instance().launch(job);
 }
 
 ImageConversion::State ImageConversion::state() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_state;
+    return currentJob()->state();
 }
 
 void ImageConversion::cancel()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_state != State::Running)
-            return;
-        m_state = State::Cancelled;
-        m_cancelled = true;
-    }
-    m_ended.notify_all();
+    if (!currentJob()->cancel())
+        return;
     q7Log("ImageConversion::cancel() CONVERSION CANCELLED, line %d", __LINE__);
     announceEnd();
 }
 
 void ImageConversion::restart()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_state != State::Cancelled)
-            return;
-    }
-    // The cancelled run stops within a few milliseconds of its child process.
-    joinWorker();
-    {
-        const std::lock_guard lock(m_mutex);
-        m_state = State::Running;
-        m_cancelled = false;
-    }
-    m_worker = std::thread([this] { run(); });
+    std::shared_ptr<Job> cancelled = currentJob();
+    if (cancelled->state() != State::Cancelled)
+        return;
+    // The cancelled run ends on its own: its thread belongs to the workers now.
+    launch();
+    if (Workers* workers = Workers::existing())
+        workers->retire(std::move(cancelled));
     forgetEnded();
     gRunning.push_back(weak_from_this());
     const std::shared_ptr<ImageConversion> self = shared_from_this();
@@ -227,20 +473,23 @@ void ImageConversion::restart()
 
 void ImageConversion::wait() const
 {
-    std::unique_lock lock(m_mutex);
-    m_ended.wait(lock, [this] { return m_state != State::Running; });
+    const std::shared_ptr<Job> job = currentJob();
+    std::unique_lock lock(job->mutex);
+    job->ended.wait(lock, [&job] { return job->current != State::Running; });
 }
 
 const PDFImage* ImageConversion::result() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_state == State::Finished ? m_result.get() : nullptr;
+    const std::shared_ptr<Job> job = currentJob();
+    const std::lock_guard lock(job->mutex);
+    return job->current == State::Finished ? job->result.get() : nullptr;
 }
 
 std::string ImageConversion::failureReason() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_state == State::Failed ? m_failure : std::string();
+    const std::shared_ptr<Job> job = currentJob();
+    const std::lock_guard lock(job->mutex);
+    return job->current == State::Failed ? job->failure : std::string();
 }
 
 void ImageConversion::announceEnd()

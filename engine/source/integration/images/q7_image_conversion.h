@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
 #include "core_engine/render/q7_render_image_if.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Q7_NS {
@@ -19,7 +19,9 @@ class PDFImage;
 /// One vector picture made ready on a thread of its own: an EPS file converted by Ghostscript,
 /// or a PDF page given its trial drawing and small bitmaps. Either can take tens of seconds,
 /// which the window must not wait for. Shared by the images that show it; the last one to go
-/// cancels it.
+/// cancels it. Nothing here waits for the thread: a run given up (the conversion gone, or
+/// started again) ends on its own, and is joined off the window's thread; every run still
+/// going is cancelled and joined as the program ends.
 class ImageConversion : public std::enable_shared_from_this<ImageConversion> {
 public:
     enum class Kind { EPS, PDF };
@@ -36,7 +38,7 @@ public:
     Kind kind() const { return m_kind; }
     State state() const;
     /// The source bytes, as they came.
-    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+    const std::vector<uint8_t>& bytes() const { return *m_bytes; }
     /// Stops the work (its child process is killed); the state becomes Cancelled at once. A
     /// finished or failed conversion stays as it is.
     void cancel();
@@ -54,20 +56,35 @@ public:
     void announceEnd();
 
 private:
+    /// One run: what its thread reads and writes, which it owns with the conversion.
+    struct Job;
+    /// Owns the runs' threads, and joins them as they end.
+    class Workers;
+
     ImageConversion(Kind kind, std::vector<uint8_t> bytes);
-    void run();
-    void joinWorker();
+    std::shared_ptr<Job> currentJob() const;
+    /// A fresh run of the bytes, on a thread of its own.
+    void launch();
 
     const Kind m_kind;
-    const std::vector<uint8_t> m_bytes;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_ended;
-    State m_state = State::Running;
-    std::string m_failure;
-    std::unique_ptr<PDFImage> m_result;
-    std::atomic<bool> m_cancelled{false};
-    std::thread m_worker;
+    const std::shared_ptr<const std::vector<uint8_t>> m_bytes;
+    /// Guards which run is the current one (a restart makes another).
+    mutable std::mutex m_jobMutex;
+    std::shared_ptr<Job> m_job;
 };
+
+/// What a conversion's run made of the bytes: the picture, or why there is none.
+struct ConvertedPicture {
+    std::unique_ptr<PDFImage> picture;
+    std::string failure;
+};
+
+/// Turns a conversion's bytes into its picture, on the run's own thread; expected to stop soon
+/// after `cancelled` is set. Ghostscript's and poppler's unless one is installed; read when a
+/// run starts.
+using ImageConverter = std::function<ConvertedPicture(ImageConversion::Kind kind, const std::vector<uint8_t>& bytes,
+                                                      const std::atomic<bool>& cancelled)>;
+using ImageConverterSeam = Seam<ImageConverter>;
 
 /// Who hears of conversions: the windows, which show the progress, offer the cancel, redraw
 /// the finished picture and tell of a failed one. Told on the main thread.

@@ -203,8 +203,7 @@ PDFImage::PDFImage(std::vector<uint8_t> bytes, const std::atomic<bool>* cancelle
     open(std::move(bytes));
     // The flag belongs to the conversion that made this image, which may end before it.
     m_cancelled = nullptr;
-    if (cancelled == nullptr || !cancelled->load())
-        makeSmallBitmaps();
+    makeSmallBitmaps(cancelled);
 }
 
 PDFImage::PDFImage(const PDFImage& other) = default;
@@ -256,13 +255,16 @@ void PDFImage::open(std::vector<uint8_t> bytes)
     m_placeholder = false;
 }
 
-void PDFImage::makeSmallBitmaps()
+void PDFImage::makeSmallBitmaps(const std::atomic<bool>* cancelled)
 {
     if (!m_valid)
         return;
-    getDisplayImage(4);
-    getDisplayImage(9);
-    getDisplayImage(8);
+    // Each drawing can take a good part of the budget: a cancel stops between them.
+    for (const unsigned quality : {4u, 9u, 8u}) {
+        if (cancelled != nullptr && cancelled->load())
+            return;
+        getDisplayImage(quality);
+    }
 }
 
 bool PDFImage::setUserDPI(unsigned long, unsigned long)

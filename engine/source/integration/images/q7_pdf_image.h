@@ -39,7 +39,8 @@ public:
     explicit PDFImage(const std::string& path);
     /// A document over the bytes, with the small display bitmaps when valid.
     explicit PDFImage(std::vector<uint8_t> bytes);
-    /// As above; the trial drawing stops when `cancelled` is set (from another thread).
+    /// As above; the trial drawing, and the small bitmaps still to make, stop when `cancelled`
+    /// is set (from another thread).
     PDFImage(std::vector<uint8_t> bytes, const std::atomic<bool>* cancelled);
     PDFImage(const PDFImage& other);
     PDFImage& operator=(const PDFImage&) = delete;
@@ -78,7 +79,8 @@ public:
 
 private:
     void open(std::vector<uint8_t> bytes);
-    void makeSmallBitmaps();
+    /// Stops early once `cancelled` (when given) is set.
+    void makeSmallBitmaps(const std::atomic<bool>* cancelled = nullptr);
 
     std::shared_ptr<const std::vector<uint8_t>> m_bytes;
     std::shared_ptr<PopplerDocument> m_document;
