@@ -87,7 +87,11 @@ std::vector<std::pair<pid_t, pid_t>> processesMentioning(const std::string& text
             continue;
         // The fields after the command name's closing parenthesis: state, parent, group.
         const std::string stat = readText(entry.path() / "stat");
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        // A process that ended since its command line was read has no status left to read.
+        const std::size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos || nameEnd + 2 > stat.size())
+            continue;
+        std::istringstream fields(stat.substr(nameEnd + 2));
         char state = 0;
         pid_t parent = 0;
         pid_t group = 0;
