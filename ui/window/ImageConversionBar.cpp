@@ -246,10 +246,13 @@ void ImageConversionBar::endTask()
 {
     m_taskLabel.clear();
     m_taskCancel = nullptr;
+    // Hidden first where nothing else is shown: a progress bar repaints itself at once when its
+    // range changes, and with it the view beneath, in the turn that ended the task (a long
+    // paste's last one, which has just laid the text out).
+    refresh();
     // Back to a busy bar: neither Ghostscript nor a trial drawing tells how far it has come.
     m_progress->setRange(0, 0);
     m_cancel->setToolTip(tr("Stop converting and take the picture out again (Escape)"));
-    refresh();
 }
 
 void ImageConversionBar::cancelShown()

@@ -346,10 +346,16 @@ private:
 LongPaste::LongPaste(Document& document, DocPresentationContext& context, ImageConversionBar* strip,
                      DocumentProxy* proxy, QObject* parent)
     : QObject(parent), m_document(document), m_context(context), m_strip(strip), m_proxy(proxy),
-      m_readPoll(new QTimer(this))
+      m_readPoll(new QTimer(this)), m_stepTimer(new QTimer(this))
 {
     m_readPoll->setInterval(20);
     connect(m_readPoll, &QTimer::timeout, this, &LongPaste::pollReader);
+    // A timer of its own rather than a posted call: posted calls that post the next keep the
+    // event loop's timers (the layout slices, the caret, the autosave) waiting at idle
+    // priority, while timers due together take turns.
+    m_stepTimer->setSingleShot(true);
+    m_stepTimer->setInterval(0);
+    connect(m_stepTimer, &QTimer::timeout, this, &LongPaste::step);
 }
 
 LongPaste::~LongPaste()
@@ -595,6 +601,7 @@ bool LongPaste::hold(bool restyle, const QString& label)
     m_restyle = restyle;
     // What pieces cost follows the paste's own text, never the one before it.
     m_pieceCharacters = kFirstPieceCharacters;
+    m_turns = 0;
     busyDocuments().insert(&m_document);
     if (m_proxy != nullptr)
         m_proxy->setAutosaveHeld(true);
@@ -617,20 +624,16 @@ bool LongPaste::begin(std::unique_ptr<Source> source, bool restyle, const QStrin
 
 void LongPaste::scheduleStep()
 {
-    if (m_stepScheduled)
-        return;
-    m_stepScheduled = true;
-    // A zero timer: the window's input, paints and layout slices come between two turns.
-    QTimer::singleShot(0, this, [this] {
-        m_stepScheduled = false;
-        step();
-    });
+    // The window's input, paints and layout slices come between two turns.
+    if (!m_stepTimer->isActive())
+        m_stepTimer->start();
 }
 
 void LongPaste::step()
 {
     if (m_source == nullptr)
         return;
+    ++m_turns;
     QElapsedTimer turn;
     turn.start();
     const auto budget = static_cast<qint64>(kTurnBudget.count());

@@ -68,6 +68,8 @@ public:
     /// The characters pasted so far, and in all (UTF-16 units for another program's text).
     std::size_t pasted() const;
     std::size_t total() const;
+    /// The turns the current or the last paste has taken to make its items so far.
+    std::size_t turns() const { return m_turns; }
 
 signals:
     /// The paste ended: completed (one step in the history) or taken back.
@@ -119,6 +121,8 @@ private:
     /// Another program's RTF being read into attributed text.
     std::unique_ptr<RTFParse> m_parse;
     QTimer* m_readPoll = nullptr;
+    /// Runs the next turn of making items.
+    QTimer* m_stepTimer = nullptr;
     /// The items made so far, all going in at the end.
     std::unique_ptr<ContentStream> m_items;
     /// The caret or the selected text the paste was asked for at.
@@ -128,7 +132,7 @@ private:
     /// How many characters one piece takes; follows what a piece costs.
     static constexpr std::size_t kFirstPieceCharacters = 16 * 1024;
     std::size_t m_pieceCharacters = kFirstPieceCharacters;
-    bool m_stepScheduled = false;
+    std::size_t m_turns = 0;
 };
 
 } // namespace Q7_NS

@@ -25,8 +25,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,59 @@ TEST_F(LongPasteWindow, AnUndonePasteTheNextEditDropsIsFreedOverIdleTurns)
     EXPECT_TRUE(textOf(*flow) == before);
     ASSERT_NE(document.redo(), nullptr);
     EXPECT_TRUE(textOf(*flow) == typed);
+}
+
+TEST_F(LongPasteWindow, TheWindowsTimersTakeTurnsWithThePiecesAndItsEndPaintsLater)
+{
+    // Too long for a few turns, however fast.
+    const QString text(static_cast<qsizetype>(LongPaste::kLongPasteCharacters * 16), QLatin1Char('w'));
+    LongPaste& paste = *window->longPaste();
+    // A timer due within every turn, as the layout slices and the caret are: it fires between
+    // any two of the paste's turns (the last may be too short for it).
+    static_assert(LongPaste::kTurnBudget > std::chrono::milliseconds(10));
+    std::size_t ticks = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += paste.running() ? 1 : 0; });
+    ticker.start();
+    // The window's own event loop, as the program runs it.
+    QEventLoop loop;
+    QObject::connect(&paste, &LongPaste::ended, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    ASSERT_TRUE(paste.startText(text, QStringLiteral("Pasting…")));
+    loop.exec();
+    ticker.stop();
+    ASSERT_FALSE(paste.running());
+    ASSERT_GE(paste.turns(), 4u);
+    EXPECT_GE(ticks + 2, paste.turns()) << "the paste's turns kept another timer waiting";
+
+    // The strip going away paints nothing at once (the view beneath is what it uncovers) but in
+    // the window's next paint.
+    ImageConversionBar& strip = *window->conversionBar();
+    strip.showTask(QStringLiteral("Pasting…"), [] {});
+    strip.setTaskProgress(40);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(strip.isVisible());
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    DocViewHolder* view = window->organiser().docViewHolder();
+    view->installEventFilter(&counter);
+    strip.endTask();
+    EXPECT_FALSE(strip.isVisible());
+    EXPECT_EQ(counter.paints, 0) << "the strip's end repainted the view in the middle of its turn";
+    QElapsedTimer waited;
+    waited.start();
+    while (counter.paints == 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GT(counter.paints, 0) << "the view under the strip was never painted again";
+    view->removeEventFilter(&counter);
 }
 
 } // namespace
