@@ -5,6 +5,7 @@
 
 #include "integration/images/q7_image_conversion.h"
 #include "integration/images/q7_pdf_image.h"
+#include "integration/conversion_scopes.h"
 
 #include <gtest/gtest.h>
 
@@ -126,26 +127,8 @@ private:
     std::vector<const PDFImage*> m_made;
 };
 
-/// Converts pictures off the calling thread for the scope, as the desktop program does.
-class ScopedAsynchronousConversions {
-public:
-    ScopedAsynchronousConversions() { ImageConversions::setAsynchronous(true); }
-    ~ScopedAsynchronousConversions() { ImageConversions::setAsynchronous(false); }
-    ScopedAsynchronousConversions(const ScopedAsynchronousConversions&) = delete;
-    ScopedAsynchronousConversions& operator=(const ScopedAsynchronousConversions&) = delete;
-};
-
-class CountingListener : public ImageConversionListener_IF {
-public:
-    CountingListener() { ImageConversions::addListener(this); }
-    ~CountingListener() override { ImageConversions::removeListener(this); }
-    CountingListener(const CountingListener&) = delete;
-    CountingListener& operator=(const CountingListener&) = delete;
-    void conversionStarted(const std::shared_ptr<ImageConversion>&) override { ++started; }
-    void conversionEnded(const std::shared_ptr<ImageConversion>&) override { ++ended; }
-    int started = 0;
-    int ended = 0;
-};
+using pw_test::CountingListener;
+using pw_test::ScopedAsynchronousConversions;
 
 /// Runs the step on a thread of its own and tells whether it returned while the held runs
 /// were still held; then lets them go, so that a step that waits for them ends too.

@@ -13,6 +13,7 @@
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "integration/render_test_support.h"
+#include "integration/conversion_scopes.h"
 #include "support/commands.h"
 #include "support/persisted.h"
 
@@ -384,27 +385,8 @@ TEST(PDFDrawingTrial, RunsInAProgramOfItsOwnStartedFreshAndConfined)
 
 namespace {
 
-/// Converts pictures off the calling thread for the scope, as the desktop program does.
-class ScopedAsynchronousConversions {
-public:
-    ScopedAsynchronousConversions() { ImageConversions::setAsynchronous(true); }
-    ~ScopedAsynchronousConversions() { ImageConversions::setAsynchronous(false); }
-    ScopedAsynchronousConversions(const ScopedAsynchronousConversions&) = delete;
-    ScopedAsynchronousConversions& operator=(const ScopedAsynchronousConversions&) = delete;
-};
-
-/// Counts what the conversions tell.
-class CountingListener : public ImageConversionListener_IF {
-public:
-    CountingListener() { ImageConversions::addListener(this); }
-    ~CountingListener() override { ImageConversions::removeListener(this); }
-    CountingListener(const CountingListener&) = delete;
-    CountingListener& operator=(const CountingListener&) = delete;
-    void conversionStarted(const std::shared_ptr<ImageConversion>&) override { ++started; }
-    void conversionEnded(const std::shared_ptr<ImageConversion>&) override { ++ended; }
-    int started = 0;
-    int ended = 0;
-};
+using pw_test::CountingListener;
+using pw_test::ScopedAsynchronousConversions;
 
 const std::string kEndlessEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n{} loop\n";
 const std::string kBoxEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n0 0 72 36 rectfill showpage\n%%EOF\n";
