@@ -53,7 +53,9 @@ bool InputRefusal::eventFilter(QObject* watched, QEvent* event)
     if (watched == nullptr || watched->isWindowType() || stillAnswered(watched))
         return false;
     if (m_onEscape && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        m_onEscape();
+        // A copy: what Escape stops may end the refusal, and this object with it, as it runs.
+        const OnEscape onEscape = m_onEscape;
+        onEscape();
         return true;
     }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||

@@ -1,6 +1,7 @@
 #include "ui/window/LongPaste.h"
 
 #include "ui/services/DocumentProxy.h"
+#include "ui/services/InputRefusal.h"
 #include "ui/window/IdleContentRelease.h"
 #include "ui/window/ImageConversionBar.h"
 
@@ -33,9 +34,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTextDocument>
@@ -605,7 +604,9 @@ bool LongPaste::hold(bool restyle, const QString& label)
     busyDocuments().insert(&m_document);
     if (m_proxy != nullptr)
         m_proxy->setAutosaveHeld(true);
-    qApp->installEventFilter(this);
+    // The strip's own Cancel stays in use, and Escape cancels.
+    m_refusal = std::make_unique<InputRefusal>(
+        [this](QObject* receiver) { return m_strip != nullptr && receiver == m_strip; }, [this] { cancel(); });
     if (m_strip != nullptr)
         m_strip->showTask(label, [this] { cancel(); });
     return true;
@@ -747,44 +748,10 @@ void LongPaste::finish(bool completed)
     busyDocuments().erase(&m_document);
     if (m_proxy != nullptr)
         m_proxy->setAutosaveHeld(false);
-    if (qApp != nullptr)
-        qApp->removeEventFilter(this);
+    m_refusal.reset();
     if (m_strip != nullptr)
         m_strip->endTask();
     emit ended(completed);
-}
-
-bool LongPaste::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::InputMethod:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::ContextMenu:
-        break;
-    default:
-        return false;
-    }
-    // The strip's own Cancel and Escape stay in use.
-    if (m_strip != nullptr && watched != nullptr) {
-        for (QObject* object = watched; object != nullptr; object = object->parent())
-            if (object == m_strip)
-                return false;
-    }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        cancel();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::Shortcut)
-        QApplication::beep();
-    event->ignore();
-    return true;
 }
 
 } // namespace Q7_NS

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-class QEvent;
 class QTimer;
 
 namespace Q7_NS {
@@ -22,6 +21,7 @@ class DocPresentationContext;
 class Document;
 class DocumentProxy;
 class ImageConversionBar;
+class InputRefusal;
 class XSelectionReader;
 
 /// A long text pasted into a document window's text: its items are made piece by piece over
@@ -75,9 +75,6 @@ signals:
     /// The paste ended: completed (one step in the history) or taken back.
     void ended(bool completed);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     class Source;
     class TextSource;
@@ -123,6 +120,8 @@ private:
     QTimer* m_readPoll = nullptr;
     /// Runs the next turn of making items.
     QTimer* m_stepTimer = nullptr;
+    /// Keeps keys, clicks and drops out of the program's windows while the paste runs.
+    std::unique_ptr<InputRefusal> m_refusal;
     /// The items made so far, all going in at the end.
     std::unique_ptr<ContentStream> m_items;
     /// The caret or the selected text the paste was asked for at.
