@@ -306,12 +306,17 @@ TEST_F(LongPasteWindow, TheWindowsTimersTakeTurnsWithThePiecesAndItsEndPaintsLat
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += paste.running() ? 1 : 0; });
     ticker.start();
-    // The window's own event loop, as the program runs it.
+    // The window's own event loop, as the program runs it (again after a quit an earlier
+    // test's last closed window may have left queued for it).
     QEventLoop loop;
     QObject::connect(&paste, &LongPaste::ended, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     ASSERT_TRUE(paste.startText(text, QStringLiteral("Pasting…")));
-    loop.exec();
+    QElapsedTimer waited;
+    waited.start();
+    while (paste.running() && waited.elapsed() < 60000) {
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     ticker.stop();
     ASSERT_FALSE(paste.running());
     ASSERT_GE(paste.turns(), 4u);
@@ -337,8 +342,7 @@ TEST_F(LongPasteWindow, TheWindowsTimersTakeTurnsWithThePiecesAndItsEndPaintsLat
     strip.endTask();
     EXPECT_FALSE(strip.isVisible());
     EXPECT_EQ(counter.paints, 0) << "the strip's end repainted the view in the middle of its turn";
-    QElapsedTimer waited;
-    waited.start();
+    waited.restart();
     while (counter.paints == 0 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GT(counter.paints, 0) << "the view under the strip was never painted again";
