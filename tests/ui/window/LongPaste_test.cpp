@@ -21,6 +21,7 @@
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "support/fake_screen_resolution.h"
+#include "support/hang_limit.h"
 #include "support/qt_test_application.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,7 @@ protected:
     {
         QElapsedTimer waited;
         waited.start();
-        while (paste.running() && waited.elapsed() < 60000)
+        while (paste.running() && waited.elapsed() < pw_test::hangLimitMs(60000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
@@ -227,7 +228,7 @@ TEST_F(LongPasteWindow, StyledTextIsReadOffTheWindowsThreadThenPastedInPiecesAsO
     bool pieces = false;
     QElapsedTimer waited;
     waited.start();
-    while (paste.running() && waited.elapsed() < 60000) {
+    while (paste.running() && waited.elapsed() < pw_test::hangLimitMs(60000)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         pieces = pieces || (paste.pasted() > 0 && paste.pasted() < paste.total());
         if (paste.running()) {
@@ -281,7 +282,7 @@ TEST_F(LongPasteWindow, AnUndonePasteTheNextEditDropsIsFreedOverIdleTurns)
 
     QElapsedTimer waited;
     waited.start();
-    while (release.queue().pending() > 0 && waited.elapsed() < 30000)
+    while (release.queue().pending() > 0 && waited.elapsed() < pw_test::hangLimitMs(30000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(release.queue().pending(), 0u);
     EXPECT_FALSE(release.isScheduled());
@@ -313,7 +314,7 @@ TEST_F(LongPasteWindow, TheWindowsTimersTakeTurnsWithThePiecesAndItsEndPaintsLat
     ASSERT_TRUE(paste.startText(text, QStringLiteral("Pasting…")));
     QElapsedTimer waited;
     waited.start();
-    while (paste.running() && waited.elapsed() < 60000) {
+    while (paste.running() && waited.elapsed() < pw_test::hangLimitMs(60000)) {
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
     }

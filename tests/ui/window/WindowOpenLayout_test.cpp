@@ -22,6 +22,7 @@
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "support/fake_screen_resolution.h"
+#include "support/hang_limit.h"
 #include "support/qt_test_application.h"
 
 #include <QCoreApplication>
@@ -165,7 +166,7 @@ TEST_F(WindowOpenLayout, ThePagesInViewShowAWholeLayoutAtOnceAndTheRestFollowsIn
 
     QElapsedTimer waited;
     waited.start();
-    while (flow.layoutPending() && waited.elapsed() < 30000)
+    while (flow.layoutPending() && waited.elapsed() < pw_test::hangLimitMs(30000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_FALSE(flow.layoutPending());
     EXPECT_EQ(linesOf(document, flow), whole);
@@ -215,7 +216,7 @@ TEST_F(WindowOpenLayout, ThumbnailsDrawnBeforeTheFirstPaintShowTheTextOnceTheSto
     std::unique_ptr<DocWindowController> window = showWindow(std::move(opened));
     QElapsedTimer waited;
     waited.start();
-    while (flow.layoutPending() && waited.elapsed() < 30000)
+    while (flow.layoutPending() && waited.elapsed() < pw_test::hangLimitMs(30000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_FALSE(flow.layoutPending());
     drawAll();

@@ -14,6 +14,7 @@
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "core_engine/text/q7_le_layout_item.h"
 #include "support/fake_screen_resolution.h"
+#include "support/hang_limit.h"
 #include "support/qt_test_application.h"
 
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ void LongStoryWindow::settle()
 {
     QElapsedTimer waited;
     waited.start();
-    while ((m_flow->layoutPending() || m_window->layoutSlices()->isScheduled()) && waited.elapsed() < 30000)
+    while ((m_flow->layoutPending() || m_window->layoutSlices()->isScheduled()) && waited.elapsed() < pw_test::hangLimitMs(30000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
