@@ -307,17 +307,15 @@ TEST_F(LongPasteWindow, TheWindowsTimersTakeTurnsWithThePiecesAndItsEndPaintsLat
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += paste.running() ? 1 : 0; });
     ticker.start();
-    // The window's own event loop, as the program runs it (again after a quit an earlier
-    // test's last closed window may have left queued for it).
-    QEventLoop loop;
-    QObject::connect(&paste, &LongPaste::ended, &loop, &QEventLoop::quit);
+    // Turns of the event loop as the window's own loop runs them (whose timers take their
+    // turns at idle priority once they have fired), not as a plain processEvents() does.
+    // Not a QEventLoop: once anything quit the application, every one returns at once.
     ASSERT_TRUE(paste.startText(text, QStringLiteral("Pasting…")));
     QElapsedTimer waited;
     waited.start();
-    while (paste.running() && waited.elapsed() < pw_test::hangLimitMs(60000)) {
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    while (paste.running() && waited.elapsed() < pw_test::hangLimitMs(60000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::EventLoopExec);
     ticker.stop();
     ASSERT_FALSE(paste.running());
     ASSERT_GE(paste.turns(), 4u);
