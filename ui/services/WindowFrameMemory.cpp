@@ -26,9 +26,13 @@ namespace {
 constexpr int64_t kFarthest = 1 << 24;
 // How much of the title bar has to lie on a screen for the window to be caught and moved.
 constexpr int kGraspableWidth = 40;
-// How often, and for how long, a shown window is looked at for its frame.
+// How often, and for how long, a shown window is looked at for its frame: often at first, when
+// a window manager frames it, then seldom for a while longer, since a busy machine (or a slow
+// build) may frame it seconds later and a title bar left where it was put may be off the screen.
 constexpr int kFramePollMilliseconds = 20;
-constexpr int kFramePolls = 100;
+constexpr int kSlowFramePollMilliseconds = 250;
+constexpr qint64 kQuickFramePollsFor = 2000;
+constexpr qint64 kFramePollsFor = 20000;
 // For this long after a window is first seen framed, a move no one asked for is the window
 // manager's own placement arriving late, not the user's: the user cannot have grasped the
 // window yet. A few put-backs at most, so as not to fight a manager that insists.
@@ -136,6 +140,15 @@ void WindowFrameMemory::keepTitleBarOnScreen(QWidget* window)
     window->installEventFilter(keeper);
 }
 
+void WindowFrameMemory::placeFrame(QWidget* window, const QRect& frame)
+{
+    if (!window)
+        return;
+    window->setGeometry(frame.adjusted(0, kAssumedTitleHeight, 0, 0));
+    if (auto* memory = window->findChild<WindowFrameMemory*>(QString(), Qt::FindDirectChildrenOnly))
+        memory->m_fit = Fit{frame, window->geometry()};
+}
+
 std::string WindowFrameMemory::settingsKey(const QString& name)
 {
     return "WindowFrame " + name.toStdString();
@@ -193,8 +206,10 @@ WindowFrameMemory::WindowFrameMemory(QWidget* window, std::string key, UserDefau
     // for until it is, or until a while has shown there is no window manager to frame it.
     m_framePoll.setInterval(kFramePollMilliseconds);
     connect(&m_framePoll, &QTimer::timeout, this, [this] {
-        if (!m_settling || !m_window->isVisible() || settle() || ++m_framePolls >= kFramePolls)
+        if (!m_settling || !m_window->isVisible() || settle() || m_settleClock.hasExpired(kFramePollsFor))
             stopSettling();
+        else if (m_settleClock.hasExpired(kQuickFramePollsFor))
+            m_framePoll.setInterval(kSlowFramePollMilliseconds);
     });
 }
 
@@ -217,8 +232,8 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
             break;
         restore();
         m_settling = true;
-        m_framePolls = 0;
-        m_framePoll.start();
+        m_settleClock.start();
+        m_framePoll.start(kFramePollMilliseconds);
         break;
     case QEvent::Move:
     case QEvent::Resize:
@@ -318,6 +333,16 @@ bool WindowFrameMemory::settle()
         frame.translate(away);
         m_restored.reset();
     }
+    const bool fitted = framed && m_fit && !restored && current.size() == m_fit->inside.size();
+    if (fitted) {
+        // The frame asked for is filled: the inside is what the frame's edges leave of it.
+        const QMargins edges(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                             frame.bottom() - inside.bottom());
+        frame = m_fit->frame;
+        inside = frame.marginsRemoved(edges);
+    }
+    if (framed)
+        m_fit.reset();
     const QRect bar = titleBar(inside, frame);
     const QScreen* screen = nearestScreen(bar.center());
     if (!screen)
@@ -342,7 +367,7 @@ bool WindowFrameMemory::settle()
     target.translate(dx, dy);
     if (target != current)
         m_window->setGeometry(target);
-    if (framed && restored) {
+    if (framed && (restored || fitted)) {
         m_placed = target;
         m_placedGuard.setRemainingTime(kPlacedGuardMilliseconds);
         m_putBacks = 0;

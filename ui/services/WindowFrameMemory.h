@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -29,6 +30,11 @@ public:
     /// Follows `window` without remembering its place: once shown and framed, a title bar
     /// above or beside every screen is brought onto the nearest one.
     static void keepTitleBarOnScreen(QWidget* window);
+    /// Places a window followed by one of the above so that its frame, once the window manager
+    /// has drawn it, fills `frame`; until then its inside lies below room assumed for the title
+    /// bar, which is so on the screen even where the frame comes late. A place restored from
+    /// the settings, or a size given meanwhile, stands instead.
+    static void placeFrame(QWidget* window, const QRect& frame);
 
     static std::string settingsKey(const QString& name);
     /// The room a window manager's frame is taken to add above a window (its title bar) while
@@ -78,10 +84,18 @@ private:
     // (and Qt may read the frame before the move), which would otherwise leave the window
     // where the user never put it.
     std::optional<QRect> m_placed;
+    // The frame placeFrame asked for, and the inside it gave the window meanwhile: the inside
+    // is fitted to the frame once its size is known, unless the window was resized since (the
+    // window manager may have moved it meanwhile, to make room for its frame).
+    struct Fit {
+        QRect frame;
+        QRect inside;
+    };
+    std::optional<Fit> m_fit;
     QDeadlineTimer m_placedGuard;
     int m_putBacks = 0;
     QTimer m_framePoll;
-    int m_framePolls = 0;
+    QElapsedTimer m_settleClock;
 };
 
 } // namespace Q7_NS

@@ -274,6 +274,12 @@ void DocWindowController::buildWindow()
             store->synchronize();
         }
     });
+    // A document with a file comes back where its window last closed.
+    if (!m_path.isEmpty())
+        WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),
+                                    defaultsStore());
+    else
+        WindowFrameMemory::keepTitleBarOnScreen(this);
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -283,14 +289,8 @@ void DocWindowController::buildWindow()
         if (const QCInspectorController* panel = QCInspectorControllerSingleton::sharedInstance().window();
             panel != nullptr && panel->isVisible())
             frame = besidePanel(frame, panel->frameGeometry(), screen->availableGeometry());
-        setGeometry(frame);
+        WindowFrameMemory::placeFrame(this, frame);
     }
-    // A document with a file comes back where its window last closed.
-    if (!m_path.isEmpty())
-        WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),
-                                    defaultsStore());
-    else
-        WindowFrameMemory::keepTitleBarOnScreen(this);
 }
 
 void DocWindowController::buildCommandBars(QVBoxLayout& layout)

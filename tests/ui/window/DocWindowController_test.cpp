@@ -1,7 +1,10 @@
 #include "ui/window/DocWindowController.h"
+#include "ui/services/WindowFrameMemory.h"
 #include "ui/window/WindowMenus.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -259,6 +262,16 @@ TEST_F(DocWindowControllerTest, NewWindowTakesTwoThirdsOfTheWidthCentredAndTheFu
     EXPECT_EQ(frame.height(), 877);
     EXPECT_EQ(frame.y(), 23);
     EXPECT_EQ(frame.x(), 352);
+}
+
+TEST_F(DocWindowControllerTest, ANewWindowLeavesRoomAboveItForItsTitleBarBeforeItIsFramed)
+{
+    // A window manager that frames the window late (a busy machine) finds the title bar's room
+    // already there rather than above the screen.
+    DocWindowController window(std::make_unique<Document>(210.0, 297.0, 2, 1, false), QString());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(window.geometry().top(), area.top() + WindowFrameMemory::kAssumedTitleHeight);
+    EXPECT_LE(window.geometry().bottom(), area.bottom());
 }
 
 TEST_F(DocWindowControllerTest, ViewShowsTheWhitePageOnThePasteboardAtTheZoomOfTheTitle)
