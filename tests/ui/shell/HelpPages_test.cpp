@@ -74,7 +74,9 @@ TEST(HelpPages, WebPagesComeFromTheProgramsAddressResource)
 
 TEST(HelpPages, EveryHelpPageIsInstalledInTheBuildTree)
 {
-    const std::filesystem::path folder = std::filesystem::path(std::getenv("PW_BUILD_DIR")) / "resources" / "help";
+    const char* build = std::getenv("PW_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "PW_BUILD_DIR names the build folder (ctest sets it)";
+    const std::filesystem::path folder = std::filesystem::path(build) / "resources" / "help";
     const HelpAndWebPages table("");
     int pages = 0;
     for (const auto& [tag, page] : table.entries()) {
