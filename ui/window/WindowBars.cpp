@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +54,31 @@ QToolButton* makeButton(QWidget* parent, const QString& text, const QString& tip
     button->setAutoRaise(true);
     return button;
 }
+
+/// A tool's button, whose pressed look shows the current tool in either appearance: on a dark
+/// one the style's pressed shade of a raised button is too close to its raised shade to see,
+/// so the pressed button is drawn in the highlight's tint.
+class ToolkitButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        if (isChecked() && option.palette.color(QPalette::Window).lightness() < 128) {
+            const QColor button = option.palette.color(QPalette::Button);
+            const QColor highlight = option.palette.color(QPalette::Highlight);
+            const auto mix = [](int a, int b) { return (a + b) / 2; };
+            option.palette.setColor(QPalette::Button, QColor(mix(button.red(), highlight.red()),
+                                                             mix(button.green(), highlight.green()),
+                                                             mix(button.blue(), highlight.blue())));
+        }
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
 
 void runPresentationCommand(std::unique_ptr<PresCMD_IF> command)
 {
@@ -535,7 +562,9 @@ ToolkitBar::ToolkitBar(WindowCommands& commands, QWidget* parent) : QWidget(pare
     for (const ToolButtonRow& row : kToolButtons) {
         if (row.place != ToolPlace::Toolkit)
             continue;
-        QToolButton* button = makeButton(this, tr(row.text), tr(row.tip));
+        QToolButton* button = new ToolkitButton(this);
+        button->setText(tr(row.text));
+        button->setToolTip(tr(row.tip));
         button->setObjectName(QString::fromLatin1(row.image));
         // The picture alone shows; the text stays the button's name for assistive tools.
         button->setAccessibleName(button->text());

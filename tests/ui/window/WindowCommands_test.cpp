@@ -1180,6 +1180,47 @@ TEST_F(WindowCommandsTest, EveryToolkitButtonShowsItsPictureInBothAppearancesWit
     window->close();
 }
 
+TEST_F(WindowCommandsTest, TheCurrentToolsButtonStandsOutInBothAppearances)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    ToolkitBar& toolkit = *window->bars().toolkit();
+    ASSERT_GE(toolkit.buttons().size(), 2u);
+    QToolButton* pointer = toolkit.buttons()[0];
+    QToolButton* text = toolkit.buttons()[1];
+    const auto choose = [](QToolButton* button) {
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+    };
+    // How far apart the button's two looks are: the mean difference of its pixels' channels.
+    const auto apart = [](const QImage& a, const QImage& b) {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+            }
+        return sum / (3.0 * a.width() * a.height());
+    };
+    const PW_UIColourManager::Appearance kept = PW_UIColourManager::currentAppearance();
+    for (const auto appearance : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+        SCOPED_TRACE(appearance == PW_UIColourManager::Appearance::Dark ? "dark" : "light");
+        PW_UIColourManager::applyAppearance(appearance);
+        QCoreApplication::processEvents(); // the palette reaches the buttons
+        choose(pointer);
+        ASSERT_FALSE(text->isChecked());
+        const QImage idle = text->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        choose(text);
+        ASSERT_TRUE(text->isChecked());
+        const QImage current = text->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(idle.size(), current.size());
+        // The light appearance's pressed shade stands about 20 apart; a dark one's was under 10.
+        EXPECT_GT(apart(idle, current), 15.0) << "the current tool's button looks as the others do";
+    }
+    PW_UIColourManager::applyAppearance(kept);
+    window->close();
+}
+
 TEST_F(WindowCommandsTest, RemovingTheLinksOfATextRangeKeepsTheirTextsAndOneUndoBringsThemBack)
 {
     std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(2);
