@@ -95,12 +95,14 @@ protected:
         return document;
     }
 
-    /// A window of the size the test always uses, shown and painted.
+    /// A window of the size the test always uses, shown and painted. The size fits the test
+    /// screen (800 x 800) with its frame, so that the window is never shortened to fit after
+    /// it shows: a frame taken before that and one taken after would differ in size.
     static std::unique_ptr<DocWindowController> showWindow(std::unique_ptr<Document> document)
     {
         auto window = std::make_unique<DocWindowController>(std::move(document), "book.pwd");
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->resize(700, 800);
+        window->resize(700, 760);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
