@@ -1,15 +1,9 @@
 // How long a test waits for what should come before it calls it a hang.
 #pragma once
 
-namespace pw_test {
+#include "support/sanitized.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PW_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PW_TEST_SANITIZED 1
-#endif
-#endif
+namespace pw_test {
 
 /// Sanitised builds run many times slower than the program a user gets, and a machine busy
 /// with other work slows them further: a wait that is only a guard against a hang waits that

@@ -2,13 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PW_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PW_LEAK_CHECKED 1
-#endif
-#endif
+#include "support/sanitized.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,7 +66,7 @@ TEST(PooledAllocationTest, ManyObjectsLieInWholeAlignedBlocksGivenBackWhenAllAre
                 ++blockStarts;
         }
         EXPECT_EQ(addresses.size(), objects.size());
-#ifdef PW_LEAK_CHECKED
+#ifdef PW_TEST_SANITIZED
         // Under the leak checker every slab is ordinary heap, with no whole blocks to find.
         static_cast<void>(blockStarts);
 #else
@@ -96,7 +90,7 @@ TEST(PooledAllocationTest, ObjectsHeldByAStaticOutliveThePoolAtExit)
 {
     // The thread's pool goes before the static that holds the objects: deleting them then must
     // leave the pool's remains alone.
-#ifdef PW_LEAK_CHECKED
+#ifdef PW_TEST_SANITIZED
     GTEST_SKIP() << "the leak checker reports the slabs that the pool leaves to the system at exit";
 #endif
     EXPECT_EXIT(keepManyUntilExit(), testing::ExitedWithCode(0), "");

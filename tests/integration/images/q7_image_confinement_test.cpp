@@ -148,14 +148,8 @@ std::vector<uint8_t> fanOutPDF(int depth, int fan)
 // The trial program of a sanitizer build starts and draws a few times slower than the one users
 // get, more so on a busy machine: a budget set here allows it that much more, as the window's
 // pause checks do. A page that never finishes still exceeds every budget.
-#if defined(__SANITIZE_ADDRESS__)
-#define PW_SANITIZED_TRIAL 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PW_SANITIZED_TRIAL 1
-#endif
-#endif
-#ifdef PW_SANITIZED_TRIAL
+#include "support/sanitized.h"
+#ifdef PW_TEST_SANITIZED
 constexpr int kSanitizerSlowdown = 3;
 #else
 constexpr int kSanitizerSlowdown = 1;

@@ -15,13 +15,7 @@
 #include <sys/wait.h>
 
 // An address-space limit leaves no room for the sanitizers' shadow memory.
-#if defined(__SANITIZE_ADDRESS__)
-#define PW_SANITIZED_DRIVER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PW_SANITIZED_DRIVER 1
-#endif
-#endif
+#include "support/sanitized.h"
 
 namespace {
 
@@ -97,7 +91,7 @@ TEST_F(FarGeometry, AFrameReachingKilometresAwayOpensAsTheBookDoesWithAWarning)
         ASSERT_EQ(run("roundtrip " + path("far.xml") + " " + path("again.xml")), 0) << err();
         EXPECT_TRUE(pw_test::readAll(path("again.xml")) == withCornerAt("10000.000000"));
 
-#ifndef PW_SANITIZED_DRIVER
+#ifndef PW_TEST_SANITIZED
         // Opening it fits in the room a small document needs.
         EXPECT_EQ(runWithin(200 * 1024, "info " + path("far.xml")), 0) << pw_test::readAll(path("limited-err"));
 #endif

@@ -73,7 +73,8 @@ void LongStoryWindow::settle()
 {
     QElapsedTimer waited;
     waited.start();
-    while ((m_flow->layoutPending() || m_window->layoutSlices()->isScheduled()) && waited.elapsed() < pw_test::hangLimitMs(30000))
+    while ((m_flow->layoutPending() || m_window->layoutSlices()->isScheduled()) &&
+           waited.elapsed() < pw_test::hangLimitMs(30000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
