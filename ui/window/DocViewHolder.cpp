@@ -4,6 +4,7 @@
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/services/FontMenus.h"
 #include "ui/window/CairoPaintFrame.h"
+#include "ui/window/DocWindowController.h"
 #include "ui/window/TextDragImage.h"
 #include "ui/window/WidgetRepaintRequest.h"
 
@@ -310,6 +311,12 @@ void DocViewHolder::pressed(QMouseEvent* event)
         event->ignore();
         return;
     }
+    // The first click into a window that is not the active one acts as any other: coming back
+    // from the inspector or from another window, a designer's click on a graphic selects it.
+    // The window becomes the one worked in before its tool sees the click.
+    if (!isActiveWindow())
+        if (auto* controller = qobject_cast<DocWindowController*>(window()))
+            controller->takeFirstClick();
     const PWPosition position = viewPosition(event->position());
     const uint64_t flags = modifierFlags(event->modifiers());
     const bool contextClick =
@@ -321,9 +328,6 @@ void DocViewHolder::pressed(QMouseEvent* event)
         return;
     }
     if (event->button() != Qt::LeftButton)
-        return;
-    // A click that only brings the window forward changes nothing in the document.
-    if (!isActiveWindow())
         return;
     checkMouseInView(event->position());
     guarded("mouseDown", [&] { m_PresentationContext->mouseDown(position, flags, clicks); });

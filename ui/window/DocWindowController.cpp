@@ -454,18 +454,8 @@ void DocWindowController::changeEvent(QEvent* event)
     if (event->type() != QEvent::ActivationChange || !m_IsQ7Setup)
         return;
     if (isActiveWindow()) {
-        // A value being typed in a panel is finished now, while the window it was typed for is
-        // still the one worked in; the field would otherwise lose the keyboard only after this
-        // window had become current, and its value would land in this window's document.
-        if (QWidget* focused = QApplication::focusWidget(); belongsToPanel(focused))
-            focused->clearFocus();
-        // Back from a panel: this window stayed the one worked in, its context never left.
-        if (s_mainWindow == this)
-            return;
-        if (s_mainWindow)
-            s_mainWindow->resignMain();
-        s_mainWindow = this;
-        activateContext();
+        finishPanelTyping();
+        becomeMain();
         return;
     }
     // A panel such as the inspector (or a dialog it opens) takes the keyboard for its own
@@ -479,6 +469,34 @@ void DocWindowController::changeEvent(QEvent* event)
     if (isSheetOf(QApplication::activeWindow(), this) || isSheetOf(QApplication::activeModalWidget(), this))
         return;
     resignMain();
+}
+
+void DocWindowController::finishPanelTyping()
+{
+    // The field would otherwise lose the keyboard only after this window had become current,
+    // or after a click had changed the selection, and its value would land on what the click
+    // chose rather than on what the value was typed for.
+    if (QWidget* focused = QApplication::focusWidget(); belongsToPanel(focused))
+        focused->clearFocus();
+}
+
+void DocWindowController::becomeMain()
+{
+    // Back from a panel: this window stayed the one worked in, its context never left.
+    if (s_mainWindow == this)
+        return;
+    if (s_mainWindow)
+        s_mainWindow->resignMain();
+    s_mainWindow = this;
+    activateContext();
+}
+
+void DocWindowController::takeFirstClick()
+{
+    if (!m_IsQ7Setup)
+        return;
+    finishPanelTyping();
+    becomeMain();
 }
 
 void DocWindowController::lendShortcutsTo(QWidget* panel)

@@ -96,6 +96,10 @@ public:
     /// The strip over the information bar: pictures being converted, a long paste.
     ImageConversionBar* conversionBar() const override { return m_conversionBar; }
     bool isQ7Setup() const override { return m_IsQ7Setup; }
+    /// A click lands in the view while the window is not the active one (a panel or another
+    /// window has the keyboard): the click acts, so the window first becomes the one worked in,
+    /// and a value still being typed in a panel is finished where it was typed for.
+    void takeFirstClick();
     int controllerNumber() const { return m_DocControllerNumber; }
     void setControllerNumber(int number);
     QLabel* pageSizeLabel() const { return m_PageSizeLabel; }
@@ -169,6 +173,11 @@ private:
     void configure();
     void setupQ7();
     void activateContext();
+    /// Makes this window the one worked in, the one that was before resigning.
+    void becomeMain();
+    /// Finishes a value being typed in a panel while the window it was typed for is still the
+    /// one worked in.
+    static void finishPanelTyping();
     /// A bar of some window starts or stops sliding (the resize-animation notifications).
     void beginResizeAnimation();
     void endResizeAnimation();

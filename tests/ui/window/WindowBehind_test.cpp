@@ -1,6 +1,7 @@
 // Two windows on one document, the second made by Window > New Window: what the window behind
 // is sent (a tool's drawing, typing and deleting in a text box, a menu command) acts in that
 // window, goes into the document's one history, and leaves the front window's selection alone.
+// A click into a window that is not the active one acts there too.
 
 #include "ui/services/DocumentProxy.h"
 #include "ui/window/DocViewHolder.h"
@@ -161,6 +162,31 @@ TEST_F(WindowBehindTest, WhatTheWindowBehindIsSentActsThereInTheDocumentsOneHist
     front->commands().perform(WindowTag::Undo);
     EXPECT_EQ(caretText(*back), U"abc\u2029") << "the character is back, at the back window's caret";
     EXPECT_EQ(document.getUndoCount(), history - 2);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Q7_NS;
+
+// A click into a window that is not the active one (the keyboard is with another window, or
+// with a panel such as the inspector) acts at once: the window becomes the one worked in and
+// the click selects what it lands on, as it would in the active window.
+TEST_F(WindowBehindTest, TheFirstClickIntoAWindowThatIsNotActiveActsThere)
+{
+    DocWindowController* clicked = firstWindow();
+    DocWindowController* other = firstWindow();
+    workIn(*other);
+    ASSERT_FALSE(clicked->isActiveWindow());
+    ASSERT_EQ(manager->getCurrentPC(), &context(*other));
+    LE_IF& left = childAt(layer(clicked->document()).getLayoutRoot(), 0);
+    ASSERT_EQ(context(*clicked).selection().numSelectedGraphics(), 0u);
+
+    click(*clicked, widgetPoint(*clicked, 50, 50));
+    EXPECT_EQ(manager->getCurrentPC(), &context(*clicked)) << "the clicked window is the one worked in";
+    ASSERT_EQ(context(*clicked).selection().numSelectedGraphics(), 1u) << "the click selected the rectangle";
+    EXPECT_EQ(context(*clicked).selection().selectedGraphics().front()->getDE(), left.getDE());
 }
 
 } // namespace
