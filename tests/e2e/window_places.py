@@ -3,7 +3,8 @@
 (openbox on a virtual X server), as a user meets them: the welcome panel and the task chooser of
 a start without documents, then a document window with the inspector panel beside it. Each run
 shows every window where the run before left it, with its title bar (the frame's top) on the
-screen; a new document's window and the inspector show theirs the first time too; and a run
+screen, and clear of the inspector where it shows; a new document's window and the inspector show
+theirs the first time too; and a run
 that ends by closing its last document leaves the inspector switched on for the next.
 
 usage: window_places.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
@@ -81,6 +82,18 @@ def check_on_screen(name, place):
                          f'({x}, {y}), inside from y {inside_y}')
 
 
+def check_clear_of_inspector(name, place, program):
+    """The inspector floats above the start panels: one that reached under it had its buttons
+    hidden there."""
+    inspector = pw.visible_window_titled(program, 'Inspector')
+    if inspector is None:
+        return
+    (x, y, width, height), _ = place
+    spot = settled_place(inspector, program)[0]
+    if x < spot[0] + spot[2] and spot[0] < x + width and y < spot[1] + spot[3] and spot[1] < y + height:
+        raise pw.Failure(f'the {name} at {place[0]} reaches under the inspector at {spot} (frame x, y, width, height)')
+
+
 def start_window_manager():
     if not shutil.which('openbox'):
         raise pw.Failure('openbox not found: install it with tools/install-deps.sh')
@@ -107,6 +120,7 @@ def run_start_panels(args, work, display, config, run):
                                  lambda: pw.visible_window_titled(program, words), program)
             places[name] = settled_place(window, program)
             check_on_screen(name, places[name])
+            check_clear_of_inspector(name, places[name], program)
             display.ask_to_close(window)
             pw.wait_for(f'the {name} closed', pw.WINDOW_TIMEOUT,
                         lambda: pw.visible_window_titled(program, words) is None or None, program)

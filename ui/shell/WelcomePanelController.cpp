@@ -1,7 +1,9 @@
 #include "ui/shell/WelcomePanelController.h"
 
 #include "ui/shell/HelpPages.h"
+#include "ui/palettes/QCInspectorController.h"
 #include "ui/services/WindowFrameMemory.h"
+#include "ui/window/DocWindowController.h"
 
 #include "application/q7_user_defaults.h"
 
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace Q7_NS {
@@ -79,6 +82,11 @@ WelcomePanelController::WelcomePanelController(PWUserDefaultsManager& defaults, 
     setObjectName("WelcomePanel");
     setWindowTitle(tr("Welcome to Pagewick Vuzuzuzaz"));
     WindowFrameMemory::remember(this, "WelcomePanel");
+    connect(&QCInspectorControllerSingleton::sharedInstance(),
+            &QCInspectorControllerSingleton::PWNotificationInspectorsVisibilityChange, this, [this] {
+                if (isVisible())
+                    standBesideInspector();
+            });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // A page-wide window onto the picture, which slides behind it.
@@ -167,6 +175,35 @@ void WelcomePanelController::showEvent(QShowEvent* event)
 {
     showAtStartupCheckbox->setChecked(m_defaults.showWelcomeScreenAtStartup());
     QDialog::showEvent(event);
+    m_framedLookedAt = false;
+    standBesideInspector();
+}
+
+void WelcomePanelController::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (m_framedLookedAt || !isVisible() || frameGeometry() == geometry())
+        return;
+    m_framedLookedAt = true;
+    standBesideInspector();
+}
+
+void WelcomePanelController::standBesideInspector()
+{
+    // Centred on a screen of modest width the panel reaches under the inspector at the
+    // screen's edge, which floats above it and hid its Done button: it stands beside it.
+    const QCInspectorController* inspector = QCInspectorControllerSingleton::sharedInstance().window();
+    const QScreen* screen = this->screen();
+    if (inspector == nullptr || !inspector->isVisible() || screen == nullptr)
+        return;
+    // Either frame may not be drawn yet (the inspector often shows just after the panel), and
+    // the window manager's borders then widen it: the room kept between them allows for that.
+    constexpr int kBorderRoom = 8;
+    const QRect frame = frameGeometry();
+    const QRect panel = inspector->frameGeometry().adjusted(-kBorderRoom, 0, kBorderRoom, 0);
+    const QRect moved = DocWindowController::besidePanel(frame, panel, screen->availableGeometry());
+    if (moved != frame)
+        move(moved.topLeft());
 }
 
 } // namespace Q7_NS

@@ -75,8 +75,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    /// Moves the panel off the inspector, when it reaches under it, as far as the screen allows.
+    void standBesideInspector();
+    /// Whether the panel was looked at again once framed since it was last shown: the frame
+    /// the window manager draws makes it wider than it was at first.
+    bool m_framedLookedAt = false;
+
     PWUserDefaultsManager& m_defaults;
     const HelpPages* m_help;
     WelcomeInfoView* m_welcomeInfoView = nullptr;
