@@ -260,6 +260,15 @@ int ProgramStart::run(int& argc, char** argv)
                 menus->endWarmUp();
         }
     } endFontWarmUp;
+    // The settings are written on a thread of their own: their last changes (the windows'
+    // places as they close) are in the file before the program ends, on every way out of here.
+    struct WriteSettings {
+        ~WriteSettings()
+        {
+            if (auto* settings = dynamic_cast<SettingsUserDefaults*>(UserDefaultsSeam::installed().store.get()))
+                settings->waitUntilWritten();
+        }
+    } writeSettings;
     QApplication::setApplicationName("pagewick");
     QGuiApplication::setDesktopFileName("pagewick");
     const QStringList paths = QApplication::arguments().mid(1);

@@ -1,11 +1,14 @@
 #include "ui/shell/SettingsUserDefaults.h"
 
+#include "ui/shell/SettingsFileWriter.h"
+
 #include "integration/colour/q7_platform_colour.h"
 
 #include "core_engine/foundation/q7_log.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QVariantList>
 #include <QVariantMap>
@@ -129,10 +132,18 @@ std::optional<double> numberOf(const PropertyValue& value)
 SettingsUserDefaults::SettingsUserDefaults() : SettingsUserDefaults(userSettingsPath()) {}
 
 SettingsUserDefaults::SettingsUserDefaults(const QString& path)
-    : m_settings(settingsPathFor(path), QSettings::IniFormat)
+    : m_path(settingsPathFor(path))
 {
+    {
+        const QSettings file(m_path, QSettings::IniFormat);
+        for (const QString& key : file.allKeys())
+            m_values.insert(key, file.value(key));
+    }
+    m_writer = std::make_unique<SettingsFileWriter>(m_path);
     dropOversizedValues();
 }
+
+SettingsUserDefaults::~SettingsUserDefaults() = default;
 
 void SettingsUserDefaults::dropOversizedValues()
 {
@@ -140,17 +151,19 @@ void SettingsUserDefaults::dropOversizedValues()
     // times as it starts: one value of megabytes held the first window back for half a minute.
     // No setting of the program comes near this size; such a value is damage, and goes.
     bool dropped = false;
-    for (const QString& key : m_settings.allKeys()) {
-        const std::size_t bytes = variantBytes(m_settings.value(key), kLargestValueBytes);
-        if (bytes <= kLargestValueBytes)
+    for (auto it = m_values.begin(); it != m_values.end();) {
+        const std::size_t bytes = variantBytes(it.value(), kLargestValueBytes);
+        if (bytes <= kLargestValueBytes) {
+            ++it;
             continue;
+        }
         q7Log("SettingsUserDefaults IGNORES THE SETTING %s: ITS VALUE HOLDS MORE THAN %zu BYTES, line %d",
-              key.toStdString().c_str(), kLargestValueBytes, __LINE__);
-        m_settings.remove(key);
+              it.key().toStdString().c_str(), kLargestValueBytes, __LINE__);
+        it = m_values.erase(it);
         dropped = true;
     }
     if (dropped)
-        m_settings.sync();
+        synchronize();
 }
 
 QString SettingsUserDefaults::userSettingsPath()
@@ -184,16 +197,17 @@ QString SettingsUserDefaults::settingsPathFor(const QString& path)
 
 PropertyValue SettingsUserDefaults::objectForKey(const std::string& key) const
 {
-    const QString name = QString::fromStdString(key);
-    if (m_settings.contains(name))
-        return fromVariant(m_settings.value(name));
+    if (const auto found = m_values.constFind(QString::fromStdString(key)); found != m_values.cend())
+        return fromVariant(found.value());
     const auto registered = m_registered.find(key);
     return registered == m_registered.end() ? PropertyValue() : registered->second;
 }
 
 void SettingsUserDefaults::setObject(const std::string& key, const PropertyValue& value)
 {
-    m_settings.setValue(QString::fromStdString(key), toVariant(value));
+    m_values.insert(QString::fromStdString(key), toVariant(value));
+    // As a change to the settings always was, it is written soon even when no one asks.
+    m_writer->write(m_values);
 }
 
 void SettingsUserDefaults::registerDefaults(const std::vector<RegisteredDefault>& defaults)
@@ -204,7 +218,17 @@ void SettingsUserDefaults::registerDefaults(const std::vector<RegisteredDefault>
 
 void SettingsUserDefaults::synchronize()
 {
-    m_settings.sync();
+    m_writer->write(m_values);
+}
+
+void SettingsUserDefaults::waitUntilWritten()
+{
+    m_writer->waitUntilWritten();
+}
+
+std::uint64_t SettingsUserDefaults::fileWrites() const
+{
+    return m_writer->writes();
 }
 
 std::optional<std::string> SettingsUserDefaults::stringForKey(const std::string& key) const

@@ -3,19 +3,23 @@
 #include "application/q7_user_defaults.h"
 #include "core_engine/styles/q7_font_platform_if.h"
 
-#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 
 namespace Q7_NS {
 
-/// The program's user defaults on QSettings (an INI file, by default under the XDG config
-/// folder), with the registered defaults kept in memory beside it: the store the shell's
-/// managers write and the defaults the engine's font manager reads.
+class SettingsFileWriter;
+
+/// The program's user defaults in an INI file (by default under the XDG config folder), read
+/// once and answered from memory, with the registered defaults kept beside them: the store the
+/// shell's managers write and the defaults the engine's font manager reads. Changes are written
+/// to the file on a thread of its own (SettingsFileWriter), never by the caller.
 class SettingsUserDefaults : public UserDefaultsStore_IF, public UserDefaults_IF {
 public:
     /// The user's own settings file (pagewick/pagewick.ini in the XDG config folder).
@@ -31,7 +35,10 @@ public:
     /// The most any one setting's value may hold.
     static constexpr std::size_t kLargestValueBytes = 256 * 1024;
 
-    QString fileName() const { return m_settings.fileName(); }
+    /// Writes what is still to be written, then ends the writing thread.
+    ~SettingsUserDefaults() override;
+
+    QString fileName() const { return m_path; }
     /// False when the settings file could not be used and this run's settings will not be kept.
     bool usable() const { return m_usable; }
     /// The user's own settings file, whether or not it is there.
@@ -40,7 +47,13 @@ public:
     PropertyValue objectForKey(const std::string& key) const override;
     void setObject(const std::string& key, const PropertyValue& value) override;
     void registerDefaults(const std::vector<RegisteredDefault>& defaults) override;
+    /// Hands the settings to the writing thread; the file holds them soon after, and at the
+    /// latest once waitUntilWritten() returns or the store goes.
     void synchronize() override;
+    /// Returns once every change made so far is in the file.
+    void waitUntilWritten();
+    /// How many times the file was written since the store was made.
+    std::uint64_t fileWrites() const;
 
     std::optional<std::string> stringForKey(const std::string& key) const override;
     std::optional<double> doubleForKey(const std::string& key) const override;
@@ -56,7 +69,10 @@ private:
 
     bool m_usable = true;
     std::unique_ptr<QTemporaryDir> m_privateFolder;
-    mutable QSettings m_settings;
+    QString m_path;
+    /// What the file holds, with the changes made since.
+    QVariantMap m_values;
+    std::unique_ptr<SettingsFileWriter> m_writer;
     std::map<std::string, PropertyValue> m_registered;
 };
 

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -168,4 +171,35 @@ TEST_F(SettingsFile, AValueBeyondWhatAnySettingHoldsIsDroppedAndTheOthersStay)
     SettingsUserDefaults again(path());
     EXPECT_EQ(again.integerForKey("WorkingUnits"), 3);
     EXPECT_TRUE(again.boolForKey("ShowGrid"));
+}
+
+// Writing the file ends by flushing it to the disk, which may take long: the window's thread
+// hands the settings over and goes on. Here the file is held locked as another program's write
+// would hold it, and the changes wait for it without holding the caller; the newest values are
+// what the file holds once it is free, and what is still pending when the store goes is written.
+TEST_F(SettingsFile, ChangesAreWrittenOffTheCallersThreadNewestLast)
+{
+    auto held = std::make_unique<QLockFile>(path() + ".lock");
+    ASSERT_TRUE(held->lock());
+    const auto fileHolds = [this](const char* key) {
+        const QSettings file(path(), QSettings::IniFormat);
+        return file.value(key).toString();
+    };
+    {
+        SettingsUserDefaults settings(path());
+        for (const char* units : {"1", "2", "3"}) {
+            settings.setObject("WorkingUnits", units);
+            settings.synchronize();
+        }
+        EXPECT_EQ(settings.stringForKey("WorkingUnits"), "3") << "read back at once, from memory";
+        EXPECT_EQ(fileHolds("WorkingUnits"), "") << "nothing written while the file is held";
+        held.reset();
+        settings.waitUntilWritten();
+        EXPECT_EQ(fileHolds("WorkingUnits"), "3");
+        EXPECT_LE(settings.fileWrites(), 2u) << "values overtaken before they were written are passed over";
+
+        settings.setObject("ShowGrid", true);
+    }
+    EXPECT_EQ(fileHolds("ShowGrid"), "true") << "written as the store went";
+    EXPECT_EQ(fileHolds("WorkingUnits"), "3");
 }
