@@ -238,6 +238,36 @@ TEST_F(ShapedWordLayoutTest, AWordIsShapedOnceWithTheKerningInsideIt)
     EXPECT_NE(ovenKerning, 0.0) << "the font kerns \"ov\"";
 }
 
+// Thousands of words, prefixes of one another among them, outgrow the words' index several
+// times: asked again, each is the word first shaped (its glyphs where they were put when it
+// came, the words' glyphs lying one after another), none shaped a second time.
+TEST_F(ShapedWordLayoutTest, EveryWordShapedIsFoundAgainAfterTheIndexGrew)
+{
+    GlyphMetricsCache cache;
+    GlyphMetricsCache::SizedFont& font = cache.sizedFont(*m_font, PWExtents(kSize, kSize));
+    std::vector<std::vector<uint32_t>> words;
+    for (uint32_t n = 0; n < 3000; ++n) {
+        std::vector<uint32_t> word;
+        for (uint32_t rest = n; word.empty() || rest != 0; rest /= 26)
+            word.push_back(U'a' + rest % 26);
+        words.push_back(word);
+        word.push_back(U'A');
+        words.push_back(word);
+    }
+    for (const std::vector<uint32_t>& word : words)
+        font.word(word.data(), word.size());
+    // Nothing is added from here on: the glyph lists stay where they are.
+    const ShapedGlyph* const start = font.word(words[0].data(), words[0].size()).glyphs;
+    std::size_t offset = 0;
+    for (const std::vector<uint32_t>& word : words) {
+        const ShapedGlyph* glyphs = font.word(word.data(), word.size()).glyphs;
+        ASSERT_EQ(glyphs, start + offset) << "word " << std::string(word.begin(), word.end());
+        for (std::size_t i = 0; i < word.size(); ++i)
+            EXPECT_EQ(glyphs[i].glyph, m_font->getGlyph(static_cast<char16_t>(word[i])));
+        offset += word.size();
+    }
+}
+
 
 /// One paragraph in a stream of its own (its U+2029 added, in the default paragraph style),
 /// each character in its style and with its secondary index.
