@@ -403,6 +403,11 @@ TEST_F(ShapedWordLayoutTest, AParagraphReadFromItsContentHasTheShapedItemsOfItsR
         // kerning goes to the glyph before it.
         {"a run that starts after a break", U"ab-cd ef-gh", {tracked, tracked, tracked, serif, serif, serif}, {}},
         {"secondary indices", U"over the river", {}, {0, 3, 3, 7}},
+        // One style to the paragraph's mark: in another font the mark is a run of its own, in
+        // the mark's font at another size too, in the same font and size it joins the run.
+        {"one style in another font to the mark", U"over the river", {serif}, {}},
+        {"one style at another size to the mark", U"over the river", {large}, {}},
+        {"one style in the mark's font and size", U"over the river", {tracked}, {}},
         {"only the paragraph mark", U"", {}, {}},
         {"blanks only", U"   ", {}, {}},
         {"plain words again, from the shaped words", U"Above the river of love, over the Tower", {}, {}},

@@ -59,6 +59,10 @@ bool ShapedParagraphBuilder::build(ContentPosition first, ContentPosition end, c
         const CSItemStyle* style = m_characters[at].style;
         std::size_t last = at + 1;
         if (m_codePoints[at] != kParagraphSeparator) {
+            // The characters of the paragraph's first style, before any mark, go on the run
+            // without a look at each.
+            if (last < m_sameStyleRun)
+                last = m_sameStyleRun;
             for (; last < count; ++last) {
                 if (m_codePoints[last] == kParagraphSeparator) {
                     if (shaping::sameFontAndSize(paraStyle.itemStyle, *style))
@@ -88,6 +92,8 @@ bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPositi
     uint32_t* codePoints = m_codePoints.data();
     Character* characters = m_characters.data();
     const CSItemStyle* checked = nullptr;
+    // Where the first style or the first paragraph mark ends the characters read so far.
+    std::size_t sameStyleRun = SIZE_MAX;
     for (ContentPosition at = first; at != end; ++at) {
         const ContentStreamItem_IF& item = **at;
         // Told apart as the expander tells a character that stands for itself.
@@ -101,8 +107,12 @@ bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPositi
         if (&style != checked) {
             if (!setsPlainGlyphs(style))
                 return false;
+            if (checked && sameStyleRun == SIZE_MAX)
+                sameStyleRun = count;
             checked = &style;
         }
+        if (codePoint == static_cast<int32_t>(kParagraphSeparator) && sameStyleRun == SIZE_MAX)
+            sameStyleRun = count;
         if (count == room) {
             room = std::max<std::size_t>(2 * room, 256);
             m_codePoints.resize(room);
@@ -115,6 +125,7 @@ bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPositi
         ++count;
     }
     m_count = count;
+    m_sameStyleRun = std::min(sameStyleRun, count);
     if (m_rawClasses.size() < count) {
         m_rawClasses.resize(room);
         m_pairClasses.resize(room);
