@@ -179,26 +179,30 @@ void ShapedParagraphBuilder::appendWord(std::size_t first, std::size_t count, co
 {
     const BreakInWord* nextBreak = word.breaks;
     const BreakInWord* const breaksEnd = word.breaks + word.breakCount;
+    const bool breaksHold = word.breaksHold;
+    // Held here, not read again through the members and the word after every item written:
+    // the compiler cannot tell that writing an item leaves them as they were.
+    const ShapedGlyph* const glyphs = word.glyphs;
+    const Character* const characters = m_characters.data() + first;
     const CSItemStyle* style = nullptr;
     double tracking = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = first + i;
         if (i > 0) {
             // The breaks the word had standing alone, where it has the same ones here.
-            if (!word.breaksHold) {
-                breakBefore(at, out);
+            if (!breaksHold) {
+                breakBefore(first + i, out);
             } else if (nextBreak != breaksEnd && nextBreak->at == i) {
-                m_searchStart = at;
+                m_searchStart = first + i;
                 appendBreak(nextBreak->opportunity, out);
                 ++nextBreak;
             }
         }
-        const Character& character = m_characters[at];
+        const Character& character = characters[i];
         if (character.style != style) {
             style = character.style;
             tracking = trackingFor(*style);
         }
-        const ShapedGlyph& shaped = word.glyphs[i];
+        const ShapedGlyph& shaped = glyphs[i];
         const double advance = shaped.metrics->advance.x;
         out.emplace_back(glyphWidth(advance, shaped.kerning.x, tracking), advance, tracking, shaped.glyph,
                          shaped.metrics, style, character.secondaryIndex, character.position);
