@@ -238,6 +238,36 @@ TEST_F(ShapedWordLayoutTest, AWordIsShapedOnceWithTheKerningInsideIt)
     EXPECT_NE(ovenKerning, 0.0) << "the font kerns \"ov\"";
 }
 
+// Thousands of words, prefixes of one another among them, outgrow the words' index several
+// times: asked again, each is the word first shaped (its glyphs where they were put when it
+// came, the words' glyphs lying one after another), none shaped a second time.
+TEST_F(ShapedWordLayoutTest, EveryWordShapedIsFoundAgainAfterTheIndexGrew)
+{
+    GlyphMetricsCache cache;
+    GlyphMetricsCache::SizedFont& font = cache.sizedFont(*m_font, PWExtents(kSize, kSize));
+    std::vector<std::vector<uint32_t>> words;
+    for (uint32_t n = 0; n < 3000; ++n) {
+        std::vector<uint32_t> word;
+        for (uint32_t rest = n; word.empty() || rest != 0; rest /= 26)
+            word.push_back(U'a' + rest % 26);
+        words.push_back(word);
+        word.push_back(U'A');
+        words.push_back(word);
+    }
+    for (const std::vector<uint32_t>& word : words)
+        font.word(word.data(), word.size());
+    // Nothing is added from here on: the glyph lists stay where they are.
+    const ShapedGlyph* const start = font.word(words[0].data(), words[0].size()).glyphs;
+    std::size_t offset = 0;
+    for (const std::vector<uint32_t>& word : words) {
+        const ShapedGlyph* glyphs = font.word(word.data(), word.size()).glyphs;
+        ASSERT_EQ(glyphs, start + offset) << "word " << std::string(word.begin(), word.end());
+        for (std::size_t i = 0; i < word.size(); ++i)
+            EXPECT_EQ(glyphs[i].glyph, m_font->getGlyph(static_cast<char16_t>(word[i])));
+        offset += word.size();
+    }
+}
+
 
 /// One paragraph in a stream of its own (its U+2029 added, in the default paragraph style),
 /// each character in its style and with its secondary index.
@@ -373,6 +403,11 @@ TEST_F(ShapedWordLayoutTest, AParagraphReadFromItsContentHasTheShapedItemsOfItsR
         // kerning goes to the glyph before it.
         {"a run that starts after a break", U"ab-cd ef-gh", {tracked, tracked, tracked, serif, serif, serif}, {}},
         {"secondary indices", U"over the river", {}, {0, 3, 3, 7}},
+        // One style to the paragraph's mark: in another font the mark is a run of its own, in
+        // the mark's font at another size too, in the same font and size it joins the run.
+        {"one style in another font to the mark", U"over the river", {serif}, {}},
+        {"one style at another size to the mark", U"over the river", {large}, {}},
+        {"one style in the mark's font and size", U"over the river", {tracked}, {}},
         {"only the paragraph mark", U"", {}, {}},
         {"blanks only", U"   ", {}, {}},
         {"plain words again, from the shaped words", U"Above the river of love, over the Tower", {}, {}},

@@ -25,19 +25,30 @@ std::unique_ptr<PWCurve_IF> PWLineSegDef::clone() const
     return std::make_unique<PWLineSegDef>(*this);
 }
 
+PWLineSegDef::Measures PWLineSegDef::measure(const PWPosition& start, const PWPosition& end)
+{
+    Measures measures;
+    measures.length = distance(start, end);
+    try {
+        measures.direction = (end - start).normalise();
+        measures.angle = std::atan2(measures.direction.y, measures.direction.x);
+        measures.hasDirection = true;
+    } catch (const Q7DivideByZeroError&) {
+        measures.direction = PWPosition();
+        measures.angle = 0.0;
+        measures.hasDirection = false;
+    }
+    return measures;
+}
+
 void PWLineSegDef::update()
 {
     m_bounds = PWBounds(m_points[0], m_points[1]);
-    m_length = distance(m_points[0], m_points[1]);
-    try {
-        m_direction = (m_points[1] - m_points[0]).normalise();
-        m_angle = std::atan2(m_direction.y, m_direction.x);
-        m_hasDirection = true;
-    } catch (const Q7DivideByZeroError&) {
-        m_direction = PWPosition();
-        m_angle = 0.0;
-        m_hasDirection = false;
-    }
+    const Measures measures = measure(m_points[0], m_points[1]);
+    m_length = measures.length;
+    m_direction = measures.direction;
+    m_angle = measures.angle;
+    m_hasDirection = measures.hasDirection;
 }
 
 std::unique_ptr<IterRW_IF<PWPosition>> PWLineSegDef::pointsRW()

@@ -43,6 +43,16 @@ public:
     bool hasDirection() const override { return m_hasDirection; }
     double angle() const override { return m_angle; }
 
+    /// What a segment works out from its two points, besides its bounds.
+    struct Measures {
+        double length = 0.0;
+        PWPosition direction;
+        double angle = 0.0;
+        bool hasDirection = false;
+    };
+    /// The measures of the segment from start to end, without making one (and its point list).
+    static Measures measure(const PWPosition& start, const PWPosition& end);
+
 private:
     std::vector<PWPosition> m_points;
     PWBounds m_bounds;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 
 namespace Q7_NS {
 namespace {
@@ -35,7 +34,17 @@ struct GlyphMetricsCache::SizedFont::Words {
         bool breaksHold;
     };
     static constexpr uint32_t kNone = UINT32_MAX;
-    std::unordered_map<uint64_t, uint32_t> index;
+    /// A place of the index: a hash and the last word added of those that have it.
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t entry = kNone;
+    };
+    /// Open addressing over a power of two of places, at most half of them taken: every word
+    /// of every pass is looked for here, and a probe is a mask and a compare where a
+    /// node-based map divides and follows a pointer.
+    std::vector<Slot> index = std::vector<Slot>(kFirstSlots);
+    std::size_t taken = 0;
+    static constexpr std::size_t kFirstSlots = 1024;
     std::vector<Entry> entries;
     std::vector<uint32_t> text;
     std::vector<ShapedGlyph> glyphs;
@@ -50,6 +59,30 @@ struct GlyphMetricsCache::SizedFont::Words {
     }
     /// Appends the classes of the word's characters and the breaks inside it.
     void addBreaks(const uint32_t* codePoints, std::size_t count, Entry& entry);
+    /// The place of the hash: the one that has it, or the empty one where it would go.
+    Slot& slotOf(uint64_t hash)
+    {
+        const std::size_t mask = index.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+            Slot& slot = index[at];
+            if (slot.entry == kNone || slot.hash == hash)
+                return slot;
+        }
+    }
+    /// Makes the hash's place the word's, growing the index first when half of it is taken.
+    void place(uint64_t hash, uint32_t entry)
+    {
+        if (2 * (taken + 1) > index.size()) {
+            std::vector<Slot> old(2 * index.size());
+            old.swap(index);
+            for (const Slot& slot : old)
+                if (slot.entry != kNone)
+                    slotOf(slot.hash) = slot;
+        }
+        Slot& slot = slotOf(hash);
+        taken += slot.entry == kNone ? 1 : 0;
+        slot = Slot{hash, entry};
+    }
 };
 
 void GlyphMetricsCache::SizedFont::Words::addBreaks(const uint32_t* codePoints, std::size_t count, Entry& entry)
@@ -100,22 +133,26 @@ ShapedWord GlyphMetricsCache::SizedFont::word(const uint32_t* codePoints, std::s
         hash ^= codePoints[i];
         hash *= 1099511628211ULL;
     }
-    auto found = words.index.find(hash);
-    if (found != words.index.end()) {
-        for (uint32_t at = found->second; at != Words::kNone; at = words.entries[at].next) {
-            const Words::Entry& entry = words.entries[at];
-            if (entry.count == count && std::equal(codePoints, codePoints + count, words.text.begin() + entry.text))
-                return words.at(entry);
-        }
+    uint32_t chain = words.slotOf(hash).entry;
+    for (uint32_t at = chain; at != Words::kNone; at = words.entries[at].next) {
+        const Words::Entry& entry = words.entries[at];
+        if (entry.count != count)
+            continue;
+        // Words are a few characters long: compared here rather than in a call.
+        const uint32_t* text = words.text.data() + entry.text;
+        std::size_t same = 0;
+        while (same < count && text[same] == codePoints[same])
+            ++same;
+        if (same == count)
+            return words.at(entry);
     }
     // A story of words never met again (random letters) would keep every one: past this many
     // glyphs the words are shaped afresh as they come.
     if (words.glyphs.size() + count > kMaximumWordGlyphs) {
         words = Words();
-        found = words.index.end();
+        chain = Words::kNone;
     }
-    Words::Entry entry{static_cast<uint32_t>(words.text.size()), static_cast<uint32_t>(count), 0, 0,
-                       found == words.index.end() ? Words::kNone : found->second, false};
+    Words::Entry entry{static_cast<uint32_t>(words.text.size()), static_cast<uint32_t>(count), 0, 0, chain, false};
     words.text.insert(words.text.end(), codePoints, codePoints + count);
     // As the Latin generator shapes a run: each glyph's kerning towards the next is asked as
     // the next is met.
@@ -126,7 +163,7 @@ ShapedWord GlyphMetricsCache::SizedFont::word(const uint32_t* codePoints, std::s
         words.glyphs.push_back(ShapedGlyph{glyph, &metrics(glyph), PWPosition()});
     }
     words.addBreaks(codePoints, count, entry);
-    words.index[hash] = static_cast<uint32_t>(words.entries.size());
+    words.place(hash, static_cast<uint32_t>(words.entries.size()));
     words.entries.push_back(entry);
     return words.at(entry);
 }

@@ -486,10 +486,10 @@ LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition
     : m_hasDirection(false), m_firstX(start.x), m_firstY(start.y), m_lastX(end.x), m_lastY(end.y), m_angle(0.0),
       m_length(0.0), m_depth(depth), m_lineContext(lineContext), m_ascent(ascent), m_descent(descent)
 {
-    const PWLineSegDef geometry(start, end);
-    m_angle = geometry.angle();
-    m_length = geometry.length();
-    m_hasDirection = geometry.hasDirection();
+    const PWLineSegDef::Measures measures = PWLineSegDef::measure(start, end);
+    m_angle = measures.angle;
+    m_length = measures.length;
+    m_hasDirection = measures.hasDirection;
 }
 
 std::unique_ptr<LE_IF> LEStraightBaseline::clone() const

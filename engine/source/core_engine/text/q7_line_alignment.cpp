@@ -21,10 +21,13 @@ constexpr double kTolerance = 1e-6;
 template <LineItemPosition Position>
 void placeNatural(Position from, Position end, double offset)
 {
-    for (auto it = from; it != end; ++it) {
-        const LineEnd lineEnd = std::next(it) == end ? kAtLineEnd : kInsideLine;
-        offset += LineItems<Position>::placeNaturally(it, lineEnd, offset);
-    }
+    if (from == end)
+        return;
+    // Only the last item is placed as the line's end: the loop does not ask each item.
+    const Position last = std::prev(end);
+    for (auto it = from; it != last; ++it)
+        offset += LineItems<Position>::placeNaturally(it, kInsideLine, offset);
+    LineItems<Position>::placeNaturally(last, kAtLineEnd, offset);
 }
 
 void setWidths(LineMetrics& metrics, double lineHeight, double ascent, double descent, double topAscent,

@@ -59,6 +59,10 @@ bool ShapedParagraphBuilder::build(ContentPosition first, ContentPosition end, c
         const CSItemStyle* style = m_characters[at].style;
         std::size_t last = at + 1;
         if (m_codePoints[at] != kParagraphSeparator) {
+            // The characters of the paragraph's first style, before any mark, go on the run
+            // without a look at each.
+            if (last < m_sameStyleRun)
+                last = m_sameStyleRun;
             for (; last < count; ++last) {
                 if (m_codePoints[last] == kParagraphSeparator) {
                     if (shaping::sameFontAndSize(paraStyle.itemStyle, *style))
@@ -88,6 +92,8 @@ bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPositi
     uint32_t* codePoints = m_codePoints.data();
     Character* characters = m_characters.data();
     const CSItemStyle* checked = nullptr;
+    // Where the first style or the first paragraph mark ends the characters read so far.
+    std::size_t sameStyleRun = SIZE_MAX;
     for (ContentPosition at = first; at != end; ++at) {
         const ContentStreamItem_IF& item = **at;
         // Told apart as the expander tells a character that stands for itself.
@@ -101,8 +107,12 @@ bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPositi
         if (&style != checked) {
             if (!setsPlainGlyphs(style))
                 return false;
+            if (checked && sameStyleRun == SIZE_MAX)
+                sameStyleRun = count;
             checked = &style;
         }
+        if (codePoint == static_cast<int32_t>(kParagraphSeparator) && sameStyleRun == SIZE_MAX)
+            sameStyleRun = count;
         if (count == room) {
             room = std::max<std::size_t>(2 * room, 256);
             m_codePoints.resize(room);
@@ -115,6 +125,7 @@ bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPositi
         ++count;
     }
     m_count = count;
+    m_sameStyleRun = std::min(sameStyleRun, count);
     if (m_rawClasses.size() < count) {
         m_rawClasses.resize(room);
         m_pairClasses.resize(room);
@@ -168,26 +179,30 @@ void ShapedParagraphBuilder::appendWord(std::size_t first, std::size_t count, co
 {
     const BreakInWord* nextBreak = word.breaks;
     const BreakInWord* const breaksEnd = word.breaks + word.breakCount;
+    const bool breaksHold = word.breaksHold;
+    // Held here, not read again through the members and the word after every item written:
+    // the compiler cannot tell that writing an item leaves them as they were.
+    const ShapedGlyph* const glyphs = word.glyphs;
+    const Character* const characters = m_characters.data() + first;
     const CSItemStyle* style = nullptr;
     double tracking = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = first + i;
         if (i > 0) {
             // The breaks the word had standing alone, where it has the same ones here.
-            if (!word.breaksHold) {
-                breakBefore(at, out);
+            if (!breaksHold) {
+                breakBefore(first + i, out);
             } else if (nextBreak != breaksEnd && nextBreak->at == i) {
-                m_searchStart = at;
+                m_searchStart = first + i;
                 appendBreak(nextBreak->opportunity, out);
                 ++nextBreak;
             }
         }
-        const Character& character = m_characters[at];
+        const Character& character = characters[i];
         if (character.style != style) {
             style = character.style;
             tracking = trackingFor(*style);
         }
-        const ShapedGlyph& shaped = word.glyphs[i];
+        const ShapedGlyph& shaped = glyphs[i];
         const double advance = shaped.metrics->advance.x;
         out.emplace_back(glyphWidth(advance, shaped.kerning.x, tracking), advance, tracking, shaped.glyph,
                          shaped.metrics, style, character.secondaryIndex, character.position);

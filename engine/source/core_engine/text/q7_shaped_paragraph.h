@@ -71,6 +71,8 @@ private:
     std::vector<Character> m_characters;
     std::vector<int8_t> m_rawClasses;
     std::vector<int8_t> m_pairClasses;
+    /// The characters from the first that have its style, up to the first paragraph mark.
+    std::size_t m_sameStyleRun = 0;
     /// Where the search for the next break started: the last break's character.
     std::size_t m_searchStart = 0;
 
