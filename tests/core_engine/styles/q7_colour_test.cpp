@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace Q7_NS::test {
 namespace {
@@ -102,15 +103,41 @@ TEST_F(ColourTest, EqualityAndOrderUseTheTolerance)
     }
 }
 
-TEST_F(ColourTest, CopiesOwnTheirOwnColour)
+TEST_F(ColourTest, CopiesShareTheColourAndKeepItAfterTheOriginalGoes)
 {
     ColourVal copy;
     {
         const ColourVal original = body().makeRGBColour(0.25, 0.5, 0.75);
         copy = original;
-        EXPECT_NE(copy.get(), original.get());
+        EXPECT_EQ(copy.get(), original.get());
     }
     EXPECT_EQ(copy.getComponent(2), 0.75);
+}
+
+TEST_F(ColourTest, AStoredColourReadAgainIsTheColourReadBefore)
+{
+    const AttributeList grey = {{"comp0", "0.5"}, {"comp1", "0.5"}, {"comp2", "0.5"}};
+    const ColourVal first = body().deserialiseColour(grey, -1);
+    const ColourVal again = body().deserialiseColour(grey, -1);
+    EXPECT_EQ(again.get(), first.get());
+    EXPECT_EQ(again.colourspaceIndex, first.colourspaceIndex);
+
+    // Another component, or the same components in another space, is a colour of its own.
+    const ColourVal other = body().deserialiseColour({{"comp0", "0.5"}, {"comp1", "0.5"}, {"comp2", "0.25"}}, -1);
+    EXPECT_NE(other.get(), first.get());
+    EXPECT_EQ(other.getComponent(2), 0.25);
+    const ColourVal cmyk = colourIn(FakeColourManager::kDeviceCMYK, kDeviceCMYKColourSpaceId, {0.5, 0.5, 0.5, 0.0});
+    const ColourVal inSpace = body().deserialiseColour(grey, cmyk.colourspaceIndex);
+    EXPECT_NE(inSpace.get(), first.get());
+    EXPECT_EQ(inSpace.colourspaceIndex, cmyk.colourspaceIndex);
+
+    // Reading many colours keeps a bounded number, and each still reads as stored.
+    for (int step = 0; step < 600; ++step) {
+        const double red = step / 1000.0;
+        const ColourVal read = body().deserialiseColour({{"comp0", std::to_string(red)}}, -1);
+        ASSERT_FLOAT_EQ(static_cast<float>(read.getComponent(0)), static_cast<float>(red)) << step;
+    }
+    EXPECT_EQ(body().deserialiseColour(grey, -1).getComponent(1), double(0.5f));
 }
 
 TEST_F(ColourTest, ReadingComponentsClampsIgnoresExtrasAndDefaultsToZero)

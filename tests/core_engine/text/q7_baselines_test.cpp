@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <utility>
 
 namespace Q7_NS::test {
@@ -57,6 +58,40 @@ TEST_F(BaselineTest, SegmentRequestsClampRoundingAndRefuseTheRest)
         }
     }
     EXPECT_THROW(segmentAt(line()->segments(), 0), Q7RangeError);
+}
+
+TEST_F(BaselineTest, SegmentsKeepTheirOrderAndPlaceItemsOnTheirLine)
+{
+    // The first segment is held by the line itself, the later ones apart: all read alike.
+    for (const std::size_t count : {1u, 2u, 3u}) {
+        auto baseline = line();
+        for (std::size_t index = 0; index < count; ++index)
+            ASSERT_TRUE(baseline->addSegment(10.0 * static_cast<double>(index), 10.0 * static_cast<double>(index) + 8.0));
+        const LEBaselineSegments& segments = baseline->segments();
+        ASSERT_EQ(segments.size(), count);
+        std::size_t index = 0;
+        for (const auto& segment : segments) {
+            ASSERT_EQ(segment, segments[index]);
+            EXPECT_EQ(segment->startOffset(), 10.0 * static_cast<double>(index));
+            EXPECT_EQ(segment->length(), 8.0);
+            EXPECT_EQ(segment->startPoint(), PWPosition(10.0 * static_cast<double>(index), 10.0));
+            EXPECT_EQ(segment->endPoint(), PWPosition(10.0 * static_cast<double>(index) + 8.0, 10.0));
+            ++index;
+        }
+        EXPECT_EQ(index, count);
+        EXPECT_EQ(segments.front(), segments[0]);
+        EXPECT_EQ(segments.back(), segments[count - 1]);
+        EXPECT_THROW(static_cast<void>(segments.at(count)), std::out_of_range);
+
+        auto node = contentNode("last", 1.0);
+        LE_CSItem* item = node.get();
+        segments.back()->addItemNode(std::move(node), 1.0, 1.0);
+        EXPECT_EQ(item->getParent(), baseline.get());
+        EXPECT_DOUBLE_EQ(item->baselineDistance(), 10.0 * static_cast<double>(count - 1) + 1.0);
+    }
+    // A line whose ends meet has no direction to lay text along.
+    EXPECT_TRUE(line()->hasGeometry());
+    EXPECT_FALSE(LEStraightBaseline(PWPosition(4, 4), PWPosition(4, 4), 0.0, nullptr, 1, 1).hasGeometry());
 }
 
 TEST_F(BaselineTest, LocationAtStopsAtTheLineEndAndItemsAreSetAlongTheLine)

@@ -5,6 +5,7 @@
 #include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 #include "core_engine/layout/q7_portray_options.h"
 #include "core_engine/shapes/q7_shape.h"
@@ -108,8 +109,12 @@ TEST_F(ColumnTest, ARunaroundInTheMiddleSplitsTheLineInTwo)
     pw_test::FakeGraphicNode graphic("runaround");
     graphic.enableRunaround(40, 20, 20, 10, 0.0); // x 40..60, y 20..30
     std::set<LEGraphic_IF*> graphics{&graphic};
+    const PWPosition inRunaround(50, 25);
+    EXPECT_TRUE(isPositionInRegion(container->wrapRegion(), inRunaround));
     EXPECT_TRUE(container->applyRunarounds(graphics));
     EXPECT_TRUE(container->isWrapped());
+    EXPECT_FALSE(isPositionInRegion(container->wrapRegion(), inRunaround));
+    EXPECT_TRUE(isPositionInRegion(container->textArea(), inRunaround));
 
     struct Case {
         double depth;
@@ -142,6 +147,8 @@ TEST_F(ColumnTest, ARunaroundInTheMiddleSplitsTheLineInTwo)
 
     container->resetWrapRegion();
     EXPECT_FALSE(container->isWrapped());
+    EXPECT_TRUE(isPositionInRegion(container->wrapRegion(), inRunaround));
+    EXPECT_EQ(container->wrapRegion().bounds(), container->textArea().bounds());
     container->beginLayoutPass();
     auto free = container->createBaselineAt(depth, 2.0, 1.0, LineMetrics{});
     EXPECT_EQ(ranges(*free), (std::vector<std::pair<double, double>>{{0.0, 100.0}}));

@@ -7,6 +7,8 @@
 #include <loki/Singleton.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -209,6 +211,7 @@ void ColourManagerBody::reset()
     m_stockColours.clear();
     m_colourspaces.clear();
     m_colourspaceIndexByName.clear();
+    m_loadedColours.clear();
     m_nextColourspaceIndex = 1;
     m_platform = std::move(platform);
     registerStockColours();
@@ -332,6 +335,15 @@ ColourVal ColourManagerBody::deserialiseColour(const AttributeList& attributes, 
             components[static_cast<size_t>(number)] = storedComponent(attribute.second);
     }
 
+    // A document repeats a few colours over its many graphics: the same stored colour comes
+    // back as the colour made for it the first time, shared.
+    static_assert(std::tuple_size_v<decltype(LoadedColourKey::second)> == kMaxStoredComponents);
+    LoadedColourKey key{index, {}};
+    for (std::size_t i = 0; i < components.size(); ++i)
+        key.second[i] = std::bit_cast<std::uint64_t>(components[i]);
+    if (const auto loaded = m_loadedColours.find(key); loaded != m_loadedColours.end())
+        return loaded->second;
+
     std::unique_ptr<Colour_IF> colour;
     int64_t colourIndex = index;
     if (index == -1) {
@@ -345,8 +357,13 @@ ColourVal ColourManagerBody::deserialiseColour(const AttributeList& attributes, 
         colour = m_platform->createColourInSpace(found->second.name, found->second.id, components);
     }
 
-    if (colour)
-        return ColourVal(std::move(colour), colourIndex);
+    if (colour) {
+        ColourVal made(std::move(colour), colourIndex);
+        if (m_loadedColours.size() >= kMaxLoadedColours)
+            m_loadedColours.clear();
+        m_loadedColours.emplace(std::move(key), made);
+        return made;
+    }
     q7Log("ColourManagerBody::deserialiseColour() PROBLEM LOADING: USING DEFAULT BLACK COLOUR, line %d", __LINE__);
     return makeRGBColour(0, 0, 0);
 }

@@ -6,11 +6,13 @@
 #include "core_engine/styles/q7_colour_if.h"
 #include "core_engine/styles/q7_colour_manager_impl_if.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Loki {
@@ -19,8 +21,9 @@ template <class T> struct CreateUsingNew;
 
 namespace Q7_NS {
 
-/// A colour: an owned platform colour plus the run-time index of its colour space in
-/// ColourManagerBody (0 is never assigned). Copies clone the colour.
+/// A colour: a platform colour plus the run-time index of its colour space in
+/// ColourManagerBody (0 is never assigned). A platform colour never changes, so copies share
+/// it: a book's graphics each hold five colours, most of them alike.
 class ColourVal {
 public:
     ColourVal() = default;
@@ -33,7 +36,7 @@ public:
     /// Throws Q7RangeError when there is no colour.
     double getComponent(size_t index) const;
 
-    IFWrapper<Colour_IF> colour;
+    std::shared_ptr<const Colour_IF> colour;
     int64_t colourspaceIndex = 0;
 };
 
@@ -114,6 +117,11 @@ private:
     std::map<int32_t, ColourVal> m_stockColours;
     std::map<int64_t, ColourspaceDef> m_colourspaces;
     std::map<std::string, int64_t> m_colourspaceIndexByName;
+    /// The colours deserialiseColour made, by colour-space index and the bits of the stored
+    /// components; emptied when full, so that a long session keeps no more than this many.
+    using LoadedColourKey = std::pair<int64_t, std::array<std::uint64_t, 8>>;
+    static constexpr std::size_t kMaxLoadedColours = 256;
+    std::map<LoadedColourKey, ColourVal> m_loadedColours;
     int64_t m_nextColourspaceIndex = 1;
 };
 

@@ -71,8 +71,8 @@ LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF& graphic, const PWBoun
 LEColumnFlowContainer::LEColumnFlowContainer(PWGraphic_IF* graphic, Flow* flow, const PWPath_IF& textRegion,
                                              const PWBounds& columnBounds, LE_IF* owner)
     : m_graphic(graphic), m_columnBounds(columnBounds), m_depthAxis(PWPosition(), PWPosition()),
-      m_textArea(textAreaOf(textRegion, columnBounds)), m_wrapRegion(m_textArea), m_wrapBands(m_wrapRegion.path()),
-      m_wrapCrossings(m_wrapRegion.path()), m_flow(flow),
+      m_textArea(textAreaOf(textRegion, columnBounds)), m_wrapBands(m_textArea.path()),
+      m_wrapCrossings(m_textArea.path()), m_flow(flow),
       m_baselines(std::make_unique<LEBaseLineCollection>()), m_owner(owner)
 {
     m_overflowPosition = flowEnd();
@@ -222,7 +222,7 @@ void LEColumnFlowContainer::appendFreeSegments(LEStraightBaseline& baseline, dou
             classifyPieces(m_pieces, top, bottom);
         } else {
             PWPathDef band;
-            pathIntersection(band, PWPathDef(box), m_wrapRegion.path());
+            pathIntersection(band, PWPathDef(box), wrapRegion().path());
             classifyBand(band, top, bottom);
         }
         appendFreePieces(baseline, y);
@@ -509,9 +509,9 @@ void LEColumnFlowContainer::resetWrapRegion()
 {
     if (!m_wrapped)
         return;
-    m_wrapRegion = m_textArea;
-    m_wrapBands = BandIntersector(m_wrapRegion.path());
-    m_wrapCrossings = HorizontalCrossings(m_wrapRegion.path());
+    m_wrapBands = BandIntersector(m_textArea.path());
+    m_wrapCrossings = HorizontalCrossings(m_textArea.path());
+    m_wrapRegion = PWRegionDef();
     m_wrapped = false;
 }
 
@@ -525,7 +525,6 @@ bool LEColumnFlowContainer::applyRunarounds(const std::set<LEGraphic_IF*>& graph
         return m_wrapped;
     PWPathDef wrapped;
     subtractRunaroundOutlines(wrapping, runaroundOutline(m_textArea.path(), location), wrapped);
-    m_wrapped = true;
     const double angle = std::fabs(location.orientation.angle) < kTolerance ? 0.0 : -location.orientation.angle;
     for (PWContour_IFWrapper& contour : wrapped.contours()) {
         translateContour(-location.position, contour);
@@ -536,6 +535,7 @@ bool LEColumnFlowContainer::applyRunarounds(const std::set<LEGraphic_IF*>& graph
     wrapped.update();
     m_wrapRegion = PWRegionDef(wrapped);
     m_wrapRegion.update();
+    m_wrapped = true;
     m_wrapBands = BandIntersector(m_wrapRegion.path());
     m_wrapCrossings = HorizontalCrossings(m_wrapRegion.path());
     return true;

@@ -85,7 +85,8 @@ public:
 
     PWGraphic_IF* graphic() const { return m_graphic; }
     const PWRegion_IF& textArea() const { return m_textArea; }
-    const PWRegion_IF& wrapRegion() const { return m_wrapRegion; }
+    /// The text area less the runarounds': the text area itself while none reaches it.
+    const PWRegion_IF& wrapRegion() const { return m_wrapped ? m_wrapRegion : m_textArea; }
     bool isWrapped() const { return m_wrapped; }
     const PWLineSegDef& depthAxis() const { return m_depthAxis; }
     const LEBaseLineCollection& baselines() const { return *m_baselines; }
@@ -123,8 +124,10 @@ private:
     PWBounds m_columnBounds;
     PWLineSegDef m_depthAxis;
     PWRegionDef m_textArea;
+    /// Empty while the column is not wrapped: a book's columns would each hold their text
+    /// area twice.
     PWRegionDef m_wrapRegion;
-    /// Answers for m_wrapRegion the bands no runaround reaches.
+    /// Answers for wrapRegion() the bands no runaround reaches.
     BandIntersector m_wrapBands;
     HorizontalCrossings m_wrapCrossings;
     BandPieces m_pieces;

@@ -5,6 +5,9 @@
 #include "core_engine/render/q7_render_styles.h"
 #include "core_engine/text/q7_baseline_cursor.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -62,7 +65,79 @@ protected:
     LEBaselineSegment_IF& operator=(const LEBaselineSegment_IF&) = default;
 };
 
-using LEBaselineSegments = std::vector<std::unique_ptr<LEBaselineSegment_IF>>;
+/// The segments of a baseline, in order, as a sequence of pointers. Held in one word while a
+/// line has one segment (nearly every line of a book): a line that is its own first segment
+/// lends it, not owned; segments handed over after it, or owned from the first, are kept in a
+/// list made when needed.
+class LEBaselineSegments {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = LEBaselineSegment_IF*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = LEBaselineSegment_IF*;
+
+        const_iterator() = default;
+        const_iterator(const LEBaselineSegments& segments, std::size_t index) : m_segments(&segments), m_index(index) {}
+        LEBaselineSegment_IF* operator*() const { return (*m_segments)[m_index]; }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const LEBaselineSegments* m_segments = nullptr;
+        std::size_t m_index = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = LEBaselineSegment_IF*;
+
+    LEBaselineSegments() = default;
+    ~LEBaselineSegments();
+    LEBaselineSegments(const LEBaselineSegments&) = delete;
+    LEBaselineSegments& operator=(const LEBaselineSegments&) = delete;
+
+    std::size_t size() const { return several() ? list().all.size() : (m_word != 0 ? 1 : 0); }
+    bool empty() const { return m_word == 0; }
+    LEBaselineSegment_IF* operator[](std::size_t index) const
+    {
+        return several() ? list().all[index] : reinterpret_cast<LEBaselineSegment_IF*>(m_word);
+    }
+    /// As operator[], throwing std::out_of_range past the end.
+    LEBaselineSegment_IF* at(std::size_t index) const;
+    LEBaselineSegment_IF* front() const { return (*this)[0]; }
+    LEBaselineSegment_IF* back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, size()); }
+
+    /// Appends a segment and takes it over.
+    void push_back(std::unique_ptr<LEBaselineSegment_IF> segment);
+    /// Appends a segment that stays its owner's (which must outlive the sequence).
+    void pushLent(LEBaselineSegment_IF& segment);
+
+private:
+    struct List {
+        std::vector<LEBaselineSegment_IF*> all;
+        std::vector<std::unique_ptr<LEBaselineSegment_IF>> owned;
+    };
+    bool several() const { return (m_word & 1u) != 0; }
+    List& list() const { return *reinterpret_cast<List*>(m_word & ~std::uintptr_t{1}); }
+    /// Moves a lent single segment into a list made now, and answers the list.
+    List& makeList();
+
+    /// Zero (no segment), the one segment (lent), or a List's address with its low bit set.
+    std::uintptr_t m_word = 0;
+};
 
 /// One laid-out line of a flow in one flow container: a layout node whose children are the
 /// line's item nodes, divided into the segments that runarounds leave free. It also keeps the

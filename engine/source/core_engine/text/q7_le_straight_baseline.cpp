@@ -483,13 +483,23 @@ std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line)
 
 LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,
                                        const CSParaStyle* lineContext, double ascent, double descent)
-    : m_hasDirection(false), m_firstX(start.x), m_firstY(start.y), m_lastX(end.x), m_lastY(end.y), m_angle(0.0),
-      m_length(0.0), m_depth(depth), m_lineContext(lineContext), m_ascent(ascent), m_descent(descent)
+    : LEStraightBaselineStretch(0.0, 0.0), m_firstX(start.x), m_firstY(start.y), m_lastX(end.x), m_lastY(end.y),
+      m_angle(0.0), m_length(0.0), m_depth(depth), m_lineContext(lineContext), m_ascent(ascent), m_descent(descent)
 {
     const PWLineSegDef::Measures measures = PWLineSegDef::measure(start, end);
     m_angle = measures.angle;
     m_length = measures.length;
-    m_hasDirection = measures.hasDirection;
+}
+
+void LEStraightBaseline::appendSegment(double start, double end)
+{
+    if (!m_segments.empty()) {
+        m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, start, end));
+        return;
+    }
+    m_startDist = start;
+    m_endDist = end;
+    m_segments.pushLent(*this);
 }
 
 std::unique_ptr<LE_IF> LEStraightBaseline::clone() const
@@ -539,7 +549,7 @@ bool LEStraightBaseline::addSegment(const double& start, const double& end)
     double e = end;
     if (!text_detail::clampSegmentRange(s, e, m_length))
         return false;
-    m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, s, e));
+    appendSegment(s, e);
     return true;
 }
 
@@ -560,7 +570,7 @@ bool LEStraightBaseline::addSegmentBetween(const PWPosition& pieceFirst, const P
     double e = along(pieceLast);
     if (!text_detail::clampSegmentRange(s, e, m_length))
         return false;
-    m_segments.push_back(std::make_unique<LEStraightBaselineSegment>(*this, s, e));
+    appendSegment(s, e);
     return true;
 }
 
@@ -732,14 +742,15 @@ void LEStraightBaseline::portray(StyledView_IF& view, const PWLocation& parentLo
         m_extras->decorations->portray(view, location, context, cull);
 }
 
-// ---- LEStraightBaselineSegment ----
+// ---- LEStraightBaselineStretch ----
 
-LEStraightBaselineSegment::LEStraightBaselineSegment(LEStraightBaseline& owner, double start, double end)
-    : m_owner(&owner), m_startDist(start), m_endDist(end)
-{
-}
+PWPosition LEStraightBaselineStretch::startPoint() const { return stretchLine().locationAt(m_startDist).position; }
 
-void LEStraightBaselineSegment::portrayGuide(StyledView_IF& view) const
+PWPosition LEStraightBaselineStretch::endPoint() const { return stretchLine().locationAt(m_endDist).position; }
+
+void LEStraightBaselineStretch::willAddItemNodes(std::size_t count) { stretchLine().reserveItems(count); }
+
+void LEStraightBaselineStretch::portrayGuide(StyledView_IF& view) const
 {
     const PWLineSegDef geometry(startPoint(), endPoint());
     if (!geometry.hasDirection())
@@ -759,30 +770,30 @@ void LEStraightBaselineSegment::portrayGuide(StyledView_IF& view) const
     view.portray(geometry, 0);
 }
 
-void LEStraightBaselineSegment::addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double&)
+void LEStraightBaselineStretch::addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double&)
 {
     if (!item)
         return;
     const double along = m_startDist + offset;
     auto* layoutItem = interfaceCast<LELayoutItem_IF>(*item, kLELayoutItemInterface);
     if (layoutItem && layoutItem->canFollowBaseline()) {
-        m_owner->appendChild(std::move(item));
+        stretchLine().appendChild(std::move(item));
         layoutItem->followBaseline(along);
         return;
     }
     if (layoutItem)
         layoutItem->setBaselineDistance(along);
-    item->setLocation(m_owner->locationAt(along));
-    m_owner->appendChild(std::move(item));
+    item->setLocation(stretchLine().locationAt(along));
+    stretchLine().appendChild(std::move(item));
 }
 
-bool LEStraightBaselineSegment::addPlainGlyph(const PlainGlyph& glyph, const double& offset)
+bool LEStraightBaselineStretch::addPlainGlyph(const PlainGlyph& glyph, const double& offset)
 {
-    m_owner->addPlainGlyph(glyph, m_startDist + offset);
+    stretchLine().addPlainGlyph(glyph, m_startDist + offset);
     return true;
 }
 
-void LEStraightBaselineSegment::addDecorationLine(const DecorationRun& run)
+void LEStraightBaselineStretch::addDecorationLine(const DecorationRun& run)
 {
     if (run.entries.empty())
         return;
@@ -791,8 +802,8 @@ void LEStraightBaselineSegment::addDecorationLine(const DecorationRun& run)
                              PWPosition(m_startDist + run.entries.back().end, run.verticalOffset));
     impl.stroke = run.style;
     auto node = std::make_unique<LEDecorationLine>(impl);
-    node->setLocation(m_owner->locationAt(0.0));
-    m_owner->decorations().appendChild(std::move(node));
+    node->setLocation(stretchLine().locationAt(0.0));
+    stretchLine().decorations().appendChild(std::move(node));
 }
 
 } // namespace Q7_NS

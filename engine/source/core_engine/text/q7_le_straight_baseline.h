@@ -416,8 +416,38 @@ private:
 
 } // namespace text_detail
 
-/// A baseline straight across one column at a depth below the column's top.
-class LEStraightBaseline final : public LEBaselineBase {
+class LEStraightBaseline;
+
+/// A free stretch of a straight baseline, between two distances along it; its line is found
+/// by `stretchLine`.
+class LEStraightBaselineStretch : public LEBaselineSegment_IF {
+public:
+    double length() const override { return m_endDist - m_startDist; }
+    double startOffset() const override { return m_startDist; }
+    PWPosition startPoint() const override;
+    PWPosition endPoint() const override;
+    void portrayGuide(StyledView_IF& view) const override;
+    void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) override;
+    bool addPlainGlyph(const PlainGlyph& glyph, const double& offset) override;
+    void willAddItemNodes(std::size_t count) override;
+    void addDecorationLine(const DecorationRun& run) override;
+
+protected:
+    /// The distances must satisfy 0 <= start < end <= the line's length (see addSegment).
+    LEStraightBaselineStretch(double start, double end) : m_startDist(start), m_endDist(end) {}
+    LEStraightBaselineStretch(const LEStraightBaselineStretch&) = delete;
+    LEStraightBaselineStretch& operator=(const LEStraightBaselineStretch&) = delete;
+
+    virtual LEStraightBaseline& stretchLine() const = 0;
+
+    double m_startDist;
+    double m_endDist;
+};
+
+/// A baseline straight across one column at a depth below the column's top. The line is its
+/// own first segment (nearly every line of a book has one, and it costs no object of its
+/// own); a runaround's further segments are objects of their own.
+class LEStraightBaseline final : public LEBaselineBase, public LEStraightBaselineStretch {
 public:
     LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth, const CSParaStyle* lineContext,
                        double ascent, double descent);
@@ -435,7 +465,11 @@ public:
     bool addSegmentFromPiece(const PWLineSegDef& piece);
     /// As addSegmentFromPiece, for the piece from `first` to `last` (no segment object made).
     bool addSegmentBetween(const PWPosition& first, const PWPosition& last);
-    bool hasGeometry() const override { return m_hasDirection; }
+    /// As PWLineSegDef's hasDirection: the ends lie apart.
+    bool hasGeometry() const override
+    {
+        return !(std::fabs(m_lastX - m_firstX) < kPWTolerance && std::fabs(m_lastY - m_firstY) < kPWTolerance);
+    }
     PWLocation locationAt(double distance) const override;
     const CSParaStyle* getLineContext() const override { return m_lineContext; }
     double depth() const override { return m_depth; }
@@ -447,6 +481,8 @@ public:
     std::unique_ptr<PW_LEBaselineCursor_IF> cursorAt(const PWPosition& point, int mode) const override;
     void setSelection(const LE_IF* first, const LE_IF* last, int kind) override;
     bool isStraight() const override { return true; }
+    // The line's own, not its first segment's.
+    using LEBaselineBase::addPlainGlyph;
 
     /// The line from its start to its end.
     PWLineSegDef getGeom() const { return PWLineSegDef(first(), last()); }
@@ -510,8 +546,11 @@ protected:
     /// As the base's, from the ink boxes' numbers and the line's direction: a book's every
     /// line is bounded as it enters its column.
     PWBounds keptGlyphBounds() const override;
+    LEStraightBaseline& stretchLine() const override { return const_cast<LEStraightBaseline&>(*this); }
 
 private:
+    /// Appends the segment [start, end] (checked): the line itself while it has none.
+    void appendSegment(double start, double end);
     PWPosition first() const { return PWPosition(m_firstX, m_firstY); }
     PWPosition last() const { return PWPosition(m_lastX, m_lastY); }
 
@@ -519,9 +558,8 @@ private:
     // its point list, bounds and the vtables of PWPosition: a book holds tens of thousands of
     // lines.
     // The direction (cos and sin of the angle) is not kept but taken again where it is needed:
-    // the same call on the same angle gives the same bits, and a line is 16 bytes smaller. The
-    // flag comes first, so that it lies in the base's spare bytes.
-    bool m_hasDirection;
+    // the same call on the same angle gives the same bits, and a line is 16 bytes smaller.
+    // Whether it has one is taken from the ends as well.
     double m_firstX;
     double m_firstY;
     double m_lastX;
@@ -537,26 +575,20 @@ private:
     double directionY() const { return std::sin(m_angle); }
 };
 
-/// A free stretch of a straight baseline.
-class LEStraightBaselineSegment final : public LEBaselineSegment_IF {
+/// A free stretch of a straight baseline after its first.
+class LEStraightBaselineSegment final : public LEStraightBaselineStretch {
 public:
     /// The distances must satisfy 0 <= start < end <= the owner's length (see addSegment).
-    LEStraightBaselineSegment(LEStraightBaseline& owner, double start, double end);
+    LEStraightBaselineSegment(LEStraightBaseline& owner, double start, double end)
+        : LEStraightBaselineStretch(start, end), m_owner(&owner)
+    {
+    }
 
-    double length() const override { return m_endDist - m_startDist; }
-    double startOffset() const override { return m_startDist; }
-    PWPosition startPoint() const override { return m_owner->locationAt(m_startDist).position; }
-    PWPosition endPoint() const override { return m_owner->locationAt(m_endDist).position; }
-    void portrayGuide(StyledView_IF& view) const override;
-    void addItemNode(std::unique_ptr<LE_IF> item, const double& offset, const double& advanceX) override;
-    bool addPlainGlyph(const PlainGlyph& glyph, const double& offset) override;
-    void willAddItemNodes(std::size_t count) override { m_owner->reserveItems(count); }
-    void addDecorationLine(const DecorationRun& run) override;
+protected:
+    LEStraightBaseline& stretchLine() const override { return *m_owner; }
 
 private:
     LEStraightBaseline* m_owner;
-    double m_startDist;
-    double m_endDist;
 };
 
 } // namespace Q7_NS

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace Q7_NS {
@@ -323,25 +324,32 @@ TEST(GraphicStyle, TheImageKeepsItsPlaceWhenTheOutlineMoves)
     EXPECT_THROW(unbound.refreshOutline(), Q7ProgramError);
 }
 
-TEST(GraphicStyle, CopiesOwnTheirColoursAndBinding)
+TEST(GraphicStyle, CopiesKeepTheirColoursAndBinding)
 {
     PWPathDef outline(PWBounds(10, 10));
-    GraphicStyle style;
-    style.setOutline(&outline);
-    style.setStrokeColour(ColourManagerBody::instance().getStockColour(5));
-    GraphicStyle copy(style);
+    auto style = std::make_unique<GraphicStyle>();
+    style->setOutline(&outline);
+    style->setStrokeColour(ColourManagerBody::instance().getStockColour(5));
+    GraphicStyle copy(*style);
     EXPECT_EQ(copy.outline(), &outline);
-    EXPECT_NE(copy.getStrokeColour().get(), style.getStrokeColour().get());
-    EXPECT_TRUE(copy == style);
+    EXPECT_TRUE(copy == *style);
+    // The colours are shared, never changed in place: the original's new colour and its end
+    // leave the copy's as it was.
+    style->setStrokeColour(ColourManagerBody::instance().getStockColour(6));
+    EXPECT_EQ(copy.getStrokeColour(), ColourManagerBody::instance().getStockColour(5));
+    style->setStrokeColour(ColourManagerBody::instance().getStockColour(5));
+    style.reset();
+    EXPECT_EQ(copy.getStrokeColour(), ColourManagerBody::instance().getStockColour(5));
+    style = std::make_unique<GraphicStyle>(copy);
 
     GraphicStyle assigned;
-    assigned = style;
-    EXPECT_TRUE(assigned == style);
+    assigned = *style;
+    EXPECT_TRUE(assigned == *style);
     const GraphicStyle& self = assigned;
     assigned = self;
-    EXPECT_TRUE(assigned == style);
+    EXPECT_TRUE(assigned == *style);
     assigned.setStrokeColour(assigned.getStrokeColour());
-    EXPECT_TRUE(assigned == style);
+    EXPECT_TRUE(assigned == *style);
 }
 
 } // namespace
