@@ -125,6 +125,13 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
         }
         remain = dashes[index] - into;
     };
+    // A segment this far from the clip holds no point of a dash that is kept, but the dashes
+    // that begin or end on it: a strip's pass meets every frame and page outline in view, and
+    // each dash between them would be made only to be dropped.
+    const double awayLeft = left - margin;
+    const double awayBottom = bottom - margin;
+    const double awayRight = right + margin;
+    const double awayTop = top + margin;
     const auto segment = [&](const Point& from, const Point& to) {
         const double length = std::hypot(to.x - from.x, to.y - from.y);
         if (!(length > 0.0))
@@ -132,14 +139,31 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
         const auto at = [&](double t) {
             return Point{from.x + (to.x - from.x) * (t / length), from.y + (to.y - from.y) * (t / length)};
         };
+        const bool away = std::max(from.x, to.x) < awayLeft || std::min(from.x, to.x) > awayRight ||
+                          std::max(from.y, to.y) < awayBottom || std::min(from.y, to.y) > awayTop;
+        // On such a segment, where the dash being walked began on it (negative: at its start),
+        // made into a point only if the dash goes on past the segment's end.
+        std::optional<double> begun;
         double done = 0.0;
-        if (on && dash.empty())
-            extend(from);
+        if (on && dash.empty()) {
+            if (away)
+                begun = -1.0;
+            else
+                extend(from);
+        }
+        // The pattern is walked with the same steps either way, so that the dashes after the
+        // segment fall exactly where a walk that made every dash puts them.
         while (length - done > remain) {
             done += remain;
             if (on) {
-                extend(at(done));
-                finish();
+                if (begun) {
+                    begun.reset();
+                } else {
+                    extend(at(done));
+                    finish();
+                }
+            } else if (away) {
+                begun = done;
             } else {
                 extend(at(done));
             }
@@ -152,8 +176,11 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
             }
         }
         remain -= length - done;
-        if (on)
+        if (on) {
+            if (begun)
+                extend(*begun < 0.0 ? from : at(*begun));
             extend(to);
+        }
     };
     Point start{0.0, 0.0};
     Point current{0.0, 0.0};
