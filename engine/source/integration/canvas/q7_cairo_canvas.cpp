@@ -12,6 +12,7 @@
 #include <list>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -125,13 +126,15 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
         }
         remain = dashes[index] - into;
     };
-    // A segment this far from the clip holds no point of a dash that is kept, but the dashes
-    // that begin or end on it: a strip's pass meets every frame and page outline in view, and
-    // each dash between them would be made only to be dropped.
-    const double awayLeft = left - margin;
-    const double awayBottom = bottom - margin;
-    const double awayRight = right + margin;
-    const double awayTop = top + margin;
+    // Far from the clip (beyond the margin again) lies no point of a dash that is kept: a
+    // strip's pass meets every frame and page outline in view, and the dashes of their edges
+    // away from the strip would be made only to be dropped. The pattern is still walked step
+    // by step, so that the dashes near the clip fall exactly where a walk that made every dash
+    // puts them; only the dashes wholly beyond reach are not made.
+    const double nearLeft = left - margin;
+    const double nearBottom = bottom - margin;
+    const double nearRight = right + margin;
+    const double nearTop = top + margin;
     const auto segment = [&](const Point& from, const Point& to) {
         const double length = std::hypot(to.x - from.x, to.y - from.y);
         if (!(length > 0.0))
@@ -139,33 +142,51 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
         const auto at = [&](double t) {
             return Point{from.x + (to.x - from.x) * (t / length), from.y + (to.y - from.y) * (t / length)};
         };
-        const bool away = std::max(from.x, to.x) < awayLeft || std::min(from.x, to.x) > awayRight ||
-                          std::max(from.y, to.y) < awayBottom || std::min(from.y, to.y) > awayTop;
-        // On such a segment, where the dash being walked began on it (negative: at its start),
-        // made into a point only if the dash goes on past the segment's end.
-        std::optional<double> begun;
+        // The stretch [nearFrom, nearTo] of the segment (in lengths along it) within reach of
+        // the clip; empty when nearFrom > nearTo.
+        double nearFrom = 0.0;
+        double nearTo = length;
+        const auto within = [&](double origin, double delta, double low, double high) {
+            if (delta == 0.0) {
+                if (origin < low || origin > high)
+                    nearFrom = length + 1.0;
+                return;
+            }
+            double enter = (low - origin) / delta * length;
+            double leave = (high - origin) / delta * length;
+            if (enter > leave)
+                std::swap(enter, leave);
+            nearFrom = std::max(nearFrom, enter);
+            nearTo = std::min(nearTo, leave);
+        };
+        within(from.x, to.x - from.x, nearLeft, nearRight);
+        within(from.y, to.y - from.y, nearBottom, nearTop);
+        // Where the dash being walked began on this segment (negative: at its start), made into
+        // a point only once the dash is known to come near the clip or to go on past the
+        // segment's end.
+        bool pending = false;
+        double begun = -1.0;
+        const auto beginning = [&] { return begun < 0.0 ? from : at(begun); };
         double done = 0.0;
         if (on && dash.empty()) {
-            if (away)
-                begun = -1.0;
-            else
-                extend(from);
+            pending = true;
+            begun = -1.0;
         }
-        // The pattern is walked with the same steps either way, so that the dashes after the
-        // segment fall exactly where a walk that made every dash puts them.
         while (length - done > remain) {
             done += remain;
             if (on) {
-                if (begun) {
-                    begun.reset();
-                } else {
+                if (!pending) {
+                    extend(at(done));
+                    finish();
+                } else if (std::max(begun, 0.0) <= nearTo && done >= nearFrom) {
+                    extend(beginning());
                     extend(at(done));
                     finish();
                 }
-            } else if (away) {
-                begun = done;
+                pending = false;
             } else {
-                extend(at(done));
+                pending = true;
+                begun = done;
             }
             on = !on;
             index = (index + 1) % dashes.size();
@@ -177,8 +198,8 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
         }
         remain -= length - done;
         if (on) {
-            if (begun)
-                extend(*begun < 0.0 ? from : at(*begun));
+            if (pending)
+                extend(beginning());
             extend(to);
         }
     };
