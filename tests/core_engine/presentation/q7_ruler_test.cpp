@@ -352,5 +352,36 @@ TEST_F(RulerTest, WorkOnAStretchLeavesTheRulersRangeAsItWasEvenWhenTheViewThrows
     EXPECT_EQ(after.majors(kThickness), whole.majors(kThickness));
 }
 
+TEST_F(RulerTest, AStretchLaysOnlyTheNumbersThatReachIntoIt)
+{
+    // Millimetres at 100 %: numbers 0, 10, 20 ... at 5, 15, 25 ... mm, each a few millimetres
+    // long after its tick. The stretch's walk reaches a step past either end; what it lays must
+    // still be what a whole portrayal shows there.
+    std::unique_ptr<Ruler> ruler = make(1.0, 0, 5.0, 0.0, 200.0);
+    const auto glyphsLaid = [](const pw_test::RecordingView& view) {
+        return std::count_if(view.log().begin(), view.log().end(),
+                             [](const std::string& line) { return line.find("glyph") != std::string::npos; });
+    };
+    struct Case {
+        double from;
+        double to;
+        bool numbers;
+    };
+    for (const Case& stretch : {Case{21.5, 23.5, false}, Case{14.0, 17.0, true}, Case{30.0, 32.5, false},
+                                Case{24.0, 26.0, true}}) {
+        TickView view;
+        ruler->portrayStretch(view, PWLocation(), stretch.from, stretch.to);
+        EXPECT_EQ(glyphsLaid(view) > 0, stretch.numbers) << stretch.from << " to " << stretch.to;
+        EXPECT_FALSE(view.ticks.empty()) << "the millimetre ticks in " << stretch.from << " to " << stretch.to;
+    }
+    // A whole portrayal still lays every number of the range.
+    TickView whole;
+    ruler->portray(whole, PWLocation());
+    TickView stretch;
+    ruler->portrayStretch(stretch, PWLocation(), 0.0, 200.0);
+    EXPECT_GT(glyphsLaid(whole), 0);
+    EXPECT_EQ(glyphsLaid(stretch), glyphsLaid(whole));
+}
+
 } // namespace
 } // namespace Q7_NS::test

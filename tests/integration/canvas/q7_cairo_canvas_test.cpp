@@ -577,31 +577,46 @@ TEST(CairoCanvas, DashedHairlinesDrawnInsideAClipSetThePixelsAWholeDrawingSetsTh
     for (const PWPosition& p : {PWPosition(5, 95), PWPosition(60, 20), PWPosition(100, 60)})
         diagonal.appendPoint(p);
     diagonal.update();
+    // Steps far shorter than a dash, well away from the clip that its last run crosses: the
+    // pattern is carried over them, and dashes begin on one and reach into the clip.
+    PWPolyLineDef stairs;
+    for (int step = 0; step < 15; ++step) {
+        stairs.appendPoint(PWPosition(16 + 1.2 * step, 40 - 1.2 * step));
+        stairs.appendPoint(PWPosition(16 + 1.2 * (step + 1), 40 - 1.2 * step));
+    }
+    stairs.appendPoint(PWPosition(48, 8));
+    stairs.update();
     constexpr int kSize = 300;
-    const auto draw = [&](ImageCanvas& image, bool antialias) {
+    const auto draw = [&](ImageCanvas& image, bool antialias, const std::vector<DashEntry>& pattern) {
         StrokeAttributes stroke;
         stroke.hairline = true;
         stroke.dash.phase = 0.4;
-        stroke.dash.entries = {DashEntry{0.9, 0.7}};
+        stroke.dash.entries = pattern;
         image.canvas().setAntialias(antialias);
         image.canvas().setStrokeColour(rgb(0, 0, 0));
         image.canvas().setStrokeAttributes(stroke);
         image.canvas().portray(frame, /*closed=*/true);
         image.canvas().portray(diagonal, /*closed=*/false);
+        image.canvas().portray(stairs, /*closed=*/false);
     };
     const double pixelsPerMm = 72.0 / 25.4;
-    // Across the frame's left edge, over its upper-right corner, across the diagonal's bend.
-    for (const PWBounds& clip : {box(2, 30, 12, 50), box(95, 95, 104, 104), box(50, 12, 70, 30)}) {
-        for (bool antialias : {true, false}) {
+    // Across the frame's left edge, over its upper-right corner, across the diagonal's bend,
+    // across the stairs' last run; with short dashes and with dashes longer than the steps.
+    const std::vector<std::vector<DashEntry>> patterns = {{DashEntry{0.9, 0.7}}, {DashEntry{12.0, 1.1}}};
+    for (const PWBounds& clip : {box(2, 30, 12, 50), box(95, 95, 104, 104), box(50, 12, 70, 30), box(38, 12, 44, 18)}) {
+        // Long dashes without antialiasing only: cairo's smoothing of a long slanted dash
+        // under a clip may round a pixel's share of ink differently, whatever is dashed.
+        for (const auto& [antialias, pattern] :
+             {std::pair{true, patterns[0]}, std::pair{false, patterns[0]}, std::pair{false, patterns[1]}}) {
             SCOPED_TRACE(testing::Message() << "clip at " << clip.origin.x << ", " << clip.origin.y << " antialias "
-                                            << antialias);
+                                            << antialias << " dash " << pattern.front().on);
             ImageCanvas whole(kSize, kSize);
-            draw(whole, antialias);
+            draw(whole, antialias, pattern);
             ImageCanvas clipped(kSize, kSize);
             // Clipped as a repaired pass clips: on whole pixels, without antialiasing.
             clipped.canvas().setAntialias(false);
             clipped.canvas().setClippingRegion(rectangleRegion(clip));
-            draw(clipped, antialias);
+            draw(clipped, antialias, pattern);
             clipped.canvas().restoreClippingRegion();
             // The pixels wholly inside the clip, off its own edges.
             const int left = static_cast<int>(std::ceil(clip.origin.x * pixelsPerMm)) + 1;
@@ -625,7 +640,7 @@ TEST(CairoCanvas, DashedHairlinesDrawnInsideAClipSetThePixelsAWholeDrawingSetsTh
 
     // Still dashed: along the frame's bottom edge ink and gaps alternate about every 0.8 mm.
     ImageCanvas whole(kSize, kSize);
-    draw(whole, true);
+    draw(whole, true, patterns[0]);
     int changes = 0;
     bool wasInked = false;
     for (double x = 10; x < 90; x += 0.1) {

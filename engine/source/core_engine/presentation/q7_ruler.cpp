@@ -414,7 +414,9 @@ void Ruler::portrayLabel(StyledView_IF& view, const PWLocation& location, const 
                          double x, double limit)
 {
     const std::optional<std::pair<double, double>> place = numberPlace(band, value, x, limit);
-    if (!place)
+    // A stretch's walk meets the numbers of a step on either side: only those that reach into
+    // its strokes are laid on it, the others would be clipped away whole.
+    if (!place || place->first > m_TicksTo || place->first + place->second < m_TicksFrom)
         return;
     LE_IF* node = label(band, value);
     const double pixel = static_cast<double>(getScreenMillimetresPerPixel());

@@ -58,7 +58,8 @@ public:
     void portray(StyledView_IF& view, const PWLocation& location) override;
     /// Portrays what a whole portrayal shows from `from` to `to` along the strip (its own
     /// coordinates), for a clip around that stretch: walks no tick beyond a numbered step on
-    /// either side, and strokes only the ticks that reach into the stretch.
+    /// either side, and strokes only the ticks, and lays only the numbers, that reach into the
+    /// stretch.
     void portrayStretch(StyledView_IF& view, const PWLocation& location, double from, double to);
     void setThickness(const double& thickness) override { m_Thickness = thickness; }
     const double& getThickness() const override { return m_Thickness; }
@@ -138,7 +139,8 @@ private:
     int m_Units = 0;
     HandleType<GlyphRenderStyle> m_PrimaryLabelStyle;
     HandleType<GlyphRenderStyle> m_SecondaryLabelStyle;
-    // The stretch of the strip whose ticks are stroked (all of them outside portrayStretch).
+    // The stretch of the strip whose ticks are stroked and whose numbers are laid (all of them
+    // outside portrayStretch).
     double m_TicksFrom = -std::numeric_limits<double>::infinity();
     double m_TicksTo = std::numeric_limits<double>::infinity();
     // What the colours and label styles were last made from: the desktop's colours of the four

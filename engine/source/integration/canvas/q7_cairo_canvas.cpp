@@ -12,6 +12,7 @@
 #include <list>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -125,6 +126,15 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
         }
         remain = dashes[index] - into;
     };
+    // Far from the clip (beyond the margin again) lies no point of a dash that is kept: a
+    // strip's pass meets every frame and page outline in view, and the dashes of their edges
+    // away from the strip would be made only to be dropped. The pattern is still walked step
+    // by step, so that the dashes near the clip fall exactly where a walk that made every dash
+    // puts them; only the dashes wholly beyond reach are not made.
+    const double nearLeft = left - margin;
+    const double nearBottom = bottom - margin;
+    const double nearRight = right + margin;
+    const double nearTop = top + margin;
     const auto segment = [&](const Point& from, const Point& to) {
         const double length = std::hypot(to.x - from.x, to.y - from.y);
         if (!(length > 0.0))
@@ -132,16 +142,51 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
         const auto at = [&](double t) {
             return Point{from.x + (to.x - from.x) * (t / length), from.y + (to.y - from.y) * (t / length)};
         };
+        // The stretch [nearFrom, nearTo] of the segment (in lengths along it) within reach of
+        // the clip; empty when nearFrom > nearTo.
+        double nearFrom = 0.0;
+        double nearTo = length;
+        const auto within = [&](double origin, double delta, double low, double high) {
+            if (delta == 0.0) {
+                if (origin < low || origin > high)
+                    nearFrom = length + 1.0;
+                return;
+            }
+            double enter = (low - origin) / delta * length;
+            double leave = (high - origin) / delta * length;
+            if (enter > leave)
+                std::swap(enter, leave);
+            nearFrom = std::max(nearFrom, enter);
+            nearTo = std::min(nearTo, leave);
+        };
+        within(from.x, to.x - from.x, nearLeft, nearRight);
+        within(from.y, to.y - from.y, nearBottom, nearTop);
+        // Where the dash being walked began on this segment (negative: at its start), made into
+        // a point only once the dash is known to come near the clip or to go on past the
+        // segment's end.
+        bool pending = false;
+        double begun = -1.0;
+        const auto beginning = [&] { return begun < 0.0 ? from : at(begun); };
         double done = 0.0;
-        if (on && dash.empty())
-            extend(from);
+        if (on && dash.empty()) {
+            pending = true;
+            begun = -1.0;
+        }
         while (length - done > remain) {
             done += remain;
             if (on) {
-                extend(at(done));
-                finish();
+                if (!pending) {
+                    extend(at(done));
+                    finish();
+                } else if (std::max(begun, 0.0) <= nearTo && done >= nearFrom) {
+                    extend(beginning());
+                    extend(at(done));
+                    finish();
+                }
+                pending = false;
             } else {
-                extend(at(done));
+                pending = true;
+                begun = done;
             }
             on = !on;
             index = (index + 1) % dashes.size();
@@ -152,8 +197,11 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
             }
         }
         remain -= length - done;
-        if (on)
+        if (on) {
+            if (pending)
+                extend(beginning());
             extend(to);
+        }
     };
     Point start{0.0, 0.0};
     Point current{0.0, 0.0};
