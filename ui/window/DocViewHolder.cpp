@@ -4,7 +4,6 @@
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/services/FontMenus.h"
 #include "ui/window/CairoPaintFrame.h"
-#include "ui/window/DocWindowController.h"
 #include "ui/window/TextDragImage.h"
 #include "ui/window/WidgetRepaintRequest.h"
 
@@ -314,9 +313,8 @@ void DocViewHolder::pressed(QMouseEvent* event)
     // The first click into a window that is not the active one acts as any other: coming back
     // from the inspector or from another window, a designer's click on a graphic selects it.
     // The window becomes the one worked in before its tool sees the click.
-    if (!isActiveWindow())
-        if (auto* controller = qobject_cast<DocWindowController*>(window()))
-            controller->takeFirstClick();
+    if (!isActiveWindow() && m_firstClick)
+        m_firstClick();
     const PWPosition position = viewPosition(event->position());
     const uint64_t flags = modifierFlags(event->modifiers());
     const bool contextClick =

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
     BoundedView& getQ7View() { return *m_Q7DocView; }
     /// Attaches the context (not owned, outlives the view); from now on events reach it.
     void setupQ7(DocPresentationContext* context);
+    /// What a click into the view does first while its window is not the active one: the
+    /// window makes itself the one worked in, so that the click acts there. Nothing when unset.
+    void setFirstClickHandler(std::function<void()> handler) { m_firstClick = std::move(handler); }
     bool isQ7Setup() const { return m_IsQ7Setup; }
     DocPresentationContext* presentationContext() const { return m_PresentationContext; }
 
@@ -148,6 +152,7 @@ private:
     PWPosition m_LastMouse;
     DocPresentationContext* m_PresentationContext = nullptr;
     bool m_IsQ7Setup = false;
+    std::function<void()> m_firstClick;
     bool m_DragErrorState = false;
     bool m_MouseInView = false;
     QMenu* m_ShapeSelectionPopupMenu;

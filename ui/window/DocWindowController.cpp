@@ -252,6 +252,7 @@ void DocWindowController::buildWindow()
     middle->setSpacing(0);
     middle->addWidget(m_realEstate->sideBarHolder());
     m_DocViewOrganiser = new DocViewOrganiser(runtimeConfig(), defaultsStore(), this);
+    m_DocViewOrganiser->docViewHolder()->setFirstClickHandler([this] { takeFirstClick(); });
     middle->addWidget(m_DocViewOrganiser, 1);
     layout->addLayout(middle, 1);
     // At the foot: what the tool does, then the toggles of the bars and the page and zoom
