@@ -8,16 +8,18 @@
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_targets.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
-#include "integration/images/q7_raster_image.h"
+#include "integration/canvas/q7_cairo_handles.h"
+#include "core_engine/render/q7_render_image_if.h"
+#include "integration/q7_qt_services.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 
+#include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Q7_NS;
 
@@ -52,19 +54,33 @@ private:
 /// A small photograph-like picture: a colour ramp with a dark frame, as PNG bytes.
 std::vector<uint8_t> demoPictureBytes()
 {
-    QImage image(160, 100, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const bool frame = x < 4 || y < 4 || x >= image.width() - 4 || y >= image.height() - 4;
-            image.setPixel(x, y, frame ? qRgb(40, 40, 40) : qRgb(x * 255 / 160, y * 255 / 100, 180));
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 100;
+    CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight));
+    cairo_surface_flush(image.get());
+    unsigned char* pixels = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < kWidth; ++x) {
+            const bool frame = x < 4 || y < 4 || x >= kWidth - 4 || y >= kHeight - 4;
+            const uint32_t red = frame ? 40 : static_cast<uint32_t>(x * 255 / kWidth);
+            const uint32_t green = frame ? 40 : static_cast<uint32_t>(y * 255 / kHeight);
+            const uint32_t blue = frame ? 40 : 180;
+            row[x] = 0xFF000000u | red << 16 | green << 8 | blue;
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.write(image);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    cairo_surface_mark_dirty(image.get());
+    std::vector<uint8_t> bytes;
+    cairo_surface_write_to_png_stream(
+        image.get(),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* out = static_cast<std::vector<uint8_t>*>(closure);
+            out->insert(out->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    return bytes;
 }
 
 PWRegionDef rectangleRegion(const PWBounds& bounds)
@@ -161,7 +177,7 @@ int canvasDemo(const char* pdfPath, const char* pngPath)
     std::unique_ptr<Font_IF> font = fonts.createFont("DejaVuSans");
     if (!font)
         font = fonts.createFont(fonts.fallbackFontName());
-    RasterImage picture(demoPictureBytes());
+    const std::unique_ptr<RenderImage_IF> picture = qtServices().rasterImageFromBytes(demoPictureBytes());
 
     {
         CairoPDFFileRenderContext pdf(pdfPath);
@@ -172,7 +188,7 @@ int canvasDemo(const char* pdfPath, const char* pngPath)
             return 1;
         }
         canvas.activate();
-        drawDemoPage(canvas, font.get(), picture);
+        drawDemoPage(canvas, font.get(), *picture);
         canvas.deactivate();
         pdf.endPage();
         if (!pdf.finish()) {
@@ -191,7 +207,7 @@ int canvasDemo(const char* pdfPath, const char* pngPath)
         return 1;
     }
     canvas.activate();
-    drawDemoPage(canvas, font.get(), picture);
+    drawDemoPage(canvas, font.get(), *picture);
     canvas.deactivate();
     cairo_surface_flush(screen.layer());
     if (cairo_surface_write_to_png(screen.layer(), pngPath) != CAIRO_STATUS_SUCCESS) {

@@ -12,7 +12,7 @@
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/file/q7_xml_reader.h"
 #include "core_engine/foundation/q7_regular_file.h"
-#include "integration/text/q7_file_types.h"
+#include "integration/q7_qt_services.h"
 
 #include <cctype>
 #include <cstdint>
@@ -104,7 +104,7 @@ bool startsWithXML(const std::string& text)
 bool importFile(const std::string& path, ContentStream& text)
 {
     std::string error;
-    if (!insertTextFile(text, path, &error)) {
+    if (!qtServices().insertTextFile(text, path, &error)) {
         std::cerr << "pw_driver: cannot import " << path << (error.empty() ? ": not a readable text file" : ": " + error)
                   << "\n";
         return false;
@@ -141,7 +141,7 @@ int textToRTF(int argc, char** argv)
             return 1;
         flow = std::move(text);
     }
-    if (!writeContentStreamAsRTFFile(*flow, argv[3], error)) {
+    if (!qtServices().writeRTFFile(*flow, argv[3], error)) {
         std::cerr << "pw_driver: " << error << "\n";
         return 1;
     }

@@ -11,10 +11,8 @@
 #include "application/q7_drag_manager.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
-#include "integration/clipboard/q7_platform_drag_manager.h"
-
-#include <QMimeData>
-#include <QUrl>
+#include "core_engine/selection/q7_platform_drag_manager_if.h"
+#include "integration/q7_qt_services.h"
 
 #include <cmath>
 #include <filesystem>
@@ -26,28 +24,27 @@ namespace pw_tools {
 namespace {
 
 /// The platform side the verbs share: one for the whole run.
-PlatformDragManager& platform()
+PlatformDragManager_IF& platform()
 {
-    static PlatformDragManager manager;
+    static const std::unique_ptr<PlatformDragManager_IF> manager = qtServices().makeDragManager(nullptr);
     DragManager& engine = DragManager::instance();
     if (!engine.isSetup())
-        engine.setup(&manager);
-    return manager;
+        engine.setup(manager.get());
+    return *manager;
 }
 
 void dragText(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     expectScriptArguments(arguments, 0);
     ScriptWindow& window = scriptWindowOf(session);
-    PlatformDragManager& pasteboards = platform();
+    PlatformDragManager_IF& pasteboards = platform();
     DragManager& manager = DragManager::instance();
     DocPresentationContext& context = window.context();
     if (!context.selection().hasTextRange())
         throw ScriptError("no text selected in the window");
     manager.beginTextDrag(context);
     // The drag leaves the window and comes back: its own data, known again.
-    const std::unique_ptr<QMimeData> data = pasteboards.dragData();
-    if (pasteboards.enterDrag(*data))
+    if (qtServices().enterOwnDragAgain(pasteboards))
         manager.setInternalDragTarget(context);
 }
 
@@ -55,14 +52,12 @@ void dragFile(ScriptSession& session, const std::vector<std::string>& arguments)
 {
     expectScriptArguments(arguments, 1);
     ScriptWindow& window = scriptWindowOf(session);
-    PlatformDragManager& pasteboards = platform();
+    PlatformDragManager_IF& pasteboards = platform();
     DragManager& manager = DragManager::instance();
     const std::filesystem::path file = std::filesystem::absolute(arguments.front());
     if (!std::filesystem::is_regular_file(file))
         throw ScriptError("no file " + file.string());
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-    if (!pasteboards.enterDrag(data)) {
+    if (!qtServices().enterFileDrag(pasteboards, file.string())) {
         manager.updateFromPlatformDrag();
         manager.setExternalDragTarget(window.context());
     }

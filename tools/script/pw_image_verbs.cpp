@@ -4,7 +4,7 @@
 #include "script/pw_graphic_verbs.h"
 
 #include "core_engine/commands/q7_image_ops.h"
-#include "integration/images/q7_raster_image.h"
+#include "integration/q7_qt_services.h"
 
 #include <numbers>
 
@@ -40,7 +40,7 @@ const ScriptVerbRegistration kPlace{
                "image fits it)",
                [](ScriptSession& session, const std::vector<std::string>& arguments) {
                    expectScriptArguments(arguments, 1);
-                   auto image = std::make_unique<RasterImage>(arguments.front());
+                   std::unique_ptr<RenderImage_IF> image = qtServices().rasterImageFromFile(arguments.front());
                    if (!image->isValid())
                        throw ScriptError("cannot read a bitmap from \"" + arguments.front() + "\"");
                    sendScriptCommand(session, graphicCommand<GraphicOp_SetImage>(ImageCopy(std::move(image))));

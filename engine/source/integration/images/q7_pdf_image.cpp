@@ -5,15 +5,16 @@
 #include "integration/images/q7_child_process.h"
 #include "integration/images/q7_image_data.h"
 #include "integration/images/q7_poppler.h"
+#include "integration/q7_sha256.h"
 
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/render/q7_image_display_quality.h"
 
-#include <QCryptographicHash>
-
 #include <cairo-pdf.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -45,6 +46,8 @@ std::atomic<long long> gDrawingBudgetMilliseconds{10000};
 
 enum class TrialDrawing { Finished, TooSlow, Crashed, NotTried };
 
+using Digest = std::array<std::uint8_t, 32>;
+
 /// What earlier trials decided, by the digest of the bytes drawn and the budget they had. The
 /// same picture placed five times, or opened again, costs one trial: a difficult one would
 /// otherwise cost the whole budget each time.
@@ -55,13 +58,13 @@ public:
         static TrialVerdicts verdicts;
         return verdicts;
     }
-    std::optional<TrialDrawing> find(const QByteArray& digest, long long budget)
+    std::optional<TrialDrawing> find(const Digest& digest, long long budget)
     {
         const std::lock_guard lock(m_mutex);
         const auto found = m_verdicts.find({digest, budget});
         return found == m_verdicts.end() ? std::nullopt : std::optional(found->second);
     }
-    void remember(const QByteArray& digest, long long budget, TrialDrawing verdict)
+    void remember(const Digest& digest, long long budget, TrialDrawing verdict)
     {
         const std::lock_guard lock(m_mutex);
         // A digest is a few dozen bytes; the bound only keeps a long session's map in check.
@@ -78,7 +81,7 @@ public:
 private:
     static constexpr std::size_t kMostVerdicts = 4096;
     std::mutex m_mutex;
-    std::map<std::pair<QByteArray, long long>, TrialDrawing> m_verdicts;
+    std::map<std::pair<Digest, long long>, TrialDrawing> m_verdicts;
 };
 
 std::atomic<std::uint64_t> gTrialsRun{0};
@@ -141,9 +144,7 @@ TrialDrawing drawTrial(const std::vector<uint8_t>& bytes, const std::atomic<bool
 /// it could not be run.
 TrialDrawing cachedTrial(const std::vector<uint8_t>& bytes, const std::atomic<bool>* cancelled)
 {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-        QCryptographicHash::Sha256);
+    const Digest digest = sha256(bytes.data(), bytes.size());
     const long long budget = pdfDrawingBudget().count();
     if (const std::optional<TrialDrawing> known = TrialVerdicts::instance().find(digest, budget))
         return *known;
