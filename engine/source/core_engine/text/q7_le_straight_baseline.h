@@ -563,8 +563,9 @@ private:
 
     /// The angle and length PWLineSegDef::measure gives for the ends, taken again where they
     /// are needed rather than kept: the same call on the same ends gives the same bits, and a
-    /// book holds tens of thousands of lines. A level line (every line of a column) has the
-    /// angle +0 without a call.
+    /// book holds tens of thousands of lines. A level line running right (every line of a
+    /// column) gets measure's +0 without the call: atan2 of +0 and a positive x, or the 0 it
+    /// gives a line too short to have a direction.
     double angle() const
     {
         const double dx = m_lastX - m_firstX;
@@ -585,9 +586,6 @@ private:
     const CSParaStyle* m_lineContext;
     double m_ascent;
     double m_descent;
-
-    double directionX() const { return std::cos(angle()); }
-    double directionY() const { return std::sin(angle()); }
 };
 
 /// A free stretch of a straight baseline after its first.
