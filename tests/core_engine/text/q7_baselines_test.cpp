@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
@@ -109,6 +111,62 @@ TEST_F(BaselineTest, LocationAtStopsAtTheLineEndAndItemsAreSetAlongTheLine)
     EXPECT_NEAR(item->getLocation().position.x, 1.5, 1e-12);
     EXPECT_NEAR(item->getLocation().position.y, 2.0, 1e-12);
     EXPECT_EQ(baseline->getFirstChild(), item);
+}
+
+TEST_F(BaselineTest, AngleAndLengthAreTheMeasuresOfTheEndsToTheBit)
+{
+    // The line keeps its ends only: what it places along them must come out as a measured
+    // segment between them, down to the sign of a zero angle.
+    struct Case {
+        PWPosition start;
+        PWPosition end;
+    };
+    for (const Case& c : {Case{PWPosition(0, 10), PWPosition(30, 10)}, Case{PWPosition(-17.3, 251.7), PWPosition(-8.3, 251.7)},
+                          Case{PWPosition(30, 10), PWPosition(0, 10)}, Case{PWPosition(0, 0), PWPosition(3, 4)},
+                          Case{PWPosition(5, 0), PWPosition(5, -7)}, Case{PWPosition(4, 4), PWPosition(4, 4)},
+                          Case{PWPosition(1, 2), PWPosition(1 + 1e-12, 2)}, Case{PWPosition(1, 2), PWPosition(1 - 1e-12, 2)}}) {
+        const PWLineSegDef::Measures measures = PWLineSegDef::measure(c.start, c.end);
+        LEStraightBaseline baseline(c.start, c.end, 0.0, nullptr, 1, 1);
+        const PWLocation inside = baseline.locationAt(measures.length / 2);
+        const PWLocation beyond = baseline.locationAt(measures.length + 1);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(inside.orientation.angle), std::bit_cast<std::uint64_t>(measures.angle))
+            << c.end.x << " " << c.end.y;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(beyond.orientation.angle), std::bit_cast<std::uint64_t>(measures.angle));
+        EXPECT_EQ(beyond.position, c.end);
+        const PWPosition along(std::cos(measures.angle), std::sin(measures.angle));
+        EXPECT_EQ(inside.position, measures.length > 0 ? c.start + along * (measures.length / 2) : c.end);
+        if (measures.length > 1e-6) {
+            EXPECT_TRUE(LEStraightBaseline(c.start, c.end, 0.0, nullptr, 1, 1).addSegment(0.0, measures.length));
+            EXPECT_FALSE(LEStraightBaseline(c.start, c.end, 0.0, nullptr, 1, 1).addSegment(0.0, measures.length + 1e-3));
+        }
+    }
+}
+
+TEST_F(BaselineTest, ALineGivenALocationKeepsItAndItsParentBoundsFollow)
+{
+    LEGroupHost parent;
+    auto owned = line();
+    LEStraightBaseline* baseline = owned.get();
+    ASSERT_TRUE(baseline->addSegment(0.0, 30.0));
+    fillSegment(*baseline->segments()[0], 3, 2.0);
+    parent.appendChild(std::move(owned));
+    EXPECT_EQ(baseline->getLocation().position, PWPosition(0, 0));
+    EXPECT_EQ(baseline->getLocation().orientation.angle, 0.0);
+    const PWBounds before = parent.getBounds();
+    ASSERT_TRUE(before.valid);
+
+    baseline->setLocation(PWLocation(PWPosition(5, -2), PWOrientation(0.0)));
+    EXPECT_EQ(baseline->getLocation().position, PWPosition(5, -2));
+    const PWBounds after = parent.getBounds();
+    EXPECT_DOUBLE_EQ(after.origin.x, before.origin.x + 5);
+    EXPECT_DOUBLE_EQ(after.origin.y, before.origin.y - 2);
+
+    // A selection made afterwards leaves the location as it was.
+    baseline->setSelection(nullptr, nullptr, 1);
+    EXPECT_EQ(baseline->getLocation().position, PWPosition(5, -2));
+    baseline->setLocation(PWLocation(PWPosition(1, 1), PWOrientation(0.25)));
+    EXPECT_EQ(baseline->getLocation().orientation.angle, 0.25);
+    EXPECT_TRUE(baseline->hasSelection());
 }
 
 TEST_F(BaselineTest, SelectionOverTheMiddleOfThreeSegmentsGivesOneClippedRegion)

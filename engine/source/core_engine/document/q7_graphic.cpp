@@ -115,15 +115,36 @@ PWGraphic::PWGraphic(const PWGraphic& other)
       m_pathLC(other.m_pathLC),
       m_style(other.m_style),
       m_image(other.m_image ? other.m_image->clone() : nullptr),
+      m_filletedOutline(other.m_filletedOutline ? std::make_unique<PWPathDef>(*other.m_filletedOutline) : nullptr),
       m_filletable(other.m_filletable),
-      m_filletApplied(other.m_filletApplied),
-      m_filletedOutline(other.m_filletedOutline)
+      m_filletApplied(other.m_filletApplied)
 {
     bindToOutline();
     updateImagePlacement();
 }
 
 PWGraphic::~PWGraphic() = default;
+
+// A graphic of a book: its shape, containers and style inline, the rare parts aside.
+static_assert(sizeof(PWGraphic) <= 952,
+              "PWGraphic grew: every graphic of a document pays for it (keep rare parts behind a pointer)");
+
+const ImagePlacement& PWGraphic::getImagePlacement() const
+{
+    static const ImagePlacement none;
+    return m_imagePlacement ? *m_imagePlacement : none;
+}
+
+const PWPathDef& PWGraphic::getFilletedOutline() const
+{
+    static const PWPathDef none = [] {
+        PWPathDef empty;
+        empty.clear();
+        empty.update();
+        return empty;
+    }();
+    return m_filletedOutline ? *m_filletedOutline : none;
+}
 
 PWShape_IF& PWGraphic::shape() const
 {
@@ -164,8 +185,8 @@ void PWGraphic::persist(Archiver_IF& archiver) const
 
 const PWPathDef* PWGraphic::getOutline() const
 {
-    if (m_style.getHasFillets() && m_filletable && !m_filletedOutline.isEmpty())
-        return &m_filletedOutline;
+    if (m_style.getHasFillets() && m_filletable && m_filletedOutline && !m_filletedOutline->isEmpty())
+        return m_filletedOutline.get();
     return m_shape ? &m_shape->getPath() : nullptr;
 }
 
@@ -190,14 +211,18 @@ void PWGraphic::updateFilletedOutline()
         PWFilleterSet& filleters = PWFilleterSet::instance();
         m_filletable = filleters.canApply();
         if (m_filletable) {
+            if (!m_filletedOutline)
+                m_filletedOutline = std::make_unique<PWPathDef>();
             m_filletApplied =
-                filleters.applyFillets(m_shape->getPath(), m_style.getFilletSpecification(), m_filletedOutline);
+                filleters.applyFillets(m_shape->getPath(), m_style.getFilletSpecification(), *m_filletedOutline);
             if (m_filletApplied)
                 return;
         }
     }
-    m_filletedOutline.clear();
-    m_filletedOutline.update();
+    if (m_filletedOutline) {
+        m_filletedOutline->clear();
+        m_filletedOutline->update();
+    }
 }
 
 void PWGraphic::setShape(std::unique_ptr<PWShape_IF> shape)
@@ -221,7 +246,8 @@ void PWGraphic::setImage(std::unique_ptr<RenderImage_IF> image)
 
 void PWGraphic::resetImagePlacement()
 {
-    m_imagePlacement = ImagePlacement();
+    if (m_imagePlacement)
+        *m_imagePlacement = ImagePlacement();
 }
 
 void PWGraphic::updateImagePlacement()
@@ -240,18 +266,21 @@ void PWGraphic::updateImagePlacement()
         && m_style.getImageAlignType() == kAlignFit;
     const FillPlacement placed = placeByFillType(m_style, frame, m_image->getExtents(), keepsUserLocation);
 
-    m_imagePlacement.extents = placed.scaled;
+    if (!m_imagePlacement)
+        m_imagePlacement = std::make_unique<ImagePlacement>();
+    ImagePlacement& placement = *m_imagePlacement;
+    placement.extents = placed.scaled;
     if (keepsUserLocation)
-        m_imagePlacement.bounds = transformBounds(boundsAt(PWPosition(), placed.scaled), m_style.getImageLocation());
+        placement.bounds = transformBounds(boundsAt(PWPosition(), placed.scaled), m_style.getImageLocation());
     else
-        m_imagePlacement.bounds = boundsAt(placed.offset, fillType == kImageStretch ? frame : placed.scaled);
+        placement.bounds = boundsAt(placed.offset, fillType == kImageStretch ? frame : placed.scaled);
 }
 
 void PWGraphic::setImageUserDPI(unsigned widthDPI, unsigned heightDPI)
 {
     if (!m_image || !m_image->isValid() || widthDPI == 0 || heightDPI == 0)
         return;
-    const PWExtents displayed = m_imagePlacement.extents;
+    const PWExtents displayed = getImagePlacement().extents;
     m_image->setUserDPI(widthDPI, heightDPI);
     const PWExtents natural = m_image->getExtents();
     const int fillType = m_style.getImageFillType();

@@ -134,14 +134,15 @@ public:
     RenderImage_IF* getImage() override { return m_image.get(); }
     const RenderImage_IF* getImage() const override { return m_image.get(); }
     void setImage(std::unique_ptr<RenderImage_IF> image) override;
-    const ImagePlacement& getImagePlacement() const override { return m_imagePlacement; }
+    const ImagePlacement& getImagePlacement() const override;
     void setImageUserDPI(unsigned widthDPI, unsigned heightDPI) override;
     const PWPathDef* getOutline() const override;
 
     /// Decorated outline and flags, as the last update left them.
     bool isFilletable() const { return m_filletable; }
     bool isFilletApplied() const { return m_filletApplied; }
-    const PWPathDef& getFilletedOutline() const { return m_filletedOutline; }
+    /// An empty path while no fillet was ever applied.
+    const PWPathDef& getFilletedOutline() const;
 
     /// Document reader hooks, in the order the file gives the children of "Graphic".
     /// The shape read from the file replaces the current one, unbound until refreshGeometry.
@@ -272,10 +273,14 @@ private:
     PathLayoutContainer m_pathLC;
     GraphicStyle m_style;
     std::unique_ptr<RenderImage_IF> m_image;
-    ImagePlacement m_imagePlacement;
+    // The placement and the decorated outline are made the first time they hold anything: most
+    // graphics of a book have neither an image nor fillets, and both are large. Once made they
+    // stay until the graphic goes, so that the containers and style bound to the outline, and
+    // a caller holding the placement, keep their address.
+    std::unique_ptr<ImagePlacement> m_imagePlacement;
+    std::unique_ptr<PWPathDef> m_filletedOutline;
     bool m_filletable = false;
     bool m_filletApplied = false;
-    PWPathDef m_filletedOutline;
 };
 
 /// The hyperlink of a document element: one URL, stored as given and never parsed; empty means

@@ -1,5 +1,7 @@
 #include "core_engine/layout/q7_le_host.h"
 
+#include "core_engine/foundation/q7_exception.h"
+
 #include <cmath>
 #include <memory>
 
@@ -117,6 +119,11 @@ const LE_IF* outermostGroup(const LE_IF& node)
     if (node.isInGroup())
         return node.getParent()->getOutermostGroup();
     return node.isGroup() ? &node : nullptr;
+}
+
+void throwLocationKeptElsewhere()
+{
+    throw Q7ProgramError("LEHostImpl", "setLocation", "the node's class keeps its location");
 }
 
 } // namespace Q7_NS::layout_detail

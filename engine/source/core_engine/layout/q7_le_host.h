@@ -128,18 +128,44 @@ const DE_IF* parentDE(const LE_IF& node);
 const LE_IF* parentDEOwner(const LE_IF& node);
 bool isInGroup(const LE_IF& node);
 const LE_IF* outermostGroup(const LE_IF& node);
+/// Throws the Q7ProgramError of a host asked to keep a location it leaves to its class.
+[[noreturn]] void throwLocationKeptElsewhere();
 
 } // namespace layout_detail
 
+/// A host's location as bare numbers: a PWLocation's own vtables would double its size.
+struct LEHostPlace {
+    double x = 0.0;
+    double y = 0.0;
+    double angle = 0.0;
+
+    PWLocation get() const { return PWLocation(PWPosition(x, y), PWOrientation(angle)); }
+    void set(const PWLocation& location)
+    {
+        x = location.position.x;
+        y = location.position.y;
+        angle = location.orientation.angle;
+    }
+};
+
+/// No room for a location, for a host whose class keeps its location elsewhere and overrides
+/// getLocation and setLocation (a laid-out line, of which a book holds tens of thousands, and
+/// which hardly ever has a location other than its parent's).
+struct LENoHostPlace {
+    PWLocation get() const { return PWLocation(PWPosition(0.0, 0.0), PWOrientation(0.0)); }
+    [[noreturn]] void set(const PWLocation&) { layout_detail::throwLocationKeptElsewhere(); }
+};
+
 /// The generic layout node: `Impl` is its own geometry (see LENullImpl), `I` the layout
-/// interface it exposes (LE_IF or an extension of it) and `Composite` its child policy
-/// (CompositeNodeImpl or CompositeLeafImpl). Implements every operation of the contract once;
-/// node classes override what they change.
+/// interface it exposes (LE_IF or an extension of it), `Composite` its child policy
+/// (CompositeNodeImpl or CompositeLeafImpl) and `Place` where it keeps its location
+/// (LEHostPlace, or LENoHostPlace for a class that keeps it itself). Implements every
+/// operation of the contract once; node classes override what they change.
 ///
 /// Composites keep their subtree bounds cached until the subtree changes (see
 /// LE_IF::invalidateBounds); a subclass that changes its geometry policy after construction
 /// calls invalidateBounds.
-template <class Impl, class I, template <class> class Composite>
+template <class Impl, class I, template <class> class Composite, class Place = LEHostPlace>
 class LEHostImpl : public Composite<I> {
     using Policy = Composite<I>;
 
@@ -199,13 +225,11 @@ public:
 
     void setLocation(const PWLocation& location) override
     {
-        m_x = location.position.x;
-        m_y = location.position.y;
-        m_angle = location.orientation.angle;
+        m_place.set(location);
         if (LE_IF* parent = this->getParent())
             parent->invalidateBounds();
     }
-    PWLocation getLocation() const override { return PWLocation(PWPosition(m_x, m_y), PWOrientation(m_angle)); }
+    PWLocation getLocation() const override { return m_place.get(); }
 
     void recordChange(const LE_IF* node, const PWBounds* area) override
     {
@@ -225,7 +249,7 @@ protected:
     /// Copies the geometry and the location; the copy has no parent and no children (and a
     /// subclass's observer base starts attached to nothing).
     LEHostImpl(const LEHostImpl& other)
-        : Policy(other), m_impl(other.m_impl), m_x(other.m_x), m_y(other.m_y), m_angle(other.m_angle)
+        : Policy(other), m_impl(other.m_impl), m_place(other.m_place)
     {
     }
     LEHostImpl& operator=(const LEHostImpl&) = delete;
@@ -285,10 +309,7 @@ protected:
 private:
     // Most impls are empty (a group's, a baseline's): they then take no room of their own.
     [[no_unique_address]] Impl m_impl;
-    // The location as bare numbers: a PWLocation's own vtables would double its size.
-    double m_x = 0.0;
-    double m_y = 0.0;
-    double m_angle = 0.0;
+    [[no_unique_address]] Place m_place;
 };
 
 /// The concrete host: LEHostImpl with copying and its debug name "LEHost[" + the geometry

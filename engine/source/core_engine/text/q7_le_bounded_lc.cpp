@@ -31,6 +31,9 @@ PWRegionDef outlineRegionOf(const DEGraphic& graphic)
 
 } // namespace
 
+// Every graphic with an outline has a text frame node, text or none.
+static_assert(sizeof(LEBoundedLC) <= 240, "the text frame node grew: every graphic of a document pays for it");
+
 LEBoundedLC::LEBoundedLC(DEGraphic& graphic, FlowRegistration registration) : m_graphic(&graphic)
 {
     // A reader's element without its graphic yet has no frame to lay out.
@@ -99,7 +102,7 @@ void LEBoundedLC::update()
         if (bounds.valid)
             box.unite(transformBounds(bounds, child->getLocation()));
     }
-    m_columnsBox = box;
+    m_columnsBox.set(box);
 }
 
 // ---- drawing and hits ----
@@ -239,12 +242,13 @@ void LEBoundedLC::resetWrapRegions()
 
 bool LEBoundedLC::applyRunarounds(const std::set<LEGraphic_IF*>& graphics)
 {
-    if (!m_columnsBox.valid || m_columnsBox.kind != PWBounds::Area)
+    const PWBounds columns = columnsBox();
+    if (!columns.valid || columns.kind != PWBounds::Area)
         return false;
     PWLocation location;
     leLocationToGlobal(*this, location);
     std::set<LEGraphic_IF*> wrapping = graphics;
-    filterRunaroundsByBounds(wrapping, runaroundOutlineBounds(PWPathDef(m_columnsBox), location));
+    filterRunaroundsByBounds(wrapping, runaroundOutlineBounds(PWPathDef(columns), location));
     if (wrapping.empty())
         return false;
     bool wrapped = false;

@@ -67,7 +67,7 @@ public:
 
     const std::list<LEFlowContainer_IF*>& columns() const { return m_columns; }
     /// Invalid until update fills it.
-    const PWBounds& columnsBox() const { return m_columnsBox; }
+    PWBounds columnsBox() const { return m_columnsBox.get(); }
 
 private:
     void buildColumns();
@@ -75,7 +75,8 @@ private:
 
     DEGraphic* m_graphic;
     std::list<LEFlowContainer_IF*> m_columns;
-    PWBounds m_columnsBox;
+    // As bare numbers: a PWBounds's vtables and padding cost every graphic of a book 32 bytes.
+    CompactBounds m_columnsBox;
 };
 
 } // namespace Q7_NS

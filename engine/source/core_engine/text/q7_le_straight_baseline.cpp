@@ -92,6 +92,15 @@ LEBaselineBase::LineExtras& LEBaselineBase::extras() const
     return *m_extras;
 }
 
+void LEBaselineBase::setLocation(const PWLocation& location)
+{
+    extras().place.set(location);
+    if (LE_IF* parent = getParent())
+        parent->invalidateBounds();
+}
+
+PWLocation LEBaselineBase::getLocation() const { return m_extras ? m_extras->place.get() : LENoHostPlace().get(); }
+
 const std::vector<std::unique_ptr<LETextSelectionRegion>>& LEBaselineBase::selectionRegions() const
 {
     static const std::vector<std::unique_ptr<LETextSelectionRegion>> none;
@@ -481,14 +490,16 @@ std::optional<ContentPosition> lastContentPosition(const LEBaseline_IF& line)
 
 // ---- LEStraightBaseline ----
 
+// A book holds one line object per laid-out line: malloc hands out 16-byte steps with 8 bytes
+// of its own, so a line of 256 bytes takes a 272-byte chunk.
+static_assert(sizeof(LEStraightBaseline) <= 256,
+              "a laid-out line grew: every line of a book pays for it (keep rare parts in LineExtras)");
+
 LEStraightBaseline::LEStraightBaseline(const PWPosition& start, const PWPosition& end, double depth,
                                        const CSParaStyle* lineContext, double ascent, double descent)
     : LEStraightBaselineStretch(0.0, 0.0), m_firstX(start.x), m_firstY(start.y), m_lastX(end.x), m_lastY(end.y),
-      m_angle(0.0), m_length(0.0), m_depth(depth), m_lineContext(lineContext), m_ascent(ascent), m_descent(descent)
+      m_depth(depth), m_lineContext(lineContext), m_ascent(ascent), m_descent(descent)
 {
-    const PWLineSegDef::Measures measures = PWLineSegDef::measure(start, end);
-    m_angle = measures.angle;
-    m_length = measures.length;
 }
 
 void LEStraightBaseline::appendSegment(double start, double end)
@@ -547,7 +558,7 @@ bool LEStraightBaseline::addSegment(const double& start, const double& end)
 {
     double s = start;
     double e = end;
-    if (!text_detail::clampSegmentRange(s, e, m_length))
+    if (!text_detail::clampSegmentRange(s, e, lineLength()))
         return false;
     appendSegment(s, e);
     return true;
@@ -560,7 +571,8 @@ bool LEStraightBaseline::addSegmentFromPiece(const PWLineSegDef& piece)
 
 bool LEStraightBaseline::addSegmentBetween(const PWPosition& pieceFirst, const PWPosition& pieceLast)
 {
-    const PWPosition direction(directionX(), directionY());
+    const double lineAngle = angle();
+    const PWPosition direction(std::cos(lineAngle), std::sin(lineAngle));
     const PWPosition lineStart = first();
     const auto along = [&](const PWPosition& p) {
         const PWPosition v = p - lineStart;
@@ -568,7 +580,7 @@ bool LEStraightBaseline::addSegmentBetween(const PWPosition& pieceFirst, const P
     };
     double s = along(pieceFirst);
     double e = along(pieceLast);
-    if (!text_detail::clampSegmentRange(s, e, m_length))
+    if (!text_detail::clampSegmentRange(s, e, lineLength()))
         return false;
     appendSegment(s, e);
     return true;
@@ -585,7 +597,8 @@ const PWPath_IF& LEStraightBaseline::getPath() const
 PWBounds LEStraightBaseline::keptGlyphBounds() const
 {
     // A turned line unites turned boxes: the general way.
-    if (!(std::fabs(m_angle) < kPWTolerance))
+    const double lineAngle = angle();
+    if (!(std::fabs(lineAngle) < kPWTolerance))
         return LEBaselineBase::keptGlyphBounds();
     // Each glyph at locationAt(along), its ink moved there, united as unitePlaced does.
     text_detail::MovedBoxUnion united;
@@ -594,8 +607,9 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
     std::array<const GlyphRunStyle*, kPaletteSize> runs;
     for (uint32_t index = 0; index < m_paletteCount; ++index)
         runs[index] = &GlyphRunStyle::at(readDetails(m_kept[index]).run);
-    const double cosine = directionX();
-    const double sine = directionY();
+    const double cosine = std::cos(lineAngle);
+    const double sine = std::sin(lineAngle);
+    const double length = lineLength();
     const KeptEntry* const end = m_kept.get() + m_keptSize;
     for (const KeptEntry* at = m_kept.get() + m_paletteCount; at != end; ++at) {
         const uint32_t word = at->word;
@@ -610,7 +624,7 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
             continue;
         double byX = m_lastX;
         double byY = m_lastY;
-        if (along < m_length) {
+        if (along < length) {
             byX = m_firstX + cosine * along;
             byY = m_firstY + sine * along;
         }
@@ -621,7 +635,7 @@ PWBounds LEStraightBaseline::keptGlyphBounds() const
 
 void LEStraightBaseline::takeKeptGlyphBounds(const InkUnion& ink)
 {
-    if (m_keptCount == 0 || ink.glyphs() != m_keptCount || !(std::fabs(m_angle) < kPWTolerance))
+    if (m_keptCount == 0 || ink.glyphs() != m_keptCount || !(std::fabs(angle()) < kPWTolerance))
         return;
     LEBoundsCache& cache = boundsCache();
     if (cache.hasBounds() || cache.hasStyledBounds())
@@ -633,10 +647,11 @@ void LEStraightBaseline::takeKeptGlyphBounds(const InkUnion& ink)
 
 PWLocation LEStraightBaseline::locationAt(double distanceAlong) const
 {
-    const PWOrientation angle(m_angle);
-    if (distanceAlong >= m_length)
-        return PWLocation(last(), angle);
-    return PWLocation(first() + PWPosition(directionX(), directionY()) * distanceAlong, angle);
+    const double lineAngle = angle();
+    const PWOrientation orientation(lineAngle);
+    if (distanceAlong >= lineLength())
+        return PWLocation(last(), orientation);
+    return PWLocation(first() + PWPosition(std::cos(lineAngle), std::sin(lineAngle)) * distanceAlong, orientation);
 }
 
 void LEStraightBaseline::clearLine()

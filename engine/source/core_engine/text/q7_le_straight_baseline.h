@@ -40,7 +40,7 @@ using LEDecorationLine = LEHost<LEStrokedLineImpl, LE_IF, CompositeLeafImpl>;
 /// first call that hands out or changes children (iterators, first and last child, the child
 /// list, a hit test, appending another node) makes their LEGlyphCSItem nodes, which the line
 /// then keeps as any children until it goes or is cleared.
-class LEBaselineBase : public LEHostImpl<LENullImpl, LEBaseline_IF, CompositeNodeImpl> {
+class LEBaselineBase : public LEHostImpl<LENullImpl, LEBaseline_IF, CompositeNodeImpl, LENoHostPlace> {
 protected:
     using ChildPolicy = CompositeNodeImpl<LEBaseline_IF>;
 
@@ -115,6 +115,10 @@ public:
     void addLinkRuns(std::unique_ptr<LE_IF> linkNode) override;
     void releaseSpareRoom() override;
 
+    /// Kept with the extras: a line lies where its parent does but for a caller that moves it.
+    void setLocation(const PWLocation& location) final;
+    PWLocation getLocation() const final;
+
     PWBounds getBounds() const override;
     PWBounds getStyledBounds() const override;
     PWBounds getRenderBounds(PWView_IF&) const override { return getStyledBounds(); }
@@ -145,8 +149,10 @@ protected:
     void portrayKeptGlyphs(StyledView_IF& view, const PWLocation& location, const PortrayContext& context,
                            bool cull) const;
 
-    /// What few lines of a book ever have: a selection, links, decorations, an outline.
+    /// What few lines of a book ever have: a selection, links, decorations, an outline, a
+    /// location of their own.
     struct LineExtras {
+        LEHostPlace place;
         const LE_IF* selFirst = nullptr;
         const LE_IF* selLast = nullptr;
         std::vector<std::unique_ptr<LETextSelectionRegion>> selectionRegions;
@@ -504,9 +510,10 @@ public:
             m_firstY = line.m_firstY;
             m_lastX = line.m_lastX;
             m_lastY = line.m_lastY;
-            m_length = line.m_length;
-            m_directionX = line.directionX();
-            m_directionY = line.directionY();
+            m_length = line.lineLength();
+            const double angle = line.angle();
+            m_directionX = std::cos(angle);
+            m_directionY = std::sin(angle);
         }
         /// The ink box of a glyph kept at `along` on the line followed, moved as locationAt
         /// moves it.
@@ -554,25 +561,31 @@ private:
     PWPosition first() const { return PWPosition(m_firstX, m_firstY); }
     PWPosition last() const { return PWPosition(m_lastX, m_lastY); }
 
-    // The line's ends and what a PWLineSegDef between them computes, as bare numbers, without
-    // its point list, bounds and the vtables of PWPosition: a book holds tens of thousands of
-    // lines.
-    // The direction (cos and sin of the angle) is not kept but taken again where it is needed:
-    // the same call on the same angle gives the same bits, and a line is 16 bytes smaller.
-    // Whether it has one is taken from the ends as well.
+    /// The angle and length PWLineSegDef::measure gives for the ends, taken again where they
+    /// are needed rather than kept: the same call on the same ends gives the same bits, and a
+    /// book holds tens of thousands of lines. A level line running right (every line of a
+    /// column) gets measure's +0 without the call: atan2 of +0 and a positive x, or the 0 it
+    /// gives a line too short to have a direction.
+    double angle() const
+    {
+        const double dx = m_lastX - m_firstX;
+        const double dy = m_lastY - m_firstY;
+        return dy == 0.0 && dx > 0.0 ? 0.0 : PWLineSegDef::measure(first(), last()).angle;
+    }
+    double lineLength() const { return distance(first(), last()); }
+
+    // The line's ends as bare numbers, without a PWLineSegDef's point list, bounds and the
+    // vtables of PWPosition. The direction (cos and sin of the angle), like the angle and the
+    // length, is taken again where it is needed, and whether the line has one is taken from
+    // the ends as well.
     double m_firstX;
     double m_firstY;
     double m_lastX;
     double m_lastY;
-    double m_angle;
-    double m_length;
     double m_depth;
     const CSParaStyle* m_lineContext;
     double m_ascent;
     double m_descent;
-
-    double directionX() const { return std::cos(m_angle); }
-    double directionY() const { return std::sin(m_angle); }
 };
 
 /// A free stretch of a straight baseline after its first.
