@@ -186,10 +186,10 @@ TEST(CharacterData, InvisibleCodePointsAreExactlyTheListedRanges)
 // Runs in a fresh process: the singleton must not exist yet and the allocator is armed.
 [[noreturn]] void failBuildsThenBuild()
 {
-    // In the names, in the line-break fill, in the word-break fill (after the object itself,
-    // the names take one allocation and each class table a couple for all its ranges; the two
-    // marker classes come between).
-    const long failAt[] = {2, 3, 7};
+    // In the line-break fill and in the word-break fill (after the object itself, each class
+    // table takes a couple of allocations for all its ranges; the two marker classes come
+    // between). The names wait for their first reader.
+    const long failAt[] = {2, 6};
     for (long count : failAt) {
         const long live = g_liveAllocations.load();
         g_allocationsUntilFailure = count;
@@ -206,6 +206,20 @@ TEST(CharacterData, InvisibleCodePointsAreExactlyTheListedRanges)
         }
     }
     const CharacterData& data = characterDataInstance();
+    // Pouring the names fails as a whole and is tried again by the next reader.
+    const long live = g_liveAllocations.load();
+    g_allocationsUntilFailure = 0;
+    try {
+        data.characterNames();
+        std::fprintf(stderr, "names poured despite failure\n");
+        std::_Exit(1);
+    } catch (const std::bad_alloc&) {
+    }
+    g_allocationsUntilFailure = -1;
+    if (g_liveAllocations.load() != live) {
+        std::fprintf(stderr, "failed pouring leaked %ld blocks\n", g_liveAllocations.load() - live);
+        std::_Exit(1);
+    }
     const bool full = data.characterNames().size() == kNameEntries
         && data.lineBreakClasses().size() == kLineBreakEntries && data.wordBreakClasses().size() == kWordBreakEntries;
     std::fprintf(stderr, full ? "built anew\n" : "incomplete object\n");

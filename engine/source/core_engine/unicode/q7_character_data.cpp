@@ -46,9 +46,8 @@ using CharacterDataHolder =
 
 CharacterData::CharacterData()
 {
-    // Members are destroyed in reverse order if a fill throws: word-break, line-break,
-    // names, which releases everything filled so far before the exception leaves.
-    fillNames();
+    // Members are destroyed in reverse order if a fill throws: word-break, line-break, which
+    // releases everything filled so far before the exception leaves.
     fillLineBreakClasses();
     fillMarkerClasses();
     fillWordBreakClasses();
@@ -58,8 +57,9 @@ void CharacterData::fillNames()
 {
     const char* texts = unicode_tables::characterNameTexts().data();
     m_Names.reserve(unicode_tables::characterNameEntries().size());
+    // Straight into the table: insertName would wait for this very pouring.
     for (const unicode_tables::CharacterNameEntry& entry : unicode_tables::characterNameEntries())
-        insertName(entry.codePoint, texts + entry.textOffset);
+        m_Names.emplace(entry.codePoint, texts + entry.textOffset);
 }
 
 void CharacterData::fillLineBreakClasses()
@@ -78,9 +78,16 @@ void CharacterData::fillWordBreakClasses()
     m_wordBreakClasses.addRanges(tableRanges(unicode_tables::wordBreakClassRanges()));
 }
 
+void CharacterData::pourNamesOnce() const
+{
+    // The table is only ever read after it is filled; filling changes no reader's view.
+    std::call_once(m_namesPoured, [this] { const_cast<CharacterData*>(this)->fillNames(); });
+}
+
 std::pair<CharacterData::NameMap::iterator, bool> CharacterData::insertName(CodePoint codePoint,
                                                                              const char* name)
 {
+    pourNamesOnce();
     return m_Names.emplace(codePoint, name);
 }
 

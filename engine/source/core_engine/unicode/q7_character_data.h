@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <span>
 #include <utility>
 #include <vector>
@@ -191,16 +192,17 @@ private:
 /// The per-code-point Unicode facts of the whole program: character names, line-break and
 /// word-break classes. Built once from compiled tables by characterDataInstance() and only
 /// read afterwards; the class tables keep the compiled ranges, each read as one entry per
-/// code point.
+/// code point. The names are poured in when first asked for: laying out text needs only the
+/// classes, and the names cost some 300 KB.
 class CharacterData {
 public:
     using NameMap = CharacterNameTable;
     using LineBreakMap = CodePointClassTable;
     using WordBreakMap = CodePointClassTable;
 
-    /// Fills names, line-break classes, the two marker classes and word-break classes, in
-    /// that order. If a fill throws, the maps filled so far are released and the exception
-    /// passes on.
+    /// Fills line-break classes, the two marker classes and word-break classes, in that order
+    /// (the names wait for their first reader). If a fill throws, the maps filled so far are
+    /// released and the exception passes on.
     CharacterData();
     CharacterData(const CharacterData&) = delete;
     CharacterData& operator=(const CharacterData&) = delete;
@@ -213,14 +215,20 @@ public:
     void fillMarkerClasses();
     void fillWordBreakClasses();
 
-    /// Insert-unique: a code point that already has an entry keeps its first value.
+    /// Insert-unique: a code point that already has an entry keeps its first value (the
+    /// compiled names are poured in first).
     std::pair<NameMap::iterator, bool> insertName(CodePoint codePoint, const char* name);
     bool insertLineBreakClass(CodePoint codePoint, LineBreakClass lineBreakClass);
     bool insertWordBreakClass(CodePoint codePoint, WordBreakClass wordBreakClass);
     /// Inserts first..last inclusive in ascending order; first > last inserts nothing.
     void insertWordBreakRange(CodePoint first, CodePoint last, WordBreakClass wordBreakClass);
 
-    const NameMap& characterNames() const { return m_Names; }
+    /// The names, poured in by the first call (on any thread).
+    const NameMap& characterNames() const
+    {
+        pourNamesOnce();
+        return m_Names;
+    }
     const LineBreakMap& lineBreakClasses() const { return m_lineBreakClasses; }
     const WordBreakMap& wordBreakClasses() const { return m_wordBreakClasses; }
 
@@ -234,7 +242,10 @@ public:
     static bool isInvisibleCodePoint(const CodePoint& codePoint);
 
 private:
+    void pourNamesOnce() const;
+
     NameMap m_Names;
+    mutable std::once_flag m_namesPoured;
     LineBreakMap m_lineBreakClasses;
     WordBreakMap m_wordBreakClasses;
 };
