@@ -7,6 +7,7 @@
 #include "core_engine/styles/q7_colour.h"
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_targets.h"
+#include "integration/canvas/q7_spread_png.h"
 #include "integration/fonts/q7_fontconfig_font_platform.h"
 #include "integration/canvas/q7_cairo_handles.h"
 #include "core_engine/render/q7_render_image_if.h"
@@ -71,16 +72,8 @@ std::vector<uint8_t> demoPictureBytes()
         }
     }
     cairo_surface_mark_dirty(image.get());
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        image.get(),
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    return bytes;
+    const std::string png = encodePNG(image.get());
+    return std::vector<uint8_t>(png.begin(), png.end());
 }
 
 PWRegionDef rectangleRegion(const PWBounds& bounds)

@@ -131,13 +131,19 @@ CairoSurfacePtr renderSpread(Document& document, std::size_t spreadIndex, double
     return surface;
 }
 
+std::string encodePNG(cairo_surface_t* surface)
+{
+    std::string png;
+    if (cairo_surface_write_to_png_stream(surface, &appendToString, &png) != CAIRO_STATUS_SUCCESS)
+        throw Q7Exception("renderSpread", "encodePNG()", "the image could not be encoded as PNG");
+    return png;
+}
+
 void renderSpreadToPNG(Document& document, std::size_t spreadIndex, double zoom, const std::string& path,
                        const PortrayContext& context, std::size_t selectedGraphic)
 {
     CairoSurfacePtr surface = renderSpread(document, spreadIndex, zoom, context, selectedGraphic);
-    std::string png;
-    if (cairo_surface_write_to_png_stream(surface.get(), &appendToString, &png) != CAIRO_STATUS_SUCCESS)
-        throw Q7Exception("renderSpread", "renderSpreadToPNG()", "the image could not be encoded as PNG");
+    const std::string png = encodePNG(surface.get());
     AtomicFileWriter file(path);
     if (!file.isOpen())
         throw Q7Exception("renderSpread", "renderSpreadToPNG()", file.error());

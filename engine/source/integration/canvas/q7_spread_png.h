@@ -26,6 +26,9 @@ CairoSurfacePtr renderSpread(Document& document, std::size_t spreadIndex, double
                              const PortrayContext& context = defaultScreenPortrayContext(),
                              std::size_t selectedGraphic = 0);
 
+/// The image surface encoded as PNG. Throws Q7Exception when cairo cannot encode it.
+std::string encodePNG(cairo_surface_t* surface);
+
 /// renderSpread written to a PNG file, which is replaced whole or not at all. Throws as
 /// renderSpread does, and Q7Exception naming the reason when the file cannot be written.
 void renderSpreadToPNG(Document& document, std::size_t spreadIndex, double zoom, const std::string& path,
