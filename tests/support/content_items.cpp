@@ -2,19 +2,30 @@
 
 namespace Q7_NS::test {
 
+namespace {
+
+/// What makes a fake item write itself.
+class SelfWriting final : public ContentItemExtras {
+public:
+    std::unique_ptr<ContentItemExtras> clone() const override { return std::make_unique<SelfWriting>(*this); }
+    std::unique_ptr<ContentStreamItem_IF> cloneItem(const ContentStreamItem_IF& item) const override
+    {
+        return std::make_unique<FakeContentItem>(static_cast<const FakeContentItem&>(item));
+    }
+    std::string className() const override { return "FakeContentItem"; }
+    bool writesItself() const override { return true; }
+    void persist(const ContentStreamItem_IF& item, Archiver_IF& archiver) const override
+    {
+        archiver.emptyElement("PageNumber", {makeIntAttribute("style", static_cast<uint32_t>(item.styleIndex()))});
+    }
+};
+
+} // namespace
+
 FakeContentItem::FakeContentItem(char32_t codePoint, int32_t style, int32_t custom, bool writesItself)
-    : m_codePoint(static_cast<int32_t>(codePoint)), m_style(style), m_custom(custom), m_writesItself(writesItself)
+    : ContentStreamItem_IF(static_cast<int32_t>(codePoint), style, custom,
+                           writesItself ? std::make_unique<SelfWriting>() : nullptr)
 {
-}
-
-void FakeContentItem::persist(Archiver_IF& archiver) const
-{
-    archiver.emptyElement("PageNumber", {makeIntAttribute("style", static_cast<uint32_t>(m_style))});
-}
-
-std::unique_ptr<ContentStreamItem_IF> FakeContentItem::clone() const
-{
-    return std::make_unique<FakeContentItem>(*this);
 }
 
 ContentItems& ContentItems::text(const CodepointString& codePoints, int32_t style, int32_t custom)

@@ -17,22 +17,8 @@ namespace Q7_NS::test {
 class FakeContentItem : public ContentStreamItem_IF {
 public:
     FakeContentItem(char32_t codePoint, int32_t style, int32_t custom = 0, bool writesItself = false);
-
-    void persist(Archiver_IF& archiver) const override;
-    std::string getClassName() const override { return "FakeContentItem"; }
-    std::unique_ptr<ContentStreamItem_IF> clone() const override;
-    int32_t getCodePoint() const override { return m_codePoint; }
-    int32_t styleIndex() const override { return m_style; }
-    void setStyleIndex(int32_t style) override { m_style = style; }
-    int32_t customIndex() const override { return m_custom; }
-    void setCustomIndex(int32_t custom) override { m_custom = custom; }
-    bool writesItself() const override { return m_writesItself; }
-
-private:
-    int32_t m_codePoint;
-    int32_t m_style;
-    int32_t m_custom;
-    bool m_writesItself;
+    FakeContentItem(const FakeContentItem&) = default;
+    FakeContentItem& operator=(const FakeContentItem&) = default;
 };
 
 /// A run of content items that owns them, built from text with one style and custom index

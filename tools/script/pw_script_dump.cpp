@@ -147,7 +147,7 @@ std::string textOf(const Flow& flow)
                                 : codePoint == kHyperlinkItem                                 ? U"{link}"
                                                                                                : nullptr;
         // A link shows where it leads and what it reads.
-        if (const auto* link = codePoint == kHyperlinkItem ? dynamic_cast<const PWHyperlinkCSItem*>(*item) : nullptr)
+        if (const auto* link = codePoint == kHyperlinkItem ? PWHyperlinkCSItem::from(*item) : nullptr)
             text += decodeUTF8("{link " + link->url() + "|" + link->displayText() + "}");
         else if (shown != nullptr)
             text += shown;

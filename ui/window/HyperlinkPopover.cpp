@@ -480,7 +480,7 @@ void PWHyperlinkPopoverViewController::collectSelection()
             continue;
         }
         ++m_numSelectedURLs;
-        if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(*item)) {
+        if (const auto* link = PWHyperlinkCSItem::from(*item)) {
             addSelectedURLString(link->url());
             display += QString::fromStdString(link->displayText());
             if (!styleFromLink) {

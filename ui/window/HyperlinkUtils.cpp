@@ -125,7 +125,7 @@ std::vector<QUrl> PWHyperlinkUtils::selectedUniqueURLs(DocPresentationContext& c
     forEachRangeItem(*text, [&](const ContentStreamItem_IF& item) {
         if (item.getCodePoint() != kHyperlinkCodePoint)
             return;
-        if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(&item))
+        if (const auto* link = PWHyperlinkCSItem::from(&item))
             addUnique(urls, link->url());
     });
     return urls;
@@ -253,7 +253,7 @@ void PWHyperlinkUtils::removeHyperlinksFromSelection(DocPresentationContext& con
         ContentStream plain;
         forEachRangeItem(*text, [&plain](const ContentStreamItem_IF& item) {
             const auto* link = item.getCodePoint() == static_cast<int32_t>(kHyperlinkCodePoint)
-                                   ? dynamic_cast<const PWHyperlinkCSItem*>(&item)
+                                   ? PWHyperlinkCSItem::from(&item)
                                    : nullptr;
             if (link == nullptr) {
                 plain.pushBack(item.clone());

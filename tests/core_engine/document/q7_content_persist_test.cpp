@@ -5,6 +5,7 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_text_layout_if.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_font_manager.h"
@@ -31,12 +32,13 @@ void expectSameItems(const ContentStream_IF& actual, const ContentStream_IF& exp
         EXPECT_EQ((*a)->getCodePoint(), (*e)->getCodePoint());
         EXPECT_EQ((*a)->styleIndex(), (*e)->styleIndex());
         EXPECT_EQ((*a)->customIndex(), (*e)->customIndex());
-        const auto* expectedLink = dynamic_cast<const PWHyperlinkCSItem*>(*e);
+        const auto* expectedLink = PWHyperlinkCSItem::from(*e);
         if (!expectedLink)
             continue;
-        const auto& actualLink = dynamic_cast<const PWHyperlinkCSItem&>(**a);
-        EXPECT_EQ(actualLink.url(), expectedLink->url());
-        EXPECT_EQ(actualLink.displayText(), expectedLink->displayText());
+        const auto* actualLink = PWHyperlinkCSItem::from(*a);
+        ASSERT_NE(actualLink, nullptr);
+        EXPECT_EQ(actualLink->url(), expectedLink->url());
+        EXPECT_EQ(actualLink->displayText(), expectedLink->displayText());
     }
 }
 
@@ -160,9 +162,9 @@ TEST(ContentPersistence, WriterAndFontManagerWorkOnRealItems)
     EXPECT_EQ(fonts.getRecentFontNames().count("FakeSerif"), 1u);
     // A lone item writes a one-character run; special items write their own elements.
     const CodePointCSItem amp('&', 2, 1);
-    EXPECT_EQ(pw_test::persisted(amp), "<Text style =\"2\" custom =\"1\"><![CDATA[&]]></Text>");
+    EXPECT_EQ(pw_test::persisted([&](XMLArchiver& archiver) { amp.persist(archiver); }), "<Text style =\"2\" custom =\"1\"><![CDATA[&]]></Text>");
     const PageNumberCSItem page(5, 9);
-    EXPECT_EQ(pw_test::persisted(page), "<PageNumber style=\"5\" />\n");
+    EXPECT_EQ(pw_test::persisted([&](XMLArchiver& archiver) { page.persist(archiver); }), "<PageNumber style=\"5\" />\n");
 }
 
 } // namespace

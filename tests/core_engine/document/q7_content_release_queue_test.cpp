@@ -18,17 +18,25 @@ namespace Q7_NS::test {
 namespace {
 
 /// A letter that notes its number when it is freed.
-class NotedItem final : public CodePointCSItem {
+class NotedItem final : public ContentStreamItem_IF {
 public:
     NotedItem(int32_t number, std::vector<int32_t>& freed)
-        : CodePointCSItem(0x10000 + number, 0, 0), m_number(number), m_freed(&freed)
+        : ContentStreamItem_IF(0x10000 + number, 0, 0, std::make_unique<Note>(number, freed))
     {
     }
-    ~NotedItem() override { m_freed->push_back(m_number); }
 
 private:
-    int32_t m_number;
-    std::vector<int32_t>* m_freed;
+    // An item adds no members: the note lives in its extras, which are freed with it.
+    struct Note final : ContentItemExtras {
+        Note(int32_t number, std::vector<int32_t>& freed) : number(number), freed(&freed) {}
+        ~Note() override { freed->push_back(number); }
+        std::unique_ptr<ContentItemExtras> clone() const override { return nullptr; }
+        std::unique_ptr<ContentStreamItem_IF> cloneItem(const ContentStreamItem_IF&) const override { return nullptr; }
+        std::string className() const override { return "NotedItem"; }
+
+        int32_t number;
+        std::vector<int32_t>* freed;
+    };
 };
 
 std::unique_ptr<ContentStream> streamOf(int32_t first, std::size_t count, std::vector<int32_t>& freed)

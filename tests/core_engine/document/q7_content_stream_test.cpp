@@ -55,14 +55,28 @@ TEST(ContentStream, InsertClonesARangeAndReturnsThePositionGiven)
 
 /// A code point that counts its live instances, so that a leaked or twice-deleted item shows
 /// without a sanitizer.
-class CountedItem : public CodePointCSItem {
+class CountedItem : public ContentStreamItem_IF {
 public:
     static inline int live = 0;
 
-    explicit CountedItem(char c) : CodePointCSItem(static_cast<unsigned char>(c), 0, 0) { ++live; }
-    CountedItem(const CountedItem& other) : CodePointCSItem(other) { ++live; }
-    ~CountedItem() override { --live; }
-    std::unique_ptr<ContentStreamItem_IF> clone() const override { return std::make_unique<CountedItem>(*this); }
+    explicit CountedItem(char c)
+        : ContentStreamItem_IF(static_cast<unsigned char>(c), 0, 0, std::make_unique<Count>())
+    {
+    }
+
+private:
+    // An item adds no members: what it counts lives in its extras, which go with it.
+    struct Count final : ContentItemExtras {
+        Count() { ++live; }
+        Count(const Count&) : ContentItemExtras() { ++live; }
+        ~Count() override { --live; }
+        std::unique_ptr<ContentItemExtras> clone() const override { return std::make_unique<Count>(*this); }
+        std::unique_ptr<ContentStreamItem_IF> cloneItem(const ContentStreamItem_IF& item) const override
+        {
+            return std::make_unique<CountedItem>(static_cast<const CountedItem&>(item));
+        }
+        std::string className() const override { return "CountedItem"; }
+    };
 };
 
 std::string codePointsOf(const ErasedContentItems& items)
@@ -336,7 +350,7 @@ TEST(ContentStream, ItemsKeepEveryFieldWhereverTheyAreLinked)
     EXPECT_EQ(fieldsOf(moved), relinked);
 
     // An item given another's value keeps its place and takes the value whole.
-    auto& first = dynamic_cast<CodePointCSItem&>(**stream.begin());
+    auto& first = static_cast<ContentStreamItem_IF&>(**stream.begin());
     first = CodePointCSItem(0x10FFFE, 7, 8);
     Fields assigned = relinked;
     assigned[0] = {0x10FFFE, 7, 8};
@@ -386,7 +400,7 @@ TEST(ContentStream, ItemsKeepUnusualValuesAsideAndDropThemWithTheItem)
         EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 7);
 
         // Values that change move an item between its links and the table, the others untouched.
-        auto& item = dynamic_cast<CodePointCSItem&>(**stream.begin());
+        auto& item = static_cast<ContentStreamItem_IF&>(**stream.begin());
         item.setStyleIndex(5000);
         EXPECT_TRUE(item.keepsValuesAside());
         item.setCustomIndex(9);
@@ -403,13 +417,13 @@ TEST(ContentStream, ItemsKeepUnusualValuesAsideAndDropThemWithTheItem)
         // Copies and assignments take their own entries; an item given plain values drops its.
         const ContentStream copy(stream);
         EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 14);
-        auto& unusual = dynamic_cast<CodePointCSItem&>(**stream.iteratorAt(6));
+        auto& unusual = static_cast<ContentStreamItem_IF&>(**stream.iteratorAt(6));
         ASSERT_TRUE(unusual.keepsValuesAside());
         unusual = CodePointCSItem('b', 2, 0);
         EXPECT_FALSE(unusual.keepsValuesAside());
         EXPECT_EQ(unusual.getCodePoint(), 'b');
         EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 13);
-        auto& plain = dynamic_cast<CodePointCSItem&>(**stream.begin());
+        auto& plain = static_cast<ContentStreamItem_IF&>(**stream.begin());
         plain = CodePointCSItem('c', 0, 4);
         EXPECT_EQ(plain.customIndex(), 4);
         EXPECT_EQ(CodePointCSItem::itemsKeptAside(), asideBefore + 14);
@@ -485,13 +499,13 @@ TEST(ContentStreamItems, ClonesKeepEveryField)
     page.expand(holder.end(), out, layout.addFlowContainer(&flow, 3));
     auto pageClone = page.clone();
     EXPECT_EQ(pageClone->getClassName(), "PageNumberCSItem");
-    EXPECT_EQ(dynamic_cast<PageNumberCSItem&>(*pageClone).flow(), &flow);
+    EXPECT_EQ(PageNumberCSItem::from(pageClone.get())->flow(), &flow);
     EXPECT_EQ(pageClone->styleIndex(), 4);
     EXPECT_EQ(pageClone->customIndex(), 7);
 
     const PWHyperlinkCSItem link("Docs", "https://example.org/?a=1&b=2", 5, 6);
     auto linkClone = link.clone();
-    const auto& copied = dynamic_cast<const PWHyperlinkCSItem&>(*linkClone);
+    const auto& copied = *PWHyperlinkCSItem::from(linkClone.get());
     EXPECT_EQ(copied.url(), link.url());
     EXPECT_EQ(copied.displayText(), "Docs");
     EXPECT_EQ(copied.getCodePoint(), ContentStreamItem_IF::kHyperlinkCodePoint);
@@ -541,7 +555,7 @@ TEST(ContentStreamItems, PageNumbersExpandToThePageTheyLandOn)
             EXPECT_EQ(shown.customIndex(), 8);
         }
         EXPECT_TRUE(flow.hasPageNumbers());
-        EXPECT_EQ(flow.pageNumberItems().count(dynamic_cast<PageNumberCSItem*>(*self)), 1u);
+        EXPECT_EQ(flow.pageNumberItems().count(PageNumberCSItem::from(*self)), 1u);
     }
 }
 
@@ -569,7 +583,7 @@ TEST(ContentStreamItems, LinksExpandToTheirDisplayText)
 
 // Every kind of item is reached through the one shared expansion, which works on the item at
 // the position it is given: a plain code point lays out as itself, each item by its own rule,
-// and a position that holds no code-point item is refused rather than misread.
+// and an item whose extras say nothing of layout (one that only writes itself) as itself too.
 TEST(ContentStreamItems, TheSharedExpansionExpandsTheItemAtItsPosition)
 {
     ContentStream stream;
@@ -578,11 +592,10 @@ TEST(ContentStreamItems, TheSharedExpansionExpandsTheItemAtItsPosition)
     stream.pushBack(std::make_unique<FakeContentItem>('z', 1));
     const ContentPosition plain = stream.begin();
     const ContentPosition link = std::next(plain);
-    const ContentPosition foreign = std::next(link);
+    const ContentPosition selfWriting = std::next(link);
 
     LayoutExpansion_IF* expansion = getLayoutExpansion(**plain);
     ASSERT_NE(expansion, nullptr);
-    EXPECT_EQ(getLayoutExpansion(**foreign), nullptr);
     ExpandedItems out;
     expansion->expand(plain, out, nullptr);
     ASSERT_EQ(out.size(), 1u);
@@ -599,8 +612,16 @@ TEST(ContentStreamItems, TheSharedExpansionExpandsTheItemAtItsPosition)
     EXPECT_EQ(out[1]->source, link);
 
     out.clear();
-    EXPECT_THROW(expansion->expand(foreign, out, nullptr), Q7ProgramError);
-    EXPECT_TRUE(out.empty());
+    stream.pushBack(std::make_unique<FakeContentItem>('w', 1, 0, /*writesItself=*/true));
+    const ContentPosition writer = std::prev(stream.end());
+    ASSERT_TRUE((*writer)->writesItself());
+    for (const ContentPosition at : {selfWriting, writer}) {
+        out.clear();
+        expansion->expand(at, out, nullptr);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0]->source, at);
+        EXPECT_EQ(out[0]->item, nullptr);
+    }
 }
 
 TEST(AppendCodePointsFromUTF8, DecodesAndJoinsEncodedSurrogatePairs)

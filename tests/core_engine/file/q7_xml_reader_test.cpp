@@ -258,7 +258,9 @@ TEST(XMLReaderTest, ValidLinkURLsGoToTheURLCacheAndEveryLinkKeepsItsURL)
     EXPECT_EQ(cache.urls, (std::vector<std::string>{"https://example.org/a", "mailto:someone@example.org"}));
     const Flow& flow = onlyFlow(context);
     ASSERT_EQ(flow.size(), 6u);
-    EXPECT_EQ(dynamic_cast<const PWHyperlinkCSItem&>(**std::next(flow.begin())).url(), "not a url");
+    const auto* link = PWHyperlinkCSItem::from(*std::next(flow.begin()));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->url(), "not a url");
 }
 
 TEST(XMLReaderTest, QuoteEntitiesAreKnownWithOrWithoutADefinitionFileAndOthersRefused)

@@ -36,7 +36,7 @@ std::string describe(const ContentStream_IF& stream)
     std::string out;
     for (ContentItemPosition it = stream.begin(); it != stream.end(); ++it) {
         const ContentStreamItem_IF& item = **it;
-        if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(&item))
+        if (const auto* link = PWHyperlinkCSItem::from(&item))
             out += "[" + link->displayText() + "|" + link->url() + "]";
         else if (item.isParagraphSeparator())
             out += "\xC2\xB6";

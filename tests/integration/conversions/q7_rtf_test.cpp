@@ -173,8 +173,8 @@ TEST_F(RTF, RoundTripKeepsTextStylesAndLinks)
         EXPECT_NEAR(a.font.base_size, b.font.base_size, 1e-9) << i;
         EXPECT_EQ(a.colour, b.colour) << i;
         EXPECT_EQ(a.underline, b.underline) << i;
-        if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(before[i])) {
-            const auto* readLink = dynamic_cast<const PWHyperlinkCSItem*>(after[j]);
+        if (const auto* link = PWHyperlinkCSItem::from(before[i])) {
+            const auto* readLink = PWHyperlinkCSItem::from(after[j]);
             ASSERT_NE(readLink, nullptr);
             EXPECT_EQ(readLink->url(), link->url());
         }

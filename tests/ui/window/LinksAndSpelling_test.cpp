@@ -285,7 +285,7 @@ TEST_F(LinksAndSpellingTest, ATextRangeBecomesOneLinkAndOneUndoGivesTheTextBack)
     QCoreApplication::processEvents();
 
     ASSERT_EQ(flow.size(), 22u - 9u + 1u);
-    const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(*flow.iteratorAt(5));
+    const auto* link = PWHyperlinkCSItem::from(*flow.iteratorAt(5));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->displayText(), "the guide");
     EXPECT_EQ(link->url(), "mailto:help@example.org");
@@ -471,7 +471,7 @@ protected:
     /// The style of the link item at `index` of the flow.
     static const CSItemStyle& linkStyle(Flow& flow, std::size_t index)
     {
-        const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(*flow.iteratorAt(index));
+        const auto* link = PWHyperlinkCSItem::from(*flow.iteratorAt(index));
         EXPECT_NE(link, nullptr);
         return link->styleIndex() > 0 ? *ContentStyleManagerImpl::instance().getCSItemStyleHandle(
                                             static_cast<uint32_t>(link->styleIndex()))
@@ -582,7 +582,7 @@ TEST_F(LinkStyleTest, WithoutTheDefaultStyleTheLinkKeepsTheTextsOwnStyle)
     editor.addOrEditButtonPressed();
     QCoreApplication::processEvents();
 
-    const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(*flow.iteratorAt(5));
+    const auto* link = PWHyperlinkCSItem::from(*flow.iteratorAt(5));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->styleIndex(), ownStyle);
     EXPECT_FALSE(LinkStyleSettings::load(&store).useDefaultStyle);

@@ -1234,7 +1234,7 @@ TEST_F(WindowCommandsTest, RemovingTheLinksOfATextRangeKeepsTheirTextsAndOneUndo
         QString shown;
         for (std::size_t i = 0; i < count && i < flow.size(); ++i) {
             const ContentStreamItem_IF& item = **flow.iteratorAt(i);
-            if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(&item))
+            if (const auto* link = PWHyperlinkCSItem::from(&item))
                 shown += "[" + QString::fromStdString(link->displayText()) + "]";
             else
                 shown += QString::fromUcs4(std::u32string(1, static_cast<char32_t>(item.getCodePoint())).c_str(), 1);

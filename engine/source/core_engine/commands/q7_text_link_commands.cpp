@@ -22,7 +22,7 @@ std::unique_ptr<DocCMDStream_IF> unlinkSelectedText(Document& document, ContentI
     for (ContentItemPosition at = first; at != last; ++at) {
         const ContentStreamItem_IF& item = **at;
         const auto* link =
-            item.getCodePoint() == kHyperlinkCodePoint ? dynamic_cast<const PWHyperlinkCSItem*>(&item) : nullptr;
+            item.getCodePoint() == kHyperlinkCodePoint ? PWHyperlinkCSItem::from(&item) : nullptr;
         if (link == nullptr) {
             plain.pushBack(item.clone());
             continue;

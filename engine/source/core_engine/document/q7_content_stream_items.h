@@ -42,110 +42,61 @@ public:
     virtual void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) = 0;
 };
 
-/// Marks an item whose appearance depends on the page on which it is laid out.
-class PageVariable_IF {
-public:
-    virtual ~PageVariable_IF() = default;
-};
-
-/// The expansion part of an item that supports it (every item of this folder does); null
-/// otherwise. For the items of this folder it expands the item at the position it is given,
-/// which must be the item's own (as every layout passes it).
+/// How an item lays out: one shared expansion, which expands the item at the position it is
+/// given (as every layout passes it, the item's own).
 LayoutExpansion_IF* getLayoutExpansion(ContentStreamItem_IF& item);
+/// Appends the records of item, which lies at self, laid out into container (may be null):
+/// one record standing for a plain character, or as the item's kind says.
+void expandItem(ContentStreamItem_IF& item, ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container);
 
 /// One Unicode code point with its style index (the paragraph style for U+2029) and a custom
-/// index that the model only carries. A story holds one per character, so they come from a
-/// pool: a heap block of its own would cost more than the item. For the same reason the item
-/// has one table pointer: its expansion is a virtual of its own, offered as LayoutExpansion_IF
-/// by getLayoutExpansion rather than through a second base (8 bytes more per character); and
-/// its values ride in the spare bits of its stream links: the code point, a style index below
-/// kInlineStyles and a custom index of 0, which is what nearly every character has. An item
-/// with any other values keeps them in a table aside, so that a character costs 24 bytes.
-class CodePointCSItem : public ContentStreamItem_IF, public PooledAllocation<CodePointCSItem> {
+/// index that the model only carries: the plain character, as nearly every item of a story is.
+/// The kinds built on it (page numbers, links) keep what they add in their extras, so that an
+/// item of any kind is a 16-byte item of the one pool (see ContentStreamItem_IF).
+class CodePointCSItem : public ContentStreamItem_IF {
 public:
     /// A U+2029 with style 0 is logged (a separator should name its paragraph style) and kept.
     CodePointCSItem(int32_t codePoint, int32_t styleIndex, int32_t customIndex);
     /// A copy has the values of other and lies in no list.
-    CodePointCSItem(const CodePointCSItem& other);
+    CodePointCSItem(const CodePointCSItem& other) = default;
     /// Takes the values of other and stays where it lies.
-    CodePointCSItem& operator=(const CodePointCSItem& other);
-    ~CodePointCSItem() override;
+    CodePointCSItem& operator=(const CodePointCSItem& other) = default;
+    ~CodePointCSItem() = default;
 
-    /// Style indices from 0 below this one are kept in the item's links.
-    static constexpr int32_t kInlineStyles = 1 << 10;
-
-    std::string getClassName() const override { return "CodePointCSItem"; }
-    bool supports(int interfaceId) const override { return interfaceId == kLayoutExpansionInterfaceId; }
-    std::unique_ptr<ContentStreamItem_IF> clone() const override;
-    int32_t getCodePoint() const override
-    {
-        const uint32_t bits = payload();
-        return (bits & kAside) != 0 ? asideValues().codePoint : static_cast<int32_t>(bits & kCodePointMask);
-    }
-    int32_t styleIndex() const override
-    {
-        const uint32_t bits = payload();
-        return (bits & kAside) != 0 ? asideValues().styleIndex : static_cast<int32_t>(bits >> kCodePointBits);
-    }
-    void setStyleIndex(int32_t styleIndex) override;
-    int32_t customIndex() const override { return (payload() & kAside) != 0 ? asideValues().customIndex : 0; }
-    void setCustomIndex(int32_t customIndex) override;
-    bool writesItself() const override { return false; }
-    /// Whether the item's values lie in the table aside rather than in its links.
-    bool keepsValuesAside() const { return (payload() & kAside) != 0; }
-    /// How many items keep their values aside now, on every thread.
-    static std::size_t itemsKeptAside();
-    /// A lone code point writes itself as a one-character "Text" run; streams write runs.
-    void persist(Archiver_IF& archiver) const override;
     /// Appends the records of the item at self (its own position), laid out into container
-    /// (may be null): one record standing for the item itself.
-    virtual void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container);
+    /// (may be null): one record standing for a plain character, or as the item's kind says.
+    void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container);
 
 protected:
     /// For the special items, which never log.
     struct Special {};
-    CodePointCSItem(Special, int32_t codePoint, int32_t styleIndex, int32_t customIndex);
+    CodePointCSItem(Special, int32_t codePoint, int32_t styleIndex, int32_t customIndex,
+                    std::unique_ptr<ContentItemExtras> extras);
+};
 
-private:
-    struct Values {
-        int32_t codePoint;
-        int32_t styleIndex;
-        int32_t customIndex;
-    };
-    // The links' 32 bits: the code point in the low 21, the style index in the next 10, and
-    // the top bit set when the values lie aside instead.
-    static constexpr uint32_t kCodePointBits = 21;
-    static constexpr uint32_t kCodePointMask = (uint32_t{1} << kCodePointBits) - 1;
-    static constexpr uint32_t kAside = uint32_t{1} << 31;
-
-    Values values() const;
-    /// The values of an item that keeps them aside.
-    Values asideValues() const;
-    void store(const Values& values);
+/// The extras of an item that lays out as something other than its own character.
+class ExpandingExtras_IF {
+public:
+    virtual ~ExpandingExtras_IF() = default;
+    /// Appends the records of item, which lies at self, laid out into container (may be null).
+    virtual void expand(ContentStreamItem_IF& item, ContentPosition self, ExpandedItems& out,
+                        LEFlowContainer_IF* container) = 0;
 };
 
 /// A page-number field (U+E666): lays out as the number of the page it lands on.
-class PageNumberCSItem : public CodePointCSItem, public PageVariable_IF {
+class PageNumberCSItem : public CodePointCSItem {
 public:
     PageNumberCSItem(int32_t styleIndex, int32_t customIndex);
     PageNumberCSItem(const PageNumberCSItem&) = default;
     PageNumberCSItem& operator=(const PageNumberCSItem&) = default;
-    ~PageNumberCSItem() override = default;
+    ~PageNumberCSItem() = default;
 
-    std::string getClassName() const override { return "PageNumberCSItem"; }
-    std::unique_ptr<ContentStreamItem_IF> clone() const override;
-    bool writesItself() const override { return true; }
-    /// "PageNumber" with its style index.
-    void persist(Archiver_IF& archiver) const override;
-    /// Registers the item with the container's flow; the page's decimal number, one space
-    /// before the first numbered page, or the code point itself on a master spread.
-    void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) override;
+    /// The item as a page number; null when it is another kind.
+    static PageNumberCSItem* from(ContentStreamItem_IF* item);
+    static const PageNumberCSItem* from(const ContentStreamItem_IF* item);
 
     /// The flow in which the item was last laid out (not owned); null before that.
-    Flow* flow() const { return m_flow; }
-
-private:
-    Flow* m_flow = nullptr;
+    Flow* flow() const;
 };
 
 /// A text hyperlink (U+E667): carries a URL and lays out as its display text.
@@ -155,22 +106,20 @@ public:
     PWHyperlinkCSItem(std::string displayText, std::string url, int32_t styleIndex, int32_t customIndex);
     PWHyperlinkCSItem(const PWHyperlinkCSItem&) = default;
     PWHyperlinkCSItem& operator=(const PWHyperlinkCSItem&) = default;
-    ~PWHyperlinkCSItem() override = default;
+    ~PWHyperlinkCSItem() = default;
 
-    std::string getClassName() const override { return "PWHyperlinkCSItem"; }
-    std::unique_ptr<ContentStreamItem_IF> clone() const override;
-    bool writesItself() const override { return true; }
-    /// "TextLink" holding "Url" and "DisplayText".
-    void persist(Archiver_IF& archiver) const override;
-    /// One generated item per code point of the display text; nothing for an empty text.
-    void expand(ContentPosition self, ExpandedItems& out, LEFlowContainer_IF* container) override;
+    /// The item as a link; null when it is another kind.
+    static const PWHyperlinkCSItem* from(const ContentStreamItem_IF* item);
 
-    const std::string& url() const { return m_url; }
-    const std::string& displayText() const { return m_displayText; }
-
-private:
-    std::string m_url;
-    std::string m_displayText;
+    const std::string& url() const;
+    const std::string& displayText() const;
 };
+
+/// Whether the item's appearance depends on the page on which it is laid out.
+bool isPageVariable(const ContentStreamItem_IF& item);
+
+static_assert(sizeof(CodePointCSItem) == sizeof(ContentStreamItem_IF) && sizeof(PageNumberCSItem) == sizeof(ContentStreamItem_IF)
+                  && sizeof(PWHyperlinkCSItem) == sizeof(ContentStreamItem_IF),
+              "the kinds of item add no members: they share the one pool and are dropped as items");
 
 } // namespace Q7_NS

@@ -315,7 +315,7 @@ void Flow::forgetPageNumber(const ContentStreamItem_IF* item)
     if (item->getCodePoint() != ContentStreamItem_IF::kPageNumberCodePoint || m_pageNumberItems.empty())
         return;
     // The set is keyed by address; the cast only names the key, nothing is reached through it.
-    m_pageNumberItems.erase(const_cast<PageNumberCSItem*>(dynamic_cast<const PageNumberCSItem*>(item)));
+    m_pageNumberItems.erase(static_cast<PageNumberCSItem*>(const_cast<ContentStreamItem_IF*>(item)));
 }
 
 // ---- Layout left for later ----

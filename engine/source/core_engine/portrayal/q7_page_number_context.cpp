@@ -58,7 +58,7 @@ bool holdsPageVariables(const LEFlowContainer_IF& container)
 {
     for (LEFlowContainerCursor cursor(container, kAllMapped); !cursor.isAtEnd(); cursor.next()) {
         const LE_CSItem_IF* item = cursor.currentCSItem();
-        if (item && dynamic_cast<const PageVariable_IF*>(*item->contentPosition()))
+        if (item && isPageVariable(**item->contentPosition()))
             return true;
     }
     return false;

@@ -55,9 +55,9 @@ void ParagraphExpander::expand(ContentPosition first, ContentPosition last, Expa
     for (ContentPosition at = first;; ++at) {
         ContentStreamItem_IF& item = **at;
         // Nearly every item is a plain character, which stands for itself: its record is
-        // filled here as the item's own expansion would make it, and its type is told by a
-        // comparison that costs a fraction of the cross-cast that every other kind needs.
-        if (typeid(item) == typeid(CodePointCSItem)) {
+        // filled here as the item's own expansion would make it, and its kind is told from the
+        // item's own bits without a look into the table of extras.
+        if (item.isPlainCharacter()) {
             if (filled == out.size()) {
                 if (m_spare.empty()) {
                     out.push_back(std::make_unique<PWExpandedCSItem>());

@@ -179,7 +179,7 @@ const PWHyperlinkCSItem* hyperlinkOf(const LayoutItem_IF& item, ContentPosition 
     const ContentPosition source = item.contentPosition();
     if (source == flowEnd || (*source)->getCodePoint() != ContentStreamItem_IF::kHyperlinkCodePoint)
         return nullptr;
-    return dynamic_cast<const PWHyperlinkCSItem*>(*source);
+    return PWHyperlinkCSItem::from(*source);
 }
 
 /// Hands the baseline one highlight node per run of hyperlink text on the segment.

@@ -656,7 +656,7 @@ std::unique_ptr<QTextDocument> getTextDocumentFromContentStream(const ContentStr
             paragraphEndFound = false;
             continue;
         }
-        if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(&item)) {
+        if (const auto* link = PWHyperlinkCSItem::from(&item)) {
             flush();
             QTextCharFormat format = cache.get(pair.first, pair.second).character;
             format.setAnchor(true);
@@ -693,7 +693,7 @@ QString getQStringFromContentStream(ContentItemPosition first, ContentItemPositi
             out += QChar(0x0D);
         } else if (codePoint == ContentStreamItem_IF::kPageNumberCodePoint) {
             out += QStringLiteral("#Pn");
-        } else if (const auto* link = dynamic_cast<const PWHyperlinkCSItem*>(&item)) {
+        } else if (const auto* link = PWHyperlinkCSItem::from(&item)) {
             out += QString::fromStdString(link->displayText());
         } else {
             uint32_t value = uint32_t(codePoint);
