@@ -489,6 +489,43 @@ TEST(ContentStreamCursor, EditsKeepTheCursorOnItsItem)
     EXPECT_TRUE(stream.isEmpty());
 }
 
+// An item of any kind is its links alone: what a page number or a link adds lies aside, goes
+// with the item whichever class it is dropped through, and a kind that would add members of
+// its own (which the one pool and the item's delete could not give back) is refused.
+TEST(ContentStreamItems, EveryKindIsItsLinksAloneAndTakesWhatItAddsAlongWhenDropped)
+{
+    static_assert(sizeof(ContentStreamItem_IF) == sizeof(ContentItemLink));
+    const std::size_t asideBefore = ContentStreamItem_IF::itemsKeptAside();
+    {
+        ContentStream stream;
+        stream.pushBack(std::make_unique<PageNumberCSItem>(3, 0));
+        stream.pushBack(std::make_unique<PWHyperlinkCSItem>("Docs", "https://example.org", 4, 0));
+        stream.pushBack(std::make_unique<CodePointCSItem>('a', 1, 0));
+        EXPECT_EQ(ContentStreamItem_IF::itemsKeptAside(), asideBefore + 2);
+        std::unique_ptr<CodePointCSItem> asPlain(new PWHyperlinkCSItem("x", "https://example.org/x", 0, 0));
+        std::unique_ptr<ContentStreamItem_IF> copied = (*stream.begin())->clone();
+        EXPECT_EQ(copied->getClassName(), "PageNumberCSItem");
+        EXPECT_NE(PageNumberCSItem::from(copied.get()), nullptr);
+        EXPECT_EQ(PWHyperlinkCSItem::from(copied.get()), nullptr);
+        EXPECT_EQ(PageNumberCSItem::from(*std::next(stream.begin())), nullptr);
+        EXPECT_EQ(ContentStreamItem_IF::itemsKeptAside(), asideBefore + 4);
+        asPlain.reset();
+        copied.reset();
+        EXPECT_EQ(ContentStreamItem_IF::itemsKeptAside(), asideBefore + 2);
+        // A plain character that happens to hold a special code point is no special item.
+        const CodePointCSItem lookalike(ContentStreamItem_IF::kHyperlinkCodePoint, 0, 0);
+        EXPECT_TRUE(lookalike.isPlainCharacter());
+        EXPECT_EQ(PWHyperlinkCSItem::from(&lookalike), nullptr);
+    }
+    EXPECT_EQ(ContentStreamItem_IF::itemsKeptAside(), asideBefore);
+
+    struct WithMembers : FakeContentItem {
+        WithMembers() : FakeContentItem('m', 0) {}
+        std::int64_t extra = 0;
+    };
+    EXPECT_THROW(std::make_unique<WithMembers>(), Q7ProgramError);
+}
+
 TEST(ContentStreamItems, ClonesKeepEveryField)
 {
     PageNumberCSItem page(4, 7);

@@ -2,7 +2,6 @@
 
 #include "core_engine/document/q7_content_stream_items.h"
 
-#include <typeinfo>
 
 namespace Q7_NS {
 
@@ -38,16 +37,6 @@ ParagraphRange ParagraphIterator::rangeFrom(ContentPosition start) const
     while (range.end != end) {
         const ContentStreamItem_IF& item = **range.end;
         ++range.end;
-        // Nearly every item is a plain character: its fields are read without the two
-        // virtual calls every other kind needs (a paragraph is walked once per layout).
-        if (typeid(item) == typeid(CodePointCSItem)) {
-            const auto& plain = static_cast<const CodePointCSItem&>(item);
-            if (plain.CodePointCSItem::getCodePoint() == ContentStreamItem_IF::kParagraphSeparator)
-                break;
-            if (plain.CodePointCSItem::styleIndex() != 0)
-                range.hasStyledItems = true;
-            continue;
-        }
         if (item.isParagraphSeparator())
             break;
         if (item.styleIndex() != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/foundation/q7_content_item_list.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_pooled_allocation.h"
 
 #include <cstddef>
@@ -61,7 +62,13 @@ public:
     ContentStreamItem_IF& operator=(const ContentStreamItem_IF& other);
     ~ContentStreamItem_IF();
 
-    static void* operator new(std::size_t size) { return PooledAllocation<ContentStreamItem_IF>::operator new(size); }
+    /// Refuses a kind with members of its own, which the item's delete could not give back.
+    static void* operator new(std::size_t size)
+    {
+        if (size != sizeof(ContentStreamItem_IF))
+            throw Q7ProgramError("ContentStreamItem_IF", "operator new", "a kind of item has members of its own");
+        return PooledAllocation<ContentStreamItem_IF>::operator new(size);
+    }
     /// For a constructor that throws.
     static void operator delete(void* memory, std::size_t size) noexcept
     {

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <typeinfo>
 
 namespace Q7_NS {
 namespace {
@@ -175,12 +174,8 @@ void BreakOpportunities::rebuild()
     int8_t* const rawClasses = m_rawClasses.data();
     int8_t* const pairClasses = m_pairClasses.data();
     for (std::size_t i = 0; i < count; ++i) {
-        // A plain character's code point is read without the virtual call other kinds need.
         const ContentStreamItem_IF& content = expandedContent(*m_items[i]);
-        const uint32_t codePoint =
-            typeid(content) == typeid(CodePointCSItem)
-                ? static_cast<uint32_t>(static_cast<const CodePointCSItem&>(content).CodePointCSItem::getCodePoint())
-                : static_cast<uint32_t>(content.getCodePoint());
+        const auto codePoint = static_cast<uint32_t>(content.getCodePoint());
         codePoints[i] = codePoint;
         const LineBreakClass raw = TextCharacterClasses::rawLineBreakClass(codePoint);
         rawClasses[i] = static_cast<int8_t>(raw);

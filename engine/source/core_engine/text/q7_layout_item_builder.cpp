@@ -9,7 +9,6 @@
 #include "core_engine/styles/q7_font_manager.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 namespace Q7_NS {
 namespace {
@@ -153,15 +152,14 @@ void LayoutItemBuilder::readItems()
     for (const std::unique_ptr<PWExpandedCSItem>& item : m_items) {
         const ContentStreamItem_IF& content = expandedContent(*item);
         const CSItemStyle* style;
-        // Nearly every item is a plain character, whose fields are read here without the
-        // virtual calls that every other kind needs (told apart as the expander does).
-        if (typeid(content) == typeid(CodePointCSItem)) {
-            const auto& plain = static_cast<const CodePointCSItem&>(content);
-            const int32_t codePoint = plain.CodePointCSItem::getCodePoint();
+        // Nearly every item is a plain character (told apart as the expander does).
+        if (content.isPlainCharacter()) {
+            const auto& plain = content;
+            const int32_t codePoint = plain.getCodePoint();
             if (!breaksReadTheItems)
                 m_codePoints.push_back(static_cast<uint32_t>(codePoint));
-            style = &styleOf(plain.CodePointCSItem::styleIndex(), codePoint);
-            m_secondaryIndices.push_back(plain.CodePointCSItem::customIndex());
+            style = &styleOf(plain.styleIndex(), codePoint);
+            m_secondaryIndices.push_back(plain.customIndex());
         } else {
             if (!breaksReadTheItems)
                 m_codePoints.push_back(static_cast<uint32_t>(content.getCodePoint()));

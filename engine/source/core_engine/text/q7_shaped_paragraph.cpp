@@ -8,7 +8,6 @@
 #include "core_engine/text/q7_text_character_classes.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 namespace Q7_NS {
 namespace {
@@ -97,12 +96,12 @@ bool ShapedParagraphBuilder::readCharacters(ContentPosition first, ContentPositi
     for (ContentPosition at = first; at != end; ++at) {
         const ContentStreamItem_IF& item = **at;
         // Told apart as the expander tells a character that stands for itself.
-        if (typeid(item) != typeid(CodePointCSItem))
+        if (!item.isPlainCharacter())
             return false;
-        const auto& plain = static_cast<const CodePointCSItem&>(item);
-        const int32_t codePoint = plain.CodePointCSItem::getCodePoint();
-        const int32_t styleIndex = plain.CodePointCSItem::styleIndex();
-        const int32_t secondaryIndex = plain.CodePointCSItem::customIndex();
+        const auto& plain = item;
+        const int32_t codePoint = plain.getCodePoint();
+        const int32_t styleIndex = plain.styleIndex();
+        const int32_t secondaryIndex = plain.customIndex();
         const CSItemStyle& style = styleOf(styleIndex, codePoint);
         if (&style != checked) {
             if (!setsPlainGlyphs(style))
