@@ -33,6 +33,20 @@ AsideTable& asideTable()
     return *table;
 }
 
+/// Takes the item's record out of the table and hands back its extras, to be dropped outside
+/// the lock (extras may own items of their own).
+std::unique_ptr<ContentItemExtras> dropAsideRecord(const void* item)
+{
+    AsideTable& table = asideTable();
+    const std::lock_guard<std::mutex> lock(table.guard);
+    const auto found = table.records.find(item);
+    if (found == table.records.end())
+        return nullptr;
+    std::unique_ptr<ContentItemExtras> extras = std::move(found->second.extras);
+    table.records.erase(found);
+    return extras;
+}
+
 } // namespace
 
 void ContentItemExtras::persist(const ContentStreamItem_IF& item, Archiver_IF& archiver) const
@@ -74,19 +88,8 @@ ContentStreamItem_IF& ContentStreamItem_IF::operator=(const ContentStreamItem_IF
 
 ContentStreamItem_IF::~ContentStreamItem_IF()
 {
-    if (!keepsValuesAside())
-        return;
-    std::unique_ptr<ContentItemExtras> extras;
-    {
-        AsideTable& table = asideTable();
-        const std::lock_guard<std::mutex> lock(table.guard);
-        const auto found = table.records.find(this);
-        if (found != table.records.end()) {
-            extras = std::move(found->second.extras);
-            table.records.erase(found);
-        }
-    }
-    // Dropped outside the lock: extras may own items of their own.
+    if (keepsValuesAside())
+        dropAsideRecord(this);
 }
 
 std::size_t ContentStreamItem_IF::itemsKeptAside()
@@ -190,15 +193,8 @@ void ContentStreamItem_IF::storeWithExtras(const Values& values, std::unique_ptr
                          && values.styleIndex < kInlineStyles && values.customIndex == 0;
     std::unique_ptr<ContentItemExtras> dropped;
     if (inlined) {
-        if (keepsValuesAside()) {
-            AsideTable& table = asideTable();
-            const std::lock_guard<std::mutex> lock(table.guard);
-            const auto found = table.records.find(this);
-            if (found != table.records.end()) {
-                dropped = std::move(found->second.extras);
-                table.records.erase(found);
-            }
-        }
+        if (keepsValuesAside())
+            dropped = dropAsideRecord(this);
         setPayload(static_cast<uint32_t>(values.codePoint) | static_cast<uint32_t>(values.styleIndex) << kCodePointBits);
         return;
     }
