@@ -5,13 +5,8 @@ namespace Q7_NS::test {
 namespace {
 
 /// What makes a fake item write itself.
-class SelfWriting final : public ContentItemExtras {
+class SelfWriting final : public ContentItemExtrasOf<SelfWriting, FakeContentItem> {
 public:
-    std::unique_ptr<ContentItemExtras> clone() const override { return std::make_unique<SelfWriting>(*this); }
-    std::unique_ptr<ContentStreamItem_IF> cloneItem(const ContentStreamItem_IF& item) const override
-    {
-        return std::make_unique<FakeContentItem>(static_cast<const FakeContentItem&>(item));
-    }
     std::string className() const override { return "FakeContentItem"; }
     bool writesItself() const override { return true; }
     void persist(const ContentStreamItem_IF& item, Archiver_IF& archiver) const override

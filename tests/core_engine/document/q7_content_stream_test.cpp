@@ -66,15 +66,10 @@ public:
 
 private:
     // An item adds no members: what it counts lives in its extras, which go with it.
-    struct Count final : ContentItemExtras {
+    struct Count final : ContentItemExtrasOf<Count, CountedItem> {
         Count() { ++live; }
-        Count(const Count&) : ContentItemExtras() { ++live; }
+        Count(const Count&) : ContentItemExtrasOf<Count, CountedItem>() { ++live; }
         ~Count() override { --live; }
-        std::unique_ptr<ContentItemExtras> clone() const override { return std::make_unique<Count>(*this); }
-        std::unique_ptr<ContentStreamItem_IF> cloneItem(const ContentStreamItem_IF& item) const override
-        {
-            return std::make_unique<CountedItem>(static_cast<const CountedItem&>(item));
-        }
         std::string className() const override { return "CountedItem"; }
     };
 };

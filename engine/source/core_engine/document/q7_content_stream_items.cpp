@@ -5,10 +5,7 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 
-#include <array>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 namespace Q7_NS {
@@ -27,10 +24,6 @@ std::unique_ptr<PWExpandedCSItem> makeRecord(ContentPosition source, int64_t ind
     return record;
 }
 
-} // namespace
-
-namespace {
-
 /// The one expansion of every item: it expands the item at the position it is given.
 class CodePointExpansion final : public LayoutExpansion_IF {
 public:
@@ -41,13 +34,9 @@ public:
 };
 
 /// A page number's extras: the flow in which it was last laid out.
-class PageNumberExtras final : public ContentItemExtras, public ExpandingExtras_IF {
+class PageNumberExtras final : public ContentItemExtrasOf<PageNumberExtras, PageNumberCSItem>,
+                               public ExpandingExtras_IF {
 public:
-    std::unique_ptr<ContentItemExtras> clone() const override { return std::make_unique<PageNumberExtras>(*this); }
-    std::unique_ptr<ContentStreamItem_IF> cloneItem(const ContentStreamItem_IF& item) const override
-    {
-        return std::make_unique<PageNumberCSItem>(static_cast<const PageNumberCSItem&>(item));
-    }
     std::string className() const override { return "PageNumberCSItem"; }
     bool writesItself() const override { return true; }
     /// "PageNumber" with its style index.
@@ -64,17 +53,13 @@ public:
 };
 
 /// A link's extras: its address and display text.
-class HyperlinkExtras final : public ContentItemExtras, public ExpandingExtras_IF {
+class HyperlinkExtras final : public ContentItemExtrasOf<HyperlinkExtras, PWHyperlinkCSItem>,
+                              public ExpandingExtras_IF {
 public:
     HyperlinkExtras(std::string displayText, std::string url)
         : displayText(std::move(displayText))
         , url(std::move(url))
     {
-    }
-    std::unique_ptr<ContentItemExtras> clone() const override { return std::make_unique<HyperlinkExtras>(*this); }
-    std::unique_ptr<ContentStreamItem_IF> cloneItem(const ContentStreamItem_IF& item) const override
-    {
-        return std::make_unique<PWHyperlinkCSItem>(static_cast<const PWHyperlinkCSItem&>(item));
     }
     std::string className() const override { return "PWHyperlinkCSItem"; }
     bool writesItself() const override { return true; }

@@ -51,17 +51,7 @@ std::unique_ptr<ContentItemExtras> dropAsideRecord(const void* item)
 
 void ContentItemExtras::persist(const ContentStreamItem_IF& item, Archiver_IF& archiver) const
 {
-    // Written from a plain copy: the item itself may lie in a stream, and an item lies in one
-    // list. A plain copy, so that its own persist does not come back here.
-    struct Plain : ContentStreamItem_IF {
-        explicit Plain(const ContentStreamItem_IF& item)
-            : ContentStreamItem_IF(item.getCodePoint(), item.styleIndex(), item.customIndex(), nullptr)
-        {
-        }
-    };
-    Plain copy(item);
-    const ContentItemList self{&copy};
-    archiver.writeStyledCharacters(self.begin(), self.end());
+    ContentStreamItem_IF::persistAsCharacter(item, archiver);
 }
 
 ContentStreamItem_IF::ContentStreamItem_IF(int32_t codePoint, int32_t styleIndex, int32_t customIndex,
@@ -134,11 +124,17 @@ bool ContentStreamItem_IF::writesItself() const
 
 void ContentStreamItem_IF::persist(Archiver_IF& archiver) const
 {
-    if (const ContentItemExtras* own = extras()) {
+    if (const ContentItemExtras* own = extras())
         own->persist(*this, archiver);
-        return;
-    }
-    ContentStreamItem_IF copy(*this);
+    else
+        persistAsCharacter(*this, archiver);
+}
+
+void ContentStreamItem_IF::persistAsCharacter(const ContentStreamItem_IF& item, Archiver_IF& archiver)
+{
+    // Written from a copy of its values alone: the item itself may lie in a stream (an item
+    // lies in one list), and its extras would write it again as they do.
+    ContentStreamItem_IF copy(item.getCodePoint(), item.styleIndex(), item.customIndex(), nullptr);
     const ContentItemList self{&copy};
     archiver.writeStyledCharacters(self.begin(), self.end());
 }

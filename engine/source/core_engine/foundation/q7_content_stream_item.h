@@ -108,6 +108,8 @@ public:
     /// A lone character writes itself as a one-character "Text" run (streams write runs); an
     /// item with extras as they say.
     void persist(Archiver_IF& archiver) const;
+    /// Writes item's values as a one-character "Text" run, whatever its extras.
+    static void persistAsCharacter(const ContentStreamItem_IF& item, Archiver_IF& archiver);
     /// The item's extras, owned by the item; null for a plain character, as nearly every item is.
     ContentItemExtras* extras() const;
     /// Whether the item is a plain character, told without a look into the table for nearly
@@ -144,5 +146,20 @@ private:
 };
 
 static_assert(sizeof(ContentStreamItem_IF) == sizeof(ContentItemLink), "a content item grew beyond its links");
+
+/// Extras of their own class, for items of class Item: copying either takes the copy
+/// constructor of its own class.
+template <class Extras, class Item>
+class ContentItemExtrasOf : public ContentItemExtras {
+public:
+    std::unique_ptr<ContentItemExtras> clone() const override
+    {
+        return std::make_unique<Extras>(static_cast<const Extras&>(*this));
+    }
+    std::unique_ptr<ContentStreamItem_IF> cloneItem(const ContentStreamItem_IF& item) const override
+    {
+        return std::make_unique<Item>(static_cast<const Item&>(item));
+    }
+};
 
 } // namespace Q7_NS
