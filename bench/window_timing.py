@@ -5,7 +5,7 @@ program's own, every thread, from the notch to the pause after it that lets what
 going end, less that of the same pause without a notch), turned notch by notch as a user does;
 and its peak memory (VmHWM) once the book shows, after scrolling twenty screens with the scroll
 bar and after zooming with Ctrl and the wheel. Goals: first page under 1.5 s, a wheel notch
-under 3 ms, peak memory under 150 MB. The frame times of scrolling and zooming, and of keys from
+under 3 ms, peak memory at most 90 MB. The frame times of scrolling and zooming, and of keys from
 the event to the repaired screen, are measured in-process by window_bench.
 
 usage: window_timing.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
@@ -22,7 +22,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' 
 import e2e_support as pw  # noqa: E402  (the end-to-end checks' X helpers and waits)
 
 FIRST_PAGE_GOAL = 1.5
-MEMORY_GOAL_MB = 150
+MEMORY_GOAL_MB = 90
 PAGES, GRAPHICS = 200, 1000
 SCROLL_SCREENS = 20
 WHEEL_NOTCH_GOAL_MS = 3.0
@@ -155,7 +155,7 @@ def measure(args, work, book):
           f'{"met" if notch_ms <= WHEEL_NOTCH_GOAL_MS else "MISSED"}')
     print(f'peak memory: {shown_mb:.0f} MB with the book shown, {scrolled_mb:.0f} MB after scrolling, '
           f'{zoomed_mb:.0f} MB after zooming (goal {MEMORY_GOAL_MB} MB) '
-          f'{"met" if peak < MEMORY_GOAL_MB else "MISSED"}')
+          f'{"met" if peak <= MEMORY_GOAL_MB else "MISSED"}')
     return 0
 
 
