@@ -326,7 +326,7 @@ bool InstanceChannel::listen(const QString& name)
     // Not over a socket another start put at the name since it was asked: one of the two
     // listens, never both with one socket lost.
     if (::renameat2(AT_FDCWD, made.socket.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) != 0 &&
-        (errno != EINVAL || ::rename(made.socket.constData(), path.constData()) != 0))
+        ((errno != EINVAL && errno != ENOSYS) || ::rename(made.socket.constData(), path.constData()) != 0))
         return false;
 
     m_socketPath = path;

@@ -171,6 +171,13 @@ bool settle(std::future<bool>& sent)
     return sent.get();
 }
 
+/// A later start with these files, while the program's loop runs; whether it handed them over.
+bool handOver(const QStringList& files, const QString& name)
+{
+    auto sent = std::async(std::launch::async, [files, name] { return InstanceChannel::sendToRunning(files, name); });
+    return settle(sent);
+}
+
 } // namespace
 
 TEST(RecentDocuments, KeepsTheNewestFirstOnceEachCappedAndDropsFilesThatWent)
@@ -372,15 +379,15 @@ TEST(InstanceChannel, TheSocketIsTheUsersAloneWhereverItLivesAndGoesWithTheProgr
         {
             InstanceChannel channel([](const QStringList&) {});
             ASSERT_TRUE(channel.listen(name)) << path.toStdString();
-            ASSERT_TRUE(QFileInfo(path).canonicalFilePath().startsWith(QFileInfo(folder.filePath("tmp")).canonicalFilePath()))
-                << path.toStdString();
+            const QString temporaryFolder = QFileInfo(folder.filePath("tmp")).canonicalFilePath();
+            ASSERT_TRUE(QFileInfo(path).canonicalFilePath().startsWith(temporaryFolder)) << path.toStdString();
             struct stat status {};
             ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
             EXPECT_TRUE(S_ISSOCK(status.st_mode));
             EXPECT_EQ(status.st_mode & 07777, 0600u) << "others can connect";
             EXPECT_EQ(status.st_uid, ::getuid());
-            EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                      QStringList{QFileInfo(path).fileName()})
+            const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+            EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(everything), QStringList{QFileInfo(path).fileName()})
                 << "the private folder it was made in is left behind";
         }
         EXPECT_FALSE(QFileInfo::exists(path)) << "the socket outlived the program";
@@ -416,8 +423,7 @@ TEST(InstanceChannel, WhatNoStartSendsClosesThatConnectionAndLaterStartsAreStill
         ASSERT_TRUE(sendAll(socket.get(), c.bytes));
         EXPECT_TRUE(QTest::qWaitFor([&] { return closedByChannel(socket.get(), c.neverEnds); }, 10000))
             << "the connection is kept";
-        auto sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/proper.pwd"}, name); });
-        EXPECT_TRUE(settle(sent));
+        EXPECT_TRUE(handOver({"/tmp/proper.pwd"}, name));
         expected.append({"/tmp/proper.pwd"});
         EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == expected.size(); }, 5000));
         EXPECT_EQ(received, expected);
@@ -439,8 +445,7 @@ TEST(InstanceChannel, ASocketLeftByAProgramThatEndedIsTakenOver)
     QList<QStringList> received;
     InstanceChannel channel([&received](const QStringList& paths) { received.append(paths); });
     ASSERT_TRUE(channel.listen(name));
-    auto sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/taken.pwd"}, name); });
-    EXPECT_TRUE(settle(sent));
+    EXPECT_TRUE(handOver({"/tmp/taken.pwd"}, name));
     EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
     EXPECT_EQ(received, (QList<QStringList>{{"/tmp/taken.pwd"}}));
 }
@@ -460,8 +465,7 @@ TEST(InstanceChannel, AProgramThatEndsLeavesTheSocketAnotherPutInPlaceOfItsOwn)
     ASSERT_TRUE(second.listen(name));
     first.reset();
     EXPECT_TRUE(QFileInfo::exists(name)) << "the program that ended removed the later one's socket";
-    auto sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/later.pwd"}, name); });
-    EXPECT_TRUE(settle(sent));
+    EXPECT_TRUE(handOver({"/tmp/later.pwd"}, name));
     EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
     EXPECT_EQ(received, (QList<QStringList>{{"/tmp/later.pwd"}}));
 }
