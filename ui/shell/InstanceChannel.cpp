@@ -1,47 +1,174 @@
 #include "ui/shell/InstanceChannel.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QtEndian>
 
-#include <QElapsedTimer>
-
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Q7_NS {
+
+/// One later start's connection to the running program, with what it said so far.
+struct InstanceChannel::Connection {
+    UniqueFd socket;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QByteArray pending;
+    // The files received, kept until the sender says to go.
+    std::optional<QStringList> received;
+};
 
 namespace {
 
 constexpr int kConnectMilliseconds = 1000;
 // The files go over in two steps: the running program says "ok" once it has them all, and
 // opens them only when this start says "go" in return. A start that gave up (or ended) before
-// its "go" leaves the files with no one but itself.
+// its "go" leaves the files with no one but itself. The message is a QDataStream of the magic
+// and the list, as the earlier programs wrote it, so that starts of two builds understand
+// each other.
 constexpr quint32 kMagic = 0x50574b32; // "PWK2"
 constexpr char kTaken[] = "ok";
 constexpr char kGo[] = "go";
+constexpr qsizetype kWordSize = 2;
 // How often a start waiting for a busy program looks whether it is still there.
 constexpr int kLookMilliseconds = 200;
 // After this long the waiting start says on its standard error what it waits for.
 constexpr int kPatienceToldAfterMilliseconds = 5000;
+// No list of files comes near this; what is longer is not a start's, and is not kept.
+constexpr qsizetype kLargestMessage = 1 << 20;
+// What one turn of the event loop takes from one connection: a sender that never stops
+// writing cannot hold the program.
+constexpr qsizetype kReadPerTurn = 64 * 1024;
+constexpr int kAcceptsPerTurn = 16;
+
+/// Where a name lives: an absolute path is itself, any other name is in the temporary folder.
+QByteArray socketPath(const QString& name)
+{
+    return QFile::encodeName(name.startsWith(u'/') ? name : QDir::tempPath() + u'/' + name);
+}
+
+bool toAddress(const QByteArray& path, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+UniqueFd newSocket()
+{
+    return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+}
+
+int remaining(const QDeadlineTimer& deadline)
+{
+    return int(std::max<qint64>(deadline.remainingTime(), 0));
+}
+
+/// The events of `events` that came on the socket within the time; 0 when none came, -1 on
+/// an error.
+int waitFor(int socket, short events, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    for (;;) {
+        pollfd entry{socket, events, 0};
+        const int ready = ::poll(&entry, 1, remaining(deadline));
+        if (ready >= 0)
+            return ready == 0 ? 0 : entry.revents;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+struct Reached {
+    UniqueFd socket; // connected; none when nobody took the connection
+    bool listened = false; // a program listens at the name, connected or too busy to be
+};
+
+/// Connects to the socket at `path` within the time. A program whose queue of connections is
+/// full is asked again until the time is up.
+Reached reach(const QByteArray& path, int milliseconds)
+{
+    sockaddr_un address;
+    if (!toAddress(path, address))
+        return {};
+    UniqueFd socket = newSocket();
+    if (!socket)
+        return {};
+    const QDeadlineTimer deadline(milliseconds);
+    for (;;) {
+        if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+            errno == EISCONN)
+            return {std::move(socket), true};
+        if (errno == EINPROGRESS || errno == EALREADY) {
+            if (waitFor(socket.get(), POLLOUT, remaining(deadline)) <= 0)
+                return {{}, true};
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+                return {std::move(socket), true};
+            return {};
+        }
+        if (errno != EAGAIN && errno != EINTR)
+            return {}; // nothing there (ENOENT), or nobody listening (ECONNREFUSED)
+        if (deadline.hasExpired())
+            return {{}, true};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+/// Writes all the bytes within the time; false when the peer went or the time ran out.
+bool writeAll(int socket, const char* bytes, qsizetype size, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (size > 0) {
+        const ssize_t written = ::send(socket, bytes, size_t(size), MSG_NOSIGNAL);
+        if (written > 0) {
+            bytes += written;
+            size -= written;
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (waitFor(socket, POLLOUT, remaining(deadline)) <= 0)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 /// The process at the other end of a connected local socket; 0 when it cannot be told.
-pid_t peerProcess(const QLocalSocket& socket)
+pid_t peerProcess(int socket)
 {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return 0;
     return credentials.pid;
 }
@@ -53,16 +180,27 @@ bool processAlive(pid_t process)
 
 /// Waits for the running program's answer as long as it is alive and its end of the socket
 /// open: a program busy with a long task answers when it is done. False when it went away.
-bool waitForAnswer(QLocalSocket& socket, const QStringList& paths)
+bool waitForAnswer(int socket, const QStringList& paths)
 {
     const pid_t running = peerProcess(socket);
     QElapsedTimer waited;
     waited.start();
     bool told = false;
-    while (socket.bytesAvailable() < qint64(sizeof kTaken - 1)) {
-        if (socket.waitForReadyRead(kLookMilliseconds))
+    QByteArray answer;
+    while (answer.size() < kWordSize) {
+        const int ready = waitFor(socket, POLLIN, kLookMilliseconds);
+        if (ready < 0)
+            return false;
+        if (ready > 0) {
+            char bytes[kWordSize];
+            const ssize_t got = ::recv(socket, bytes, size_t(kWordSize - answer.size()), 0);
+            if (got > 0)
+                answer.append(bytes, got);
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+                return false; // the program closed its end
             continue;
-        if (socket.state() != QLocalSocket::ConnectedState || !processAlive(running))
+        }
+        if (!processAlive(running))
             return false;
         if (!told && waited.elapsed() >= kPatienceToldAfterMilliseconds) {
             told = true;
@@ -70,8 +208,32 @@ bool waitForAnswer(QLocalSocket& socket, const QStringList& paths)
                          static_cast<int>(running), paths.join(QStringLiteral(", ")).toLocal8Bit().constData());
         }
     }
-    return socket.read(sizeof kTaken - 1) == kTaken;
+    return answer == kTaken;
 }
+
+/// Sends a short answer without waiting: a fresh connection always has room for it.
+bool sendNow(int socket, const char* bytes, qsizetype size)
+{
+    ssize_t written = 0;
+    do
+        written = ::send(socket, bytes, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (written < 0 && errno == EINTR);
+    return written == size;
+}
+
+/// Removes the private folder listen() binds in, and what is still in it, however it ends.
+struct PrivateFolder {
+    QByteArray path;
+    QByteArray socket;
+    explicit PrivateFolder(const QByteArray& made) : path(made), socket(made + "/s") {}
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    ~PrivateFolder()
+    {
+        ::unlink(socket.constData());
+        ::rmdir(path.constData());
+    }
+};
 
 } // namespace
 
@@ -92,90 +254,188 @@ QString InstanceChannel::serverName()
 
 bool InstanceChannel::sendToRunning(const QStringList& paths, const QString& name)
 {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kConnectMilliseconds))
+    const Reached reached = reach(socketPath(name), kConnectMilliseconds);
+    if (!reached.socket)
         return false;
+    const int socket = reached.socket.get();
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     QStringList absolute;
     for (const QString& path : paths)
         absolute.append(QFileInfo(path).absoluteFilePath());
     out << kMagic << absolute;
-    socket.write(message);
-    if (!socket.waitForBytesWritten(kConnectMilliseconds))
+    if (!writeAll(socket, message.constData(), message.size(), kConnectMilliseconds))
         return false;
     // Without the answer this start goes on as the program itself, and the running program,
     // never told to go, does not open the files too.
     if (!waitForAnswer(socket, absolute))
         return false;
-    socket.write(kGo, sizeof kGo - 1);
-    return socket.waitForBytesWritten(kConnectMilliseconds);
+    return writeAll(socket, kGo, kWordSize, kConnectMilliseconds);
 }
 
-InstanceChannel::InstanceChannel(Receiver receiver, QObject* parent)
-    : QObject(parent), m_receiver(std::move(receiver)), m_server(std::make_unique<QLocalServer>())
+InstanceChannel::InstanceChannel(Receiver receiver, QObject* parent) : QObject(parent), m_receiver(std::move(receiver))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceChannel::takeConnection);
 }
 
 InstanceChannel::~InstanceChannel()
 {
-    m_server->close();
+    m_connections.clear();
+    m_listenerNotifier.reset();
+    m_listener.reset();
+    // Another program may have put its own socket at the name since (its user removed ours):
+    // that one stays.
+    struct stat now {};
+    if (!m_socketPath.isEmpty() && ::lstat(m_socketPath.constData(), &now) == 0 && now.st_dev == m_socketDevice &&
+        now.st_ino == m_socketInode)
+        ::unlink(m_socketPath.constData());
 }
 
 bool InstanceChannel::listen(const QString& name)
 {
-    // Asked first, not left to listen(): with its access option the server puts its socket in
-    // place by renaming, over a running program's as readily as over a stale one.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(kConnectMilliseconds)) {
-        probe.abort();
+    if (m_listener)
         return false;
-    }
+    const QByteArray path = socketPath(name);
+    sockaddr_un address;
+    if (!toAddress(path, address))
+        return false;
+    // Asked first: what is at the name could be a running program's socket as well as a
+    // stale one.
+    if (reach(path, kConnectMilliseconds).listened)
+        return false;
     // What is left at the name answers no one: a program that ended without removing it.
-    QLocalServer::removeServer(name);
-    return m_server->listen(name);
+    ::unlink(path.constData());
+
+    // Bound in a fresh folder of the user's alone, made private there and only then put at the
+    // name: not for a moment can another user connect, even in the shared temporary folder.
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray folder = (slash > 0 ? path.left(slash) : QByteArray()) + "/XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+        return false;
+    const PrivateFolder made(folder);
+    sockaddr_un boundAddress;
+    if (!toAddress(made.socket, boundAddress))
+        return false;
+    UniqueFd listener = newSocket();
+    if (!listener)
+        return false;
+    struct stat bound {};
+    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&boundAddress), sizeof boundAddress) != 0 ||
+        ::chmod(made.socket.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener.get(), SOMAXCONN) != 0 ||
+        ::lstat(made.socket.constData(), &bound) != 0)
+        return false;
+    // Not over a socket another start put at the name since it was asked: one of the two
+    // listens, never both with one socket lost.
+    if (::renameat2(AT_FDCWD, made.socket.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) != 0 &&
+        ((errno != EINVAL && errno != ENOSYS) || ::rename(made.socket.constData(), path.constData()) != 0))
+        return false;
+
+    m_socketPath = path;
+    m_socketDevice = bound.st_dev;
+    m_socketInode = bound.st_ino;
+    m_listener = std::move(listener);
+    m_listenerNotifier = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);
+    connect(m_listenerNotifier.get(), &QSocketNotifier::activated, this, &InstanceChannel::takeConnections);
+    return true;
 }
 
-void InstanceChannel::takeConnection()
+void InstanceChannel::takeConnections()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // The files received, kept until the sender says to go.
-        auto received = std::make_shared<std::optional<QStringList>>();
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received] {
-            if (!received->has_value()) {
-                QDataStream in(socket);
-                in.startTransaction();
-                quint32 magic = 0;
-                QStringList paths;
-                in >> magic >> paths;
-                if (!in.commitTransaction())
-                    return; // more to come
-                if (magic != kMagic) {
-                    socket->abort();
-                    return;
-                }
-                *received = paths;
-                socket->write(kTaken, sizeof kTaken - 1);
-                socket->flush();
-            }
-            if (socket->bytesAvailable() < qint64(sizeof kGo - 1))
-                return;
-            if (socket->read(sizeof kGo - 1) != kGo) {
-                socket->abort();
-                return;
-            }
-            // The files open once the sender has gone on: a review or an alert they raise
-            // must not keep it waiting.
-            const QStringList paths = **received;
-            received->reset();
-            QMetaObject::invokeMethod(this, [this, paths] { m_receiver(paths); }, Qt::QueuedConnection);
-        });
+    for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
+        UniqueFd socket(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!socket) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none left (or none to be had now: asked again at the next turn)
+        }
+        // Only this user's own starts hand files over.
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+            credentials.uid != ::getuid())
+            continue;
+        auto connection = std::make_unique<Connection>();
+        connection->notifier = std::make_unique<QSocketNotifier>(socket.get(), QSocketNotifier::Read);
+        connection->socket = std::move(socket);
+        Connection* taken = connection.get();
+        connect(connection->notifier.get(), &QSocketNotifier::activated, this, [this, taken] { readFrom(*taken); });
+        m_connections.push_back(std::move(connection));
     }
+}
+
+void InstanceChannel::readFrom(Connection& connection)
+{
+    if (!connection.socket)
+        return;
+    const qsizetype had = connection.pending.size();
+    connection.pending.resize(had + kReadPerTurn);
+    ssize_t got = 0;
+    do
+        got = ::recv(connection.socket.get(), connection.pending.data() + had, size_t(kReadPerTurn), 0);
+    while (got < 0 && errno == EINTR);
+    connection.pending.resize(had + std::max<qsizetype>(got, 0));
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    // A sender that closed its end took back whatever it had not said to go with.
+    if (got <= 0 || !takeMessages(connection))
+        drop(connection);
+}
+
+bool InstanceChannel::takeMessages(Connection& connection)
+{
+    QByteArray& pending = connection.pending;
+    for (;;) {
+        if (!connection.received) {
+            // Told from the first bytes: not a start's, or more files than a message can hold
+            // (which would have the list reserve room for them all).
+            if (pending.size() >= 4 && qFromBigEndian<quint32>(pending.constData()) != kMagic)
+                return false;
+            if (pending.size() < 8)
+                return true;
+            const quint32 count = qFromBigEndian<quint32>(pending.constData() + 4);
+            if (count > quint32((kLargestMessage - 8) / 4))
+                return false;
+            if (pending.size() < 8 + qsizetype(count) * 4)
+                return true;
+            QBuffer device(&pending);
+            device.open(QIODevice::ReadOnly);
+            QDataStream in(&device);
+            in.startTransaction();
+            quint32 magic = 0;
+            QStringList paths;
+            in >> magic >> paths;
+            if (!in.commitTransaction())
+                return in.status() == QDataStream::ReadPastEnd && pending.size() <= kLargestMessage;
+            pending.remove(0, device.pos());
+            connection.received = paths;
+            if (!sendNow(connection.socket.get(), kTaken, kWordSize))
+                return false;
+        }
+        if (pending.size() < kWordSize)
+            return true;
+        if (!pending.startsWith(kGo))
+            return false;
+        pending.remove(0, kWordSize);
+        // The files open once the sender has gone on: a review or an alert they raise must not
+        // keep it waiting.
+        const QStringList paths = *connection.received;
+        connection.received.reset();
+        QMetaObject::invokeMethod(this, [this, paths] { m_receiver(paths); }, Qt::QueuedConnection);
+    }
+}
+
+void InstanceChannel::drop(Connection& connection)
+{
+    // The notifier that called may not go while it calls: it and its entry go at the next turn.
+    connection.notifier->setEnabled(false);
+    connection.socket.reset();
+    connection.pending.clear();
+    connection.received.reset();
+    QMetaObject::invokeMethod(this, &InstanceChannel::removeDropped, Qt::QueuedConnection);
+}
+
+void InstanceChannel::removeDropped()
+{
+    std::erase_if(m_connections, [](const std::unique_ptr<Connection>& connection) { return !connection->socket; });
 }
 
 } // namespace Q7_NS

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "ui/shell/UniqueFd.h"
+
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
+#include <sys/types.h>
+
+class QSocketNotifier;
 
 namespace Q7_NS {
 
 /// The one running program per user and desktop: a later start hands its files to the running
-/// program through a local socket and ends, as a file manager's double-click expects. The
+/// program through a local (AF_UNIX) socket and ends, as a file manager's double-click expects. The
 /// running program opens them only once the later start has its answer and says so: a file
 /// is opened by one of the two, never by both.
 class InstanceChannel : public QObject {
@@ -24,7 +30,8 @@ public:
 
     /// The socket's name for this user, desktop and settings: two programs that share a
     /// display and settings are one program; tests that run beside each other on their own
-    /// displays or settings folders never meet.
+    /// displays or settings folders never meet. A name that is not an absolute path lives in
+    /// the temporary folder.
     static QString serverName();
     /// Hands the files to the program listening on `name`; false when none listens, or when it
     /// ended (or closed the socket) before it took them: this start then opens them itself,
@@ -36,14 +43,27 @@ public:
     explicit InstanceChannel(Receiver receiver, QObject* parent = nullptr);
     ~InstanceChannel() override;
     /// Starts listening on `name`, taking over a socket left by a program that ended without
-    /// removing it; false when another program listens there or listening fails.
+    /// removing it; false when another program listens there or listening fails. The socket
+    /// is the user's alone (mode 0600) wherever it lives.
     bool listen(const QString& name = serverName());
 
 private:
-    void takeConnection();
+    struct Connection;
+
+    void takeConnections();
+    void readFrom(Connection& connection);
+    bool takeMessages(Connection& connection);
+    void drop(Connection& connection);
+    void removeDropped();
 
     Receiver m_receiver;
-    std::unique_ptr<QLocalServer> m_server;
+    UniqueFd m_listener;
+    std::unique_ptr<QSocketNotifier> m_listenerNotifier;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    // The socket file made by listen(), told from one put there later by what it is on disk.
+    QByteArray m_socketPath;
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
 };
 
 } // namespace Q7_NS

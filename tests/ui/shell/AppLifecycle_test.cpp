@@ -2,6 +2,7 @@
 #include "ui/shell/DesktopModalAlert.h"
 #include "ui/shell/InstanceChannel.h"
 #include "ui/shell/OpenErrorText.h"
+#include "ui/shell/UniqueFd.h"
 #include "ui/services/RecentDocuments.h"
 #include "ui/services/SaveReview.h"
 #include "ui/widgets/PW_UIColourManager.h"
@@ -26,11 +27,18 @@
 #include <gtest/gtest.h>
 
 #include <QDataStream>
-#include <QLocalSocket>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
+#include <optional>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 using namespace Q7_NS;
 
@@ -57,6 +65,117 @@ void clickWhenUp(const QString& text)
         ADD_FAILURE() << "no button " << text.toStdString();
         box->reject();
     });
+}
+
+/// Sets an environment variable for a test, and puts back what was there.
+class ScopedEnvironment {
+public:
+    /// Without a value, the variable is unset.
+    ScopedEnvironment(const char* name, const std::optional<QString>& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_was(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, QFile::encodeName(*value));
+        else
+            qunsetenv(name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_was);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_was;
+};
+
+constexpr quint32 kStartMagic = 0x50574b32;
+
+/// Where the channel's socket of that name is in the file system.
+QString socketFile(const QString& name)
+{
+    return name.startsWith('/') ? name : QDir::tempPath() + '/' + name;
+}
+
+sockaddr_un socketAddress(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    EXPECT_LT(bytes.size(), qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, bytes.constData(), std::min(size_t(bytes.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
+/// A connection of the test's own, to say to the channel what no proper start would.
+UniqueFd connectTo(const QString& path)
+{
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_un address = socketAddress(path);
+    if (!socket || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return {};
+    return socket;
+}
+
+bool sendAll(int socket, const QByteArray& bytes)
+{
+    return ::send(socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+/// A start's message as a start writes it, with the magic given.
+QByteArray startMessage(quint32 magic, const QStringList& paths)
+{
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << magic << paths;
+    return message;
+}
+
+QByteArray bigEndianWords(std::initializer_list<quint32> words)
+{
+    QByteArray bytes;
+    for (const quint32 word : words)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(char((word >> shift) & 0xff));
+    return bytes;
+}
+
+/// Whether the channel closed its end; with `keepWriting`, more of a message that never ends
+/// goes over first.
+bool closedByChannel(int socket, bool keepWriting)
+{
+    const auto gone = [](ssize_t result) {
+        return result < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    };
+    if (keepWriting) {
+        static const QByteArray filler(64 * 1024, '\0');
+        if (gone(::send(socket, filler.constData(), size_t(filler.size()), MSG_DONTWAIT | MSG_NOSIGNAL)))
+            return true;
+    }
+    char bytes[256];
+    const ssize_t got = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
+    return got == 0 || gone(got);
+}
+
+/// Runs the program's loop until the start is through.
+bool settle(std::future<bool>& sent)
+{
+    while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(10);
+    return sent.get();
+}
+
+/// A later start with these files, while the program's loop runs; whether it handed them over.
+bool handOver(const QStringList& files, const QString& name)
+{
+    auto sent = std::async(std::launch::async, [files, name] { return InstanceChannel::sendToRunning(files, name); });
+    return settle(sent);
 }
 
 } // namespace
@@ -183,9 +302,7 @@ TEST(InstanceChannel, ALaterStartHandsItsFilesToTheRunningProgram)
         // The later start blocks on its answer; the running program answers from its loop.
         auto sent = std::async(std::launch::async,
                                [name] { return InstanceChannel::sendToRunning({"/tmp/one.pwd", "two.pwd"}, name); });
-        while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-            QTest::qWait(10);
-        EXPECT_TRUE(sent.get());
+        EXPECT_TRUE(settle(sent));
         EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 2000));
         ASSERT_EQ(received.size(), 1);
         EXPECT_EQ(received[0], (QStringList{"/tmp/one.pwd", QDir::current().absoluteFilePath("two.pwd")}));
@@ -204,11 +321,6 @@ TEST(InstanceChannel, ABusyProgramIsWaitedForAndFilesAreOpenedByOneProgramOnly)
     QList<QStringList> received;
     auto channel = std::make_unique<InstanceChannel>([&received](const QStringList& paths) { received.append(paths); });
     ASSERT_TRUE(channel->listen(name));
-    const auto settle = [](std::future<bool>& sent) {
-        while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-            QTest::qWait(10);
-        return sent.get();
-    };
 
     // Busy for longer than a later start ever waited before: it still waits, and the files
     // are handed over once the program answers.
@@ -223,18 +335,13 @@ TEST(InstanceChannel, ABusyProgramIsWaitedForAndFilesAreOpenedByOneProgramOnly)
     // A start that had its answer but went away without saying to go opened the files itself:
     // they are never opened here too.
     auto gaveUp = std::async(std::launch::async, [name] {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (!socket.waitForConnected(5000))
+        const UniqueFd socket = connectTo(name);
+        const timeval patience{30, 0};
+        if (!socket || ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) != 0 ||
+            !sendAll(socket.get(), startMessage(kStartMagic, {"/tmp/given-up.pwd"})))
             return false;
-        QByteArray message;
-        QDataStream out(&message, QIODevice::WriteOnly);
-        out << quint32(0x50574b32) << QStringList{"/tmp/given-up.pwd"};
-        socket.write(message);
-        socket.waitForBytesWritten(5000);
-        const bool answered = socket.waitForReadyRead(30000) && socket.readAll() == "ok";
-        socket.abort();
-        return answered;
+        char answer[2];
+        return ::recv(socket.get(), answer, sizeof answer, MSG_WAITALL) == 2 && QByteArray(answer, 2) == "ok";
     });
     EXPECT_TRUE(settle(gaveUp));
     sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/after.pwd"}, name); });
@@ -248,6 +355,119 @@ TEST(InstanceChannel, ABusyProgramIsWaitedForAndFilesAreOpenedByOneProgramOnly)
     channel.reset();
     EXPECT_FALSE(settle(sent));
     EXPECT_EQ(received.size(), 2);
+}
+
+TEST(InstanceChannel, TheSocketIsTheUsersAloneWhereverItLivesAndGoesWithTheProgram)
+{
+    pw_test::qtTestApplication();
+    enum class Where { AFolder, TheTemporaryFolder, NoRuntimeFolder };
+    const std::pair<Where, const char*> cases[] = {
+        {Where::AFolder, "an absolute path"},
+        {Where::TheTemporaryFolder, "a bare name, in the temporary folder"},
+        {Where::NoRuntimeFolder, "the program's own name, without a runtime folder"},
+    };
+    for (const auto& [where, label] : cases) {
+        SCOPED_TRACE(label);
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir("tmp"));
+        const ScopedEnvironment temporary("TMPDIR", folder.filePath("tmp"));
+        const ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+        const QString name = where == Where::AFolder              ? folder.filePath("tmp/channel")
+                             : where == Where::TheTemporaryFolder ? QStringLiteral("pagewick-channel")
+                                                                  : InstanceChannel::serverName();
+        const QString path = socketFile(name);
+        {
+            InstanceChannel channel([](const QStringList&) {});
+            ASSERT_TRUE(channel.listen(name)) << path.toStdString();
+            const QString temporaryFolder = QFileInfo(folder.filePath("tmp")).canonicalFilePath();
+            ASSERT_TRUE(QFileInfo(path).canonicalFilePath().startsWith(temporaryFolder)) << path.toStdString();
+            struct stat status {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+            EXPECT_TRUE(S_ISSOCK(status.st_mode));
+            EXPECT_EQ(status.st_mode & 07777, 0600u) << "others can connect";
+            EXPECT_EQ(status.st_uid, ::getuid());
+            const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+            EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(everything), QStringList{QFileInfo(path).fileName()})
+                << "the private folder it was made in is left behind";
+        }
+        EXPECT_FALSE(QFileInfo::exists(path)) << "the socket outlived the program";
+    }
+}
+
+TEST(InstanceChannel, WhatNoStartSendsClosesThatConnectionAndLaterStartsAreStillTaken)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    QList<QStringList> received;
+    InstanceChannel channel([&received](const QStringList& paths) { received.append(paths); });
+    ASSERT_TRUE(channel.listen(name));
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        bool neverEnds = false;
+    };
+    const Case cases[] = {
+        {"not a start's", "GET / HTTP/1.1\r\n\r\n"},
+        {"an unknown magic", startMessage(0x50574b31, {"/tmp/other.pwd"}) + "go"},
+        {"more files than any message holds", bigEndianWords({kStartMagic, 0xfffffff0u, 0})},
+        {"a path that is no UTF-16", bigEndianWords({kStartMagic, 1, 3}) + "abc"},
+        {"a message longer than any start's", bigEndianWords({kStartMagic, 1, 0x7ffffffeu}), true},
+        {"an answer other than go", startMessage(kStartMagic, {"/tmp/refused.pwd"}) + "no"},
+    };
+    QList<QStringList> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const UniqueFd socket = connectTo(name);
+        ASSERT_TRUE(socket);
+        ASSERT_TRUE(sendAll(socket.get(), c.bytes));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closedByChannel(socket.get(), c.neverEnds); }, 10000))
+            << "the connection is kept";
+        EXPECT_TRUE(handOver({"/tmp/proper.pwd"}, name));
+        expected.append({"/tmp/proper.pwd"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == expected.size(); }, 5000));
+        EXPECT_EQ(received, expected);
+    }
+}
+
+TEST(InstanceChannel, ASocketLeftByAProgramThatEndedIsTakenOver)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    {
+        const UniqueFd left(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_un address = socketAddress(name);
+        ASSERT_EQ(::bind(left.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(left.get(), 1), 0);
+    }
+    ASSERT_TRUE(QFileInfo::exists(name));
+    QList<QStringList> received;
+    InstanceChannel channel([&received](const QStringList& paths) { received.append(paths); });
+    ASSERT_TRUE(channel.listen(name));
+    EXPECT_TRUE(handOver({"/tmp/taken.pwd"}, name));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/taken.pwd"}}));
+}
+
+TEST(InstanceChannel, AProgramThatEndsLeavesTheSocketAnotherPutInPlaceOfItsOwn)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    auto first = std::make_unique<InstanceChannel>([](const QStringList&) {});
+    ASSERT_TRUE(first->listen(name));
+    // Its socket file removed under it (as a cleaner of the folder does), a later program
+    // listens at the name.
+    ASSERT_TRUE(QFile::remove(name));
+    QList<QStringList> received;
+    InstanceChannel second([&received](const QStringList& paths) { received.append(paths); });
+    ASSERT_TRUE(second.listen(name));
+    first.reset();
+    EXPECT_TRUE(QFileInfo::exists(name)) << "the program that ended removed the later one's socket";
+    EXPECT_TRUE(handOver({"/tmp/later.pwd"}, name));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/later.pwd"}}));
 }
 
 TEST(AppController, TheAppearanceChoiceIsStoredAppliedAndTicked)
