@@ -95,6 +95,7 @@ DocViewHolder::DocViewHolder(QWidget* parent)
 {
     ScreenBufferHost_IF* host = this;
     auto buffer = std::make_unique<CairoScreenBufferRenderContext>(host);
+    m_Buffer = buffer.get();
     auto canvas = std::make_unique<PWCairoCanvas>(*buffer);
     auto screenView = std::make_unique<CairoScreenView>(std::move(canvas), std::move(buffer), m_Repaint.get());
     m_Q7DocView = std::make_unique<BoundedView>(std::move(screenView));
@@ -107,7 +108,7 @@ DocViewHolder::DocViewHolder(QWidget* parent)
     m_TextPopupMenu->setObjectName("textPopupMenu");
     for (QMenu* menu : {m_ShapeSelectionPopupMenu, m_NoSelectionPopupMenu, m_TextPopupMenu})
         connect(menu, &QMenu::aboutToHide, this, [this] { synchMouse(); });
-    // Every pixel comes from the frame, so Qt need not clear the widget first.
+    // Every pixel of a paint is drawn, so Qt need not clear the widget first (nor paints under it).
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
@@ -210,15 +211,16 @@ void DocViewHolder::paintEvent(QPaintEvent* event)
         QPainter(this).fillRect(rect(), background);
         return;
     }
-    if (m_PresentationContext->pendingDrawMode() == DWM_NONE && !m_DrawnAhead.isEmpty() &&
-        (event->region() - m_DrawnAhead).isEmpty() && m_Frame.matches(*this)) {
-        // The last paint drew this already and asked for it to be shown: the frame holds it.
+    const auto shownAlready = [&] {
+        if (m_PresentationContext->pendingDrawMode() != DWM_NONE || m_DrawnAhead.isEmpty() ||
+            !(event->region() - m_DrawnAhead).isEmpty())
+            return false;
+        // The last paint drew this already and asked for it to be shown: it is in place.
         m_DrawnAhead -= event->region();
-        m_Frame.paint(*this, background, *event, [](cairo_t*) {});
-        return;
-    }
-    m_Repaint->beginPaint();
-    m_Frame.paint(*this, background, *event, [&](cairo_t* context) {
+        return true;
+    };
+    m_Frame.paint(*this, background, *event, m_Buffer->picture(), [&](cairo_t* context) {
+        m_Repaint->beginPaint();
         m_WindowContext = context;
         guarded("drawRect", [&] {
             // The pointer's place and the keys held are asked of the display server, a round
@@ -235,9 +237,9 @@ void DocViewHolder::paintEvent(QPaintEvent* event)
                 document->clearChangeBounds();
         });
         m_WindowContext = nullptr;
-    });
-    // Inside this paint's region too: Qt paints what was asked for during a paint once more.
-    m_DrawnAhead = m_Repaint->endPaint();
+        // Inside this paint's region too: Qt paints what was asked for during a paint once more.
+        m_DrawnAhead = m_Repaint->endPaint();
+    }, shownAlready);
 }
 
 bool DocViewHolder::scrollShownPicture(int dx, int dy)

@@ -134,7 +134,7 @@ private:
     QPixmap textDragImage(const QString& text) const;
     void insertNewline(Qt::KeyboardModifiers modifiers);
     void backingChanged();
-    /// Moves the picture the window shows, and the frame's with it, by whole widget pixels (y
+    /// Moves the picture the window shows (and a kept frame's with it) by whole widget pixels (y
     /// down) as the engine moved its buffer; false when they cannot move alike.
     bool scrollShownPicture(int dx, int dy);
     /// This view's context when the engine's drag manager is tracking a drag over it.
@@ -158,10 +158,12 @@ private:
     QMenu* m_ShapeSelectionPopupMenu;
     QMenu* m_NoSelectionPopupMenu;
     QMenu* m_TextPopupMenu;
-    /// The window pixels the buffer is copied to.
+    /// Where the buffer is copied to: the window's pixels.
     CairoPaintFrame m_Frame;
+    /// The screen view's buffer, owned by the view.
+    CairoScreenBufferRenderContext* m_Buffer = nullptr;
     // What a paint asked for while it drew (and so drew already): the paint that follows for
-    // it only shows the frame, unless the view has something new to draw.
+    // it only shows what is in place, unless the view has something new to draw.
     QRegion m_DrawnAhead;
     /// Non-null only inside a paint event.
     cairo_t* m_WindowContext = nullptr;

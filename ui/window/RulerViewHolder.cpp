@@ -54,7 +54,7 @@ void RulerViewHolder::paintEvent(QPaintEvent* event)
         QPainter(this).fillRect(rect(), background);
         return;
     }
-    m_Frame.paint(*this, background, *event, [&](cairo_t* context) {
+    m_Frame.paint(*this, background, *event, m_Q7ScreenView->renderContext().picture(), [&](cairo_t* context) {
         m_WindowContext = context;
         try {
             m_RulerController->drawView();

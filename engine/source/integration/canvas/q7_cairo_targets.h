@@ -114,6 +114,9 @@ public:
     cairo_surface_t* layer() const { return m_layer.get(); }
     cairo_t* layerContext() const { return m_layerContext.get(); }
     bool isLayerCreated() const { return m_layer != nullptr; }
+    /// The buffer once a pass has cleared it opaque and drawn the model into it: the view's
+    /// picture without the overlay, at the size and scale it was made for. Null before.
+    cairo_surface_t* picture() const { return m_layerOpaque ? m_layer.get() : nullptr; }
     bool isBuffered() const { return m_buffered; }
     void setBuffered(bool buffered) { m_buffered = buffered; }
     ColourVal& backgroundColour() { return m_backgroundColour; }
