@@ -16,6 +16,7 @@
 #include "integration/conversion_scopes.h"
 #include "support/commands.h"
 #include "support/persisted.h"
+#include "support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -51,29 +52,7 @@ std::string readText(const fs::path& path)
     return text.str();
 }
 
-/// Sets an environment variable for the scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using pw_test::ScopedVariable;
 
 /// The processes whose command line holds the text, with their process groups.
 std::vector<std::pair<pid_t, pid_t>> processesMentioning(const std::string& text)

@@ -13,6 +13,7 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
+#include "support/scoped_variable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,33 +68,6 @@ void clickWhenUp(const QString& text)
     });
 }
 
-/// Sets an environment variable for a test, and puts back what was there.
-class ScopedEnvironment {
-public:
-    /// Without a value, the variable is unset.
-    ScopedEnvironment(const char* name, const std::optional<QString>& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_was(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, QFile::encodeName(*value));
-        else
-            qunsetenv(name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_was);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_was;
-};
 
 constexpr quint32 kStartMagic = 0x50574b32;
 
@@ -370,8 +344,8 @@ TEST(InstanceChannel, TheSocketIsTheUsersAloneWhereverItLivesAndGoesWithTheProgr
         SCOPED_TRACE(label);
         QTemporaryDir folder;
         ASSERT_TRUE(QDir(folder.path()).mkdir("tmp"));
-        const ScopedEnvironment temporary("TMPDIR", folder.filePath("tmp"));
-        const ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+        const pw_test::ScopedVariable temporary("TMPDIR", QFile::encodeName(folder.filePath("tmp")).toStdString());
+        const pw_test::ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
         const QString name = where == Where::AFolder              ? folder.filePath("tmp/channel")
                              : where == Where::TheTemporaryFolder ? QStringLiteral("pagewick-channel")
                                                                   : InstanceChannel::serverName();
