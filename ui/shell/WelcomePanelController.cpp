@@ -175,16 +175,33 @@ void WelcomePanelController::showEvent(QShowEvent* event)
 {
     showAtStartupCheckbox->setChecked(m_defaults.showWelcomeScreenAtStartup());
     QDialog::showEvent(event);
-    m_framedLookedAt = false;
     standBesideInspector();
+    // The window manager frames the panel after it shows, and no event need say so (a frame
+    // drawn around an inside that stays put moves nothing): it is looked for.
+    m_frameWatchClock.start();
+    m_frameWatch.start();
 }
 
-void WelcomePanelController::moveEvent(QMoveEvent* event)
+void WelcomePanelController::hideEvent(QHideEvent* event)
 {
-    QDialog::moveEvent(event);
-    if (m_framedLookedAt || !isVisible() || frameGeometry() == geometry())
+    m_frameWatch.stop();
+    QDialog::hideEvent(event);
+}
+
+void WelcomePanelController::lookForFrame()
+{
+    const QCInspectorController* inspector = QCInspectorControllerSingleton::sharedInstance().window();
+    const bool framed = frameGeometry() != geometry();
+    const bool inspectorFramed =
+        inspector == nullptr || !inspector->isVisible() || inspector->frameGeometry() != inspector->geometry();
+    if (!isVisible() || m_frameWatchClock.hasExpired(kFrameWatchMilliseconds)) {
+        m_frameWatch.stop();
         return;
-    m_framedLookedAt = true;
+    }
+    // The inspector often shows a moment after the panel: its frame is waited for a while.
+    if (!framed || (!inspectorFramed && !m_frameWatchClock.hasExpired(kInspectorFrameWaitMilliseconds)))
+        return;
+    m_frameWatch.stop();
     standBesideInspector();
 }
 
@@ -196,14 +213,36 @@ void WelcomePanelController::standBesideInspector()
     const QScreen* screen = this->screen();
     if (inspector == nullptr || !inspector->isVisible() || screen == nullptr)
         return;
-    // Either frame may not be drawn yet (the inspector often shows just after the panel), and
-    // the window manager's borders then widen it: the room kept between them allows for that.
-    constexpr int kBorderRoom = 8;
     const QRect frame = frameGeometry();
-    const QRect panel = inspector->frameGeometry().adjusted(-kBorderRoom, 0, kBorderRoom, 0);
-    const QRect moved = DocWindowController::besidePanel(frame, panel, screen->availableGeometry());
+    const QRect moved = besideInspector(frame, geometry(), inspector->frameGeometry(), inspector->geometry(),
+                                        screen->availableGeometry());
     if (moved != frame)
         move(moved.topLeft());
+}
+
+QRect WelcomePanelController::besideInspector(const QRect& panel, const QRect& panelInside, const QRect& inspector,
+                                              const QRect& inspectorInside, const QRect& available)
+{
+    QRect spot = inspector;
+    const bool inspectorFramed = inspector != inspectorInside;
+    if (panel != panelInside) {
+        // The panel's frame is known: the inspector's, when not yet drawn, is taken to get the
+        // side borders the panel got, and the panel stands one point apart from it.
+        if (!inspectorFramed)
+            spot.adjust(panel.left() - panelInside.left(), 0, panel.right() - panelInside.right(), 0);
+        return DocWindowController::besidePanel(panel, spot, available);
+    }
+    // Not framed yet. Only an overlap that is sure to be one moves the panel (a guess at the
+    // borders to come would move, on every start, a panel that stands clear once framed);
+    // when it moves, it keeps a room that allows for the borders, and it is looked at again
+    // once framed.
+    if (!panel.intersects(spot))
+        return panel;
+    constexpr int kBorderRoom = 8;
+    const QMargins room(kBorderRoom, 0, kBorderRoom, 0);
+    if (!inspectorFramed)
+        spot = spot.marginsAdded(room);
+    return DocWindowController::besidePanel(panel.marginsAdded(room), spot, available).marginsRemoved(room);
 }
 
 } // namespace Q7_NS

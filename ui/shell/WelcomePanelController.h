@@ -3,7 +3,10 @@
 #include "ui/widgets/InterfaceImage.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QRect>
 #include <QRectF>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -73,16 +76,31 @@ public:
     WelcomeInfoView* welcomeInfoView() const { return m_welcomeInfoView; }
     QCheckBox* showAtStartupCheckbox = nullptr;
 
+    /// Where the panel's frame goes to stand clear of the inspector's: `panel` as it is when
+    /// nothing overlaps. A frame not drawn yet equals its inside. Before the panel is framed
+    /// only a sure overlap moves it (with room for the borders to come); once it is, the
+    /// inspector's frame, when not drawn yet, is taken to get the panel's borders. A place
+    /// given once is so kept on the next start, whatever was framed when it looked.
+    static QRect besideInspector(const QRect& panel, const QRect& panelInside, const QRect& inspector,
+                                 const QRect& inspectorInside, const QRect& available);
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     /// Moves the panel off the inspector, when it reaches under it, as far as the screen allows.
     void standBesideInspector();
-    /// Whether the panel was looked at again once framed since it was last shown: the frame
-    /// the window manager draws makes it wider than it was at first.
-    bool m_framedLookedAt = false;
+    /// Once the panel (and the inspector, for a while) is seen framed, stands beside it.
+    void lookForFrame();
+
+    // After each show the frame is looked for this often, for this long: the frame the window
+    // manager draws makes the panel wider than it was at first.
+    static constexpr int kFrameWatchInterval = 20;
+    static constexpr qint64 kFrameWatchMilliseconds = 20000;
+    static constexpr qint64 kInspectorFrameWaitMilliseconds = 2000;
+    QTimer m_frameWatch;
+    QElapsedTimer m_frameWatchClock;
 
     PWUserDefaultsManager& m_defaults;
     const HelpPages* m_help;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include "ui/wait_until.h"
 
 using namespace Q7_NS;
@@ -186,4 +187,39 @@ TEST_F(StartupWindows, WelcomeSwitchIsKeptPerVersion)
     next.shortVersion = "3.1.0";
     registerUserDefaults(store, next);
     EXPECT_TRUE(PWUserDefaultsManager(store, next.shortVersion).showWelcomeScreenAtStartup());
+}
+
+// A start looks at the panel's place twice: when it shows, not framed yet, and once the window
+// manager has framed it. The inspector may or may not be framed at either moment. Whatever the
+// order, the place the first start settles on (and stores) is the place the next start keeps:
+// a room guessed for unknown borders once moved the panel a few pixels on every start.
+TEST(WelcomePanelPlace, AStartKeepsThePlaceThePreviousStartGaveItWhateverWasFramedWhen)
+{
+    const QRect available(0, 0, 1280, 1024);
+    const QMargins borders(1, 20, 1, 1);
+    const QRect inspectorInside(980, 20, 300, 999);
+    const QRect inspectorFrame = inspectorInside.marginsAdded(borders);
+    const auto inspector = [&](bool framed) { return framed ? inspectorFrame : inspectorInside; };
+    // One start from the panel's inside; returns where its inside ends.
+    const auto start = [&](QRect inside, bool framedAtShow, bool framedOnceFramed) {
+        // Shown: the panel's frame is its inside; move() places that.
+        inside = WelcomePanelController::besideInspector(inside, inside, inspector(framedAtShow), inspectorInside,
+                                                         available);
+        // Framed: move() places the frame.
+        const QRect frame = inside.marginsAdded(borders);
+        return WelcomePanelController::besideInspector(frame, inside, inspector(framedOnceFramed), inspectorInside,
+                                                       available)
+            .marginsRemoved(borders);
+    };
+    const QRect centred(240, 239, 800, 546);
+    for (int first = 0; first < 4; ++first) {
+        const QRect settled = start(centred, (first & 1) != 0, (first & 2) != 0);
+        SCOPED_TRACE("first start " + std::to_string(first));
+        EXPECT_FALSE(settled.marginsAdded(borders).intersects(inspectorFrame));
+        for (int next = 0; next < 4; ++next)
+            EXPECT_EQ(start(settled, (next & 1) != 0, (next & 2) != 0), settled) << "next start " << next;
+    }
+    // Clear of the inspector already: left where it is.
+    const QRect clear(100, 239, 800, 546);
+    EXPECT_EQ(start(clear, false, true), clear);
 }
