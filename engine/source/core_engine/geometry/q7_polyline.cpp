@@ -12,7 +12,7 @@ namespace Q7_NS {
 
 namespace {
 
-using PointList = std::list<PWPosition>;
+using PointList = std::vector<PWPosition>;
 
 void throwIfEmpty(const PointList& points, const char* method)
 {
@@ -57,7 +57,6 @@ void PWPolyLineDef::update()
         m_bounds = PWBounds::fromRange(m_points.begin(), m_points.end());
         m_length = pathLength(m_points.begin(), m_points.end());
     }
-    m_pointCache.assign(m_points.begin(), m_points.end());
 }
 
 std::unique_ptr<IterRW_IF<PWPosition>> PWPolyLineDef::pointsRW()
@@ -128,7 +127,6 @@ PWPosition& PWPolyLineDef::lastPoint()
 void PWPolyLineDef::clear()
 {
     m_points.clear();
-    m_pointCache.clear();
 }
 
 void appendRectangleCorners(const PWBounds& bounds, PWPolyLine_IF& polyLine)

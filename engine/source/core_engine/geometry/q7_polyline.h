@@ -7,8 +7,7 @@
 
 namespace Q7_NS {
 
-/// A poly-line through its points in order. Keeps a vector copy of the points for
-/// constant-time indexed access; `pointAt` sees appended points only after `update`.
+/// A poly-line through its points in order.
 class PWPolyLineDef : public PWPolyLine_IF {
 public:
     PWPolyLineDef();
@@ -40,19 +39,20 @@ public:
     const PWPosition& lastPoint() const override;
     PWPosition& firstPoint() override;
     PWPosition& lastPoint() override;
-    const PWPosition& pointAt(size_t index) const override { return m_pointCache[index]; }
-    PWPosition& pointAt(size_t index) override { return m_pointCache[index]; }
+    const PWPosition& pointAt(size_t index) const override { return m_points[index]; }
+    PWPosition& pointAt(size_t index) override { return m_points[index]; }
 
     void clear() override;
     void appendPoint(const PWPosition& position) override { m_points.push_back(position); }
 
-    const std::list<PWPosition>& points() const { return m_points; }
+    const std::vector<PWPosition>& points() const { return m_points; }
 
 private:
-    std::list<PWPosition> m_points;
+    // A document's outlines are copied into the nodes that fill and stroke them: the points
+    // lie side by side, with no links between them.
+    std::vector<PWPosition> m_points;
     PWBounds m_bounds;
     double m_length = 0.0;
-    std::vector<PWPosition> m_pointCache;
 };
 
 /// Appends the corners origin, (x, y + h), (x + w, y + h), (x + w, y) of valid bounds;
