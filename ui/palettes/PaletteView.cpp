@@ -40,6 +40,8 @@ void PaletteView::expand()
 {
     if (m_IsExpanded)
         return;
+    if (m_Delegate)
+        m_Delegate->willExpandPaletteView();
     setGeometry(x(), y(), width(), m_FullSize.height());
     m_IsExpanded = true;
     if (m_BodyView)
@@ -54,6 +56,22 @@ void PaletteView::fitBodyHeight()
     m_FullSize.setHeight(m_BodyView->height() + kBannerHeight);
     if (m_IsExpanded)
         setGeometry(x(), y(), width(), m_FullSize.height());
+}
+
+void PaletteView::setBodyView(PWBackgroundView* body)
+{
+    if (!body || m_BodyView)
+        return;
+    m_BodyView = body;
+    const int w = parentWidget() ? width() : body->width();
+    body->setParent(this);
+    body->setGeometry(0, kBannerHeight, w, body->height());
+    body->setVisible(m_IsExpanded);
+    m_FullSize = QSize(w, body->height() + kBannerHeight);
+    setGeometry(x(), y(), w, m_IsExpanded ? m_FullSize.height() : kBannerHeight);
+    // An expanded pane grew: the stack moves the panes below it.
+    if (m_IsExpanded && m_Action)
+        m_Action(*this);
 }
 
 void PaletteView::collapse()
