@@ -37,7 +37,7 @@ void PaletteController::makePaletteBodyNow()
     std::unique_ptr<PWBackgroundView> body = makePaletteBody();
     if (body) {
         m_PaletteContents = body.get();
-        m_PaletteView->setBodyView(body.release());
+        m_PaletteView->setBodyView(std::move(body));
         emit paletteBodyMade(m_PaletteContents);
     }
     syncPaletteBody();

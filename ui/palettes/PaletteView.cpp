@@ -49,19 +49,11 @@ void PaletteView::expand()
     changed(true);
 }
 
-void PaletteView::fitBodyHeight()
+void PaletteView::setBodyView(std::unique_ptr<PWBackgroundView> made)
 {
-    if (!m_BodyView)
+    if (!made || m_BodyView)
         return;
-    m_FullSize.setHeight(m_BodyView->height() + kBannerHeight);
-    if (m_IsExpanded)
-        setGeometry(x(), y(), width(), m_FullSize.height());
-}
-
-void PaletteView::setBodyView(PWBackgroundView* body)
-{
-    if (!body || m_BodyView)
-        return;
+    PWBackgroundView* body = made.release();
     m_BodyView = body;
     const int w = parentWidget() ? width() : body->width();
     body->setParent(this);

@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <functional>
+#include <memory>
 
 namespace Q7_NS {
 
@@ -48,13 +49,11 @@ public:
     void collapse();
     void setTitle(const QString& title);
     QString title() const;
-    /// A body laid out after its pane was made: the pane takes the body's present height (at
-    /// once when expanded, on the next expand when collapsed).
-    void fitBodyHeight();
     /// Puts a body made after the pane into the bodiless pane: the body takes the width of the
     /// pane in its stack (its own while the pane stands alone) and keeps its height, which the
-    /// pane takes (at once when expanded, on the next expand when collapsed).
-    void setBodyView(PWBackgroundView* body);
+    /// pane takes (at once when expanded, on the next expand when collapsed). A pane that has
+    /// a body keeps it and the one given is dropped.
+    void setBodyView(std::unique_ptr<PWBackgroundView> body);
 
     /// Called with the pane after every expand and collapse (the manager restacks).
     void setAction(std::function<void(PaletteView&)> action) { m_Action = std::move(action); }
