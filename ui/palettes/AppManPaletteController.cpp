@@ -6,6 +6,8 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 
+#include <cstring>
+
 namespace Q7_NS {
 
 namespace {
@@ -63,17 +65,43 @@ void writeOpenState(const std::string& key, bool open)
 
 } // namespace
 
-QtAppManagerObserver::QtAppManagerObserver(QObject* target) : m_target(target) {}
+QtAppManagerObserver::QtAppManagerObserver(QObject* target, Admission admit)
+    : m_target(target)
+    , m_admit(std::move(admit))
+{
+}
 
 QtAppManagerObserver::~QtAppManagerObserver() { unsubscribeAll(); }
 
-void QtAppManagerObserver::send(const char* signature) { invokeIfPresent(m_target.data(), signature); }
+void QtAppManagerObserver::send(const char* signature)
+{
+    if (!m_admit || m_admit(signature))
+        invokeIfPresent(m_target.data(), signature);
+}
 
 AppManPaletteController::AppManPaletteController(std::unique_ptr<PWBackgroundView> paletteContents, QObject* parent)
     : PaletteController(std::move(paletteContents), parent)
 {
-    m_AppManagerObserver = std::make_unique<QtAppManagerObserver>(this);
-    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>([this] { invokeIfPresent(this, "receiveUnitChange()"); });
+    followApplicationManager();
+}
+
+AppManPaletteController::AppManPaletteController(MadeOnFirstNeed madeOnFirstNeed, QObject* parent)
+    : PaletteController(madeOnFirstNeed, parent)
+{
+    followApplicationManager();
+}
+
+void AppManPaletteController::followApplicationManager()
+{
+    // Without a body there is nothing to show a notification in: the body loads itself whole
+    // when it is made. The context is still followed, so that it is never one since deleted.
+    m_AppManagerObserver = std::make_unique<QtAppManagerObserver>(this, [this](const char* signature) {
+        return isPaletteBodyMade() || std::strcmp(signature, "receivePCChanged()") == 0;
+    });
+    m_AppRuntimeConfigObserver = std::make_unique<QtAppRuntimeConfigObserver>([this] {
+        if (isPaletteBodyMade())
+            invokeIfPresent(this, "receiveUnitChange()");
+    });
     if (ApplicationManager_IF* manager = applicationManager()) {
         m_AppManagerObserver->subscribe(manager);
         m_AppRuntimeConfigObserver->subscribe(&manager->getAppRuntimeConfig());
@@ -101,8 +129,11 @@ void AppManPaletteController::finishSetUp(const QString& title, std::string open
 {
     setPaletteTitle(title);
     setOpenStateDefault(std::move(openStateKey));
+    // A body that opening makes loads itself; one given at construction is loaded here.
+    const bool madeBefore = isPaletteBodyMade();
     restoreOpenState();
-    processPCChange();
+    if (madeBefore)
+        processPCChange();
 }
 
 void AppManPaletteController::didExpandPaletteView()
@@ -121,7 +152,10 @@ void AppManPaletteController::receivePCChanged()
 {
     ApplicationManager_IF* manager = applicationManager();
     m_CurrentPC = manager ? manager->getCurrentPC() : nullptr;
-    processPCChange();
+    if (isPaletteBodyMade())
+        processPCChange();
 }
+
+void AppManPaletteController::syncPaletteBody() { receivePCChanged(); }
 
 } // namespace Q7_NS

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,12 @@ class DocPresentationContext_IF;
 /// name without arguments ("receivePCChanged()"), sent only when the target has that slot.
 class QtAppManagerObserver : public ObserverBaseImpl<ApplicationManagerObserver_IF> {
 public:
-    /// The target is not owned (it owns the observer).
-    explicit QtAppManagerObserver(QObject* target);
+    /// Says whether the notification of that slot signature is passed on.
+    using Admission = std::function<bool(const char* signature)>;
+
+    /// The target is not owned (it owns the observer). Without an admission every
+    /// notification is passed on.
+    explicit QtAppManagerObserver(QObject* target, Admission admit = {});
     ~QtAppManagerObserver() override;
     QtAppManagerObserver(const QtAppManagerObserver&) = delete;
     QtAppManagerObserver& operator=(const QtAppManagerObserver&) = delete;
@@ -75,17 +80,21 @@ private:
     void send(const char* signature);
 
     QPointer<QObject> m_target;
+    Admission m_admit;
 };
 
 /// The base of every inspector palette: follows the application manager's current
 /// presentation context and hears its notifications and the working-unit change as slots,
-/// empty here, which each palette overrides as it needs.
+/// empty here, which each palette overrides as it needs. A palette whose body is not made yet
+/// hears none of them but the change of context, which it only takes in.
 class AppManPaletteController : public PaletteController {
     Q_OBJECT
 public:
     /// Makes the pane, attaches both observers to the installed application manager (none
     /// while no manager is installed) and takes the current context at once.
     explicit AppManPaletteController(std::unique_ptr<PWBackgroundView> paletteContents, QObject* parent = nullptr);
+    /// As above, the body made on first need (see PaletteController).
+    AppManPaletteController(MadeOnFirstNeed madeOnFirstNeed, QObject* parent);
     ~AppManPaletteController() override;
 
     DocPresentationContext_IF* currentPC() const { return m_CurrentPC; }
@@ -98,15 +107,16 @@ public:
     /// Opens the palette as the user left it: reads the default first (collapsing writes it),
     /// collapses, and expands when it was set.
     void restoreOpenState();
-    /// The end of a palette's construction, once its controls exist: its title and the default
-    /// that keeps whether it is open, opened as the user left it, then the current context taken
-    /// in (the base took the context before the controls existed).
+    /// The end of a palette's construction: its title and the default that keeps whether it is
+    /// open, opened as the user left it, then the current context taken in by controls that
+    /// already exist (the base took the context before them; a body made later loads itself).
     void finishSetUp(const QString& title, std::string openStateKey);
     void didExpandPaletteView() override;
     void didCollapsePaletteView() override;
 
 public slots:
-    /// Takes the manager's current context (null when there is none), then processPCChange.
+    /// Takes the manager's current context (null when there is none), then processPCChange
+    /// once the body is made.
     virtual void receivePCChanged();
     virtual void processPCChange() {}
     virtual void receivePCCurrentPageChange() {}
@@ -125,7 +135,14 @@ public slots:
     virtual void receivePCDocumentPageNumberingChange() {}
     virtual void receiveUnitChange() {}
 
+protected:
+    /// Takes the current context in again, as a change of context does.
+    void syncPaletteBody() override;
+
 private:
+    /// Attaches the observers and takes the current context.
+    void followApplicationManager();
+
     std::unique_ptr<QtAppManagerObserver> m_AppManagerObserver;
     std::unique_ptr<QtAppRuntimeConfigObserver> m_AppRuntimeConfigObserver;
     DocPresentationContext_IF* m_CurrentPC = nullptr;

@@ -319,9 +319,17 @@ T* named(T* widget, const char* name)
 } // namespace
 
 CharactersPaletteController::CharactersPaletteController(QObject* parent)
-    : AppManPaletteController(makeCharactersPaletteBody(), parent)
+    : AppManPaletteController(MadeOnFirstNeed{}, parent)
 {
-    PWBackgroundView* body = paletteContents();
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+    restoreOpenState();
+}
+
+std::unique_ptr<PWBackgroundView> CharactersPaletteController::makePaletteBody()
+{
+    std::unique_ptr<PWBackgroundView> made = makeCharactersPaletteBody();
+    PWBackgroundView* body = made.get();
     auto* grid = static_cast<QGridLayout*>(body->layout());
     int row = 0;
 
@@ -329,29 +337,28 @@ CharactersPaletteController::CharactersPaletteController(QObject* parent)
         named(new PWSegmentedControl(tr("Characters"), tr("Paragraphs"), body), "m_TextSelectionMode");
     grid->addWidget(m_TextSelectionMode, row++, 0, 1, 4);
 
-    makeFontRows(*grid, row);
-    makeStyleRows(*grid, row);
-    makeShadowRows(*grid, row);
+    makeFontRows(body, *grid, row);
+    makeStyleRows(body, *grid, row);
+    makeShadowRows(body, *grid, row);
     body->resize(kBodyWidth, body->sizeHint().height());
-    // The pane was made around the empty body: it takes the height of the filled one.
-    paletteView().fitBodyHeight();
 
     connectControls();
-
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
 
     m_FontSizePopupControl->setCurrentIndex(0);
     fillAvailableFontsPopUp();
     fillRecentFontsPopUp();
     enableTextControls(false);
-    restoreOpenState();
+    return made;
+}
+
+void CharactersPaletteController::syncPaletteBody()
+{
+    AppManPaletteController::syncPaletteBody();
     receivePCSelectionChanged();
 }
 
-void CharactersPaletteController::makeFontRows(QGridLayout& grid, int& row)
+void CharactersPaletteController::makeFontRows(QWidget* body, QGridLayout& grid, int& row)
 {
-    QWidget* body = paletteContents();
     // Each launcher lies over its pop-up and shows the chosen font's name; a click opens the
     // pop-up beneath it.
     const auto fontRow = [&](const QString& label, QComboBox*& popUp, QPushButton*& launcher, const char* popUpName,
@@ -392,9 +399,8 @@ void CharactersPaletteController::makeFontRows(QGridLayout& grid, int& row)
     grid.addWidget(m_FontSizeSliderControl, row++, 3);
 }
 
-void CharactersPaletteController::makeStyleRows(QGridLayout& grid, int& row)
+void CharactersPaletteController::makeStyleRows(QWidget* body, QGridLayout& grid, int& row)
 {
-    QWidget* body = paletteContents();
     auto* effects = new QWidget(body);
     auto* effectRow = new QHBoxLayout(effects);
     effectRow->setContentsMargins(0, 0, 0, 0);
@@ -453,9 +459,8 @@ void CharactersPaletteController::makeStyleRows(QGridLayout& grid, int& row)
                "m_VStretchTextControl", "m_VStretchSliderControl");
 }
 
-void CharactersPaletteController::makeShadowRows(QGridLayout& grid, int& row)
+void CharactersPaletteController::makeShadowRows(QWidget* body, QGridLayout& grid, int& row)
 {
-    QWidget* body = paletteContents();
     m_HasShadowControl = named(new PWTriStateSwitch(tr("Shadow"), body), "m_HasShadowControl");
     m_ShadowColourControl = named(new PWColourWell(body), "m_ShadowColourControl");
     m_ShadowColourControl->setMaximumWidth(kWellWidth);
@@ -575,6 +580,7 @@ void CharactersPaletteController::receivePCSelectionChanged()
 
 void CharactersPaletteController::enableTextControls(bool on)
 {
+    makePaletteBodyIfNeeded();
     const bool e = on && hasNonEmptyTextRange();
     const QString placeholder = on ? tr(kMixedText) : QString();
 
@@ -612,6 +618,7 @@ void CharactersPaletteController::enableTextControls(bool on)
 
 void CharactersPaletteController::enableShadowSubControls(bool enable)
 {
+    makePaletteBodyIfNeeded();
     m_ShadowColourControl->setEnabled(enable);
     const QString placeholder = enable ? tr(kMixedText) : QString();
     for (PWNumberField* field :
@@ -626,6 +633,7 @@ void CharactersPaletteController::enableShadowSubControls(bool enable)
 
 void CharactersPaletteController::clearShadowSubControls()
 {
+    makePaletteBodyIfNeeded();
     m_HasShadowControl->setCheckState(Qt::Unchecked);
     m_ShadowColourControl->setColour(Qt::white);
     for (QSlider* bar : {m_ShadowAngleSliderControl, m_ShadowOffsetSliderControl, m_ShadowBlurSliderControl,
@@ -638,6 +646,7 @@ void CharactersPaletteController::clearShadowSubControls()
 
 void CharactersPaletteController::clearControls()
 {
+    makePaletteBodyIfNeeded();
     m_TextSelectionMode->setSelectedSegment(-1);
     for (QComboBox* popUp : {m_FontPopupControl, m_FontRecentsPopupControl, m_FontSizePopupControl})
         selectItemQuietly(*popUp, -1);
@@ -656,12 +665,14 @@ void CharactersPaletteController::clearControls()
 
 void CharactersPaletteController::fillAvailableFontsPopUp()
 {
+    makePaletteBodyIfNeeded();
     FontMenus* menus = fontMenus();
     fillFontPopUp(*m_FontPopupControl, menus ? menus->fontMenu() : nullptr);
 }
 
 void CharactersPaletteController::fillRecentFontsPopUp()
 {
+    makePaletteBodyIfNeeded();
     FontMenus* menus = fontMenus();
     fillFontPopUp(*m_FontRecentsPopupControl, menus ? menus->recentFontMenu() : nullptr);
 }
@@ -674,6 +685,7 @@ void CharactersPaletteController::showFontTitle(const QString& title)
 
 void CharactersPaletteController::loadTextControlValues()
 {
+    makePaletteBodyIfNeeded();
     TextStyleAccessor* styles = summary();
     if (styles == nullptr || !styles->isValid()) {
         enableTextControls(false);
@@ -787,6 +799,7 @@ void CharactersPaletteController::sendCharacterChange(const Value& value)
 
 void CharactersPaletteController::changeFontPopup(QComboBox& sender)
 {
+    makePaletteBodyIfNeeded();
     const QString title = sender.currentText();
     Font_IF* font = FontManagerImpl::instance().getFontByDisplayName(title.toStdString());
     if (font == nullptr) {
@@ -799,6 +812,7 @@ void CharactersPaletteController::changeFontPopup(QComboBox& sender)
 
 void CharactersPaletteController::changeFontSizeText()
 {
+    makePaletteBodyIfNeeded();
     double points = m_FontSizeTextControl->floatValue();
     if (!(points >= 1.0))
         points = 12.0;
@@ -807,12 +821,14 @@ void CharactersPaletteController::changeFontSizeText()
 
 void CharactersPaletteController::changeFontSizeStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperFloatValue(m_FontSizeInPoints, *m_FontSizeTextControl, *m_FontSizeStepperControl);
     sendCharacterChange<CSItemStylerFontSizer>(m_FontSizeInPoints);
 }
 
 void CharactersPaletteController::changeFontSizePopup()
 {
+    makePaletteBodyIfNeeded();
     const int index = m_FontSizePopupControl->currentIndex();
     if (index < kFirstSizeItem)
         return;
@@ -827,12 +843,14 @@ void CharactersPaletteController::changeFontSizePopup()
 
 void CharactersPaletteController::changeFontSizeSlider()
 {
+    makePaletteBodyIfNeeded();
     m_FontSizeInPoints = logSliderValue(*m_FontSizeSliderControl, m_FontSizeTextControl->formatter());
     sendCharacterChange<CSItemStylerFontSizer>(std::round(m_FontSizeInPoints));
 }
 
 void CharactersPaletteController::changeTextEffect(PWEffectButton& sender)
 {
+    makePaletteBodyIfNeeded();
     if (!hasNonEmptyTextRange())
         return;
     const int state = sender.state();
@@ -872,81 +890,96 @@ void CharactersPaletteController::changeTextEffect(PWEffectButton& sender)
 
 int CharactersPaletteController::checkBoldAvailability(bool state)
 {
+    makePaletteBodyIfNeeded();
     return reportFaceAvailability(reportUnavailableBoldFonts, summary(), state, *m_BoldButton);
 }
 
 int CharactersPaletteController::checkItalicAvailability(bool state)
 {
+    makePaletteBodyIfNeeded();
     return reportFaceAvailability(reportUnavailableItalicFonts, summary(), state, *m_ItalicButton);
 }
 
 void CharactersPaletteController::changeTextColour()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextColourer>(engineColourFromWellColour(m_TextColourControl->colour()));
 }
 
 void CharactersPaletteController::changeOpacityText()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerSetOpacity>(m_OpacityTextControl->floatValue() * 0.01);
 }
 
 void CharactersPaletteController::changeOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerSetOpacity>(static_cast<double>(m_OpacitySliderControl->value()) * 0.01);
 }
 
 void CharactersPaletteController::changeTrackingText()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerSetTracking>(m_TrackingTextControl->floatValue());
 }
 
 void CharactersPaletteController::changeTrackingSlider()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerSetTracking>(static_cast<double>(m_TrackingSliderControl->value()));
 }
 
 void CharactersPaletteController::changeTrackingStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperFloatValue(m_Tracking, *m_TrackingTextControl, *m_TrackingStepperControl);
     sendCharacterChange<CSItemStylerSetTracking>(m_Tracking);
 }
 
 void CharactersPaletteController::changeHStretchSlider()
 {
+    makePaletteBodyIfNeeded();
     const auto factor = static_cast<float>(std::pow(10.0, m_HStretchSliderControl->floatValue()));
     sendCharacterChange<CSItemStylerSetCharWidth>(factor * 100.0F);
 }
 
 void CharactersPaletteController::changeHStretchText()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerSetCharWidth>(m_HStretchTextControl->floatValue());
 }
 
 void CharactersPaletteController::changeHStretchStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperFloatValue(m_HStretch, *m_HStretchTextControl, *m_HStretchStepperControl);
     sendCharacterChange<CSItemStylerSetCharWidth>(m_HStretch);
 }
 
 void CharactersPaletteController::changeVStretchSlider()
 {
+    makePaletteBodyIfNeeded();
     const auto factor = static_cast<float>(std::pow(10.0, m_VStretchSliderControl->floatValue()));
     sendCharacterChange<CSItemStylerSetCharHeight>(factor * 100.0F);
 }
 
 void CharactersPaletteController::changeVStretchText()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerSetCharHeight>(m_VStretchTextControl->floatValue());
 }
 
 void CharactersPaletteController::changeVStretchStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperFloatValue(m_VStretch, *m_VStretchTextControl, *m_VStretchStepperControl);
     sendCharacterChange<CSItemStylerSetCharHeight>(m_VStretch);
 }
 
 void CharactersPaletteController::changeHasShadowButton()
 {
+    makePaletteBodyIfNeeded();
     const TextStyleAccessor* styles = summary();
     bool on = true;
     if (styles != nullptr && styles->getAttributeState(TextStyleAccessor::kShadow) == TextStyleAccessor::kSingleValue)
@@ -956,59 +989,70 @@ void CharactersPaletteController::changeHasShadowButton()
 
 void CharactersPaletteController::changeShadowColour()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowColourer>(engineColourFromWellColour(m_ShadowColourControl->colour()));
 }
 
 void CharactersPaletteController::changeShadowAngleSlider()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowAngle>(
         static_cast<float>(m_ShadowAngleSliderControl->value() * kDegreesToRadians));
 }
 
 void CharactersPaletteController::changeShadowAngleText()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowAngle>(
         static_cast<float>(m_ShadowAngleTextControl->floatValue() * kDegreesToRadians));
 }
 
 void CharactersPaletteController::changeShadowOffsetText()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowOffset>(m_ShadowOffsetTextControl->floatValue() * kMillimetresPerPoint);
 }
 
 void CharactersPaletteController::changeShadowOffsetSlider()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowOffset>(static_cast<double>(m_ShadowOffsetSliderControl->value()) *
                                                       kMillimetresPerPoint);
 }
 
 void CharactersPaletteController::changeShadowBlurText()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowBlur>(m_ShadowBlurTextControl->floatValue());
 }
 
 void CharactersPaletteController::changeShadowBlurSlider()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowBlur>(static_cast<double>(m_ShadowBlurSliderControl->value()));
 }
 
 void CharactersPaletteController::changeShadowOpacityText()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowAlpha>(m_ShadowOpacityTextControl->floatValue() * 0.01);
 }
 
 void CharactersPaletteController::changeShadowOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     sendCharacterChange<CSItemStylerTextShadowAlpha>(static_cast<double>(m_ShadowOpacitySliderControl->value()) * 0.01);
 }
 
 void CharactersPaletteController::changeRemoveOverrides()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(std::make_unique<SelectionCMD_RemoveCSItemStyles>());
 }
 
 void CharactersPaletteController::changeTextSelectionMode()
 {
+    makePaletteBodyIfNeeded();
     DocPresentationContext* context = textContext();
     if (context == nullptr)
         return;

@@ -120,52 +120,72 @@ public:
     ~CharactersPaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    PWSegmentedControl& textSelectionMode() const { return *m_TextSelectionMode; }
-    QComboBox& fontPopupControl() const { return *m_FontPopupControl; }
-    QPushButton& fontPopupLauncherButton() const { return *m_FontPopupLauncherButton; }
-    QComboBox& fontRecentsPopupControl() const { return *m_FontRecentsPopupControl; }
-    QPushButton& fontRecentsPopupLauncherButton() const { return *m_FontRecentsPopupLauncherButton; }
-    QComboBox& fontSizePopupControl() const { return *m_FontSizePopupControl; }
-    PWNumberField& fontSizeTextControl() const { return *m_FontSizeTextControl; }
-    PWStepper& fontSizeStepperControl() const { return *m_FontSizeStepperControl; }
-    QSlider& fontSizeSliderControl() const { return *m_FontSizeSliderControl; }
-    PWEffectButton& boldButton() const { return *m_BoldButton; }
-    PWEffectButton& italicButton() const { return *m_ItalicButton; }
-    PWEffectButton& underlineButton() const { return *m_UnderlineButton; }
-    PWEffectButton& strikethroughButton() const { return *m_StrikethroughButton; }
-    PWEffectButton& superscriptButton() const { return *m_SuperscriptButton; }
-    PWEffectButton& subscriptButton() const { return *m_SubscriptButton; }
-    PWEffectButton& outlineButton() const { return *m_OutlineButton; }
-    PWColourWell& textColourControl() const { return *m_TextColourControl; }
-    PWNumberField& opacityTextControl() const { return *m_OpacityTextControl; }
-    QSlider& opacitySliderControl() const { return *m_OpacitySliderControl; }
-    PWNumberField& trackingTextControl() const { return *m_TrackingTextControl; }
-    QSlider& trackingSliderControl() const { return *m_TrackingSliderControl; }
-    PWStepper& trackingStepperControl() const { return *m_TrackingStepperControl; }
-    PWNumberField& hStretchTextControl() const { return *m_HStretchTextControl; }
-    PWFloatSlider& hStretchSliderControl() const { return *m_HStretchSliderControl; }
-    PWStepper& hStretchStepperControl() const { return *m_HStretchStepperControl; }
-    PWNumberField& vStretchTextControl() const { return *m_VStretchTextControl; }
-    PWFloatSlider& vStretchSliderControl() const { return *m_VStretchSliderControl; }
-    PWStepper& vStretchStepperControl() const { return *m_VStretchStepperControl; }
-    PWTriStateSwitch& hasShadowControl() const { return *m_HasShadowControl; }
-    PWColourWell& shadowColourControl() const { return *m_ShadowColourControl; }
-    PWNumberField& shadowAngleTextControl() const { return *m_ShadowAngleTextControl; }
-    QSlider& shadowAngleSliderControl() const { return *m_ShadowAngleSliderControl; }
-    PWNumberField& shadowOffsetTextControl() const { return *m_ShadowOffsetTextControl; }
-    QSlider& shadowOffsetSliderControl() const { return *m_ShadowOffsetSliderControl; }
-    PWNumberField& shadowBlurTextControl() const { return *m_ShadowBlurTextControl; }
-    QSlider& shadowBlurSliderControl() const { return *m_ShadowBlurSliderControl; }
-    PWNumberField& shadowOpacityTextControl() const { return *m_ShadowOpacityTextControl; }
-    QSlider& shadowOpacitySliderControl() const { return *m_ShadowOpacitySliderControl; }
-    QPushButton& removeOverridesButton() const { return *m_RemoveOverridesButton; }
+    PWSegmentedControl& textSelectionMode() const { return madeControl(m_TextSelectionMode); }
+    QComboBox& fontPopupControl() const { return madeControl(m_FontPopupControl); }
+    QPushButton& fontPopupLauncherButton() const { return madeControl(m_FontPopupLauncherButton); }
+    QComboBox& fontRecentsPopupControl() const { return madeControl(m_FontRecentsPopupControl); }
+    QPushButton& fontRecentsPopupLauncherButton() const { return madeControl(m_FontRecentsPopupLauncherButton); }
+    QComboBox& fontSizePopupControl() const { return madeControl(m_FontSizePopupControl); }
+    PWNumberField& fontSizeTextControl() const { return madeControl(m_FontSizeTextControl); }
+    PWStepper& fontSizeStepperControl() const { return madeControl(m_FontSizeStepperControl); }
+    QSlider& fontSizeSliderControl() const { return madeControl(m_FontSizeSliderControl); }
+    PWEffectButton& boldButton() const { return madeControl(m_BoldButton); }
+    PWEffectButton& italicButton() const { return madeControl(m_ItalicButton); }
+    PWEffectButton& underlineButton() const { return madeControl(m_UnderlineButton); }
+    PWEffectButton& strikethroughButton() const { return madeControl(m_StrikethroughButton); }
+    PWEffectButton& superscriptButton() const { return madeControl(m_SuperscriptButton); }
+    PWEffectButton& subscriptButton() const { return madeControl(m_SubscriptButton); }
+    PWEffectButton& outlineButton() const { return madeControl(m_OutlineButton); }
+    PWColourWell& textColourControl() const { return madeControl(m_TextColourControl); }
+    PWNumberField& opacityTextControl() const { return madeControl(m_OpacityTextControl); }
+    QSlider& opacitySliderControl() const { return madeControl(m_OpacitySliderControl); }
+    PWNumberField& trackingTextControl() const { return madeControl(m_TrackingTextControl); }
+    QSlider& trackingSliderControl() const { return madeControl(m_TrackingSliderControl); }
+    PWStepper& trackingStepperControl() const { return madeControl(m_TrackingStepperControl); }
+    PWNumberField& hStretchTextControl() const { return madeControl(m_HStretchTextControl); }
+    PWFloatSlider& hStretchSliderControl() const { return madeControl(m_HStretchSliderControl); }
+    PWStepper& hStretchStepperControl() const { return madeControl(m_HStretchStepperControl); }
+    PWNumberField& vStretchTextControl() const { return madeControl(m_VStretchTextControl); }
+    PWFloatSlider& vStretchSliderControl() const { return madeControl(m_VStretchSliderControl); }
+    PWStepper& vStretchStepperControl() const { return madeControl(m_VStretchStepperControl); }
+    PWTriStateSwitch& hasShadowControl() const { return madeControl(m_HasShadowControl); }
+    PWColourWell& shadowColourControl() const { return madeControl(m_ShadowColourControl); }
+    PWNumberField& shadowAngleTextControl() const { return madeControl(m_ShadowAngleTextControl); }
+    QSlider& shadowAngleSliderControl() const { return madeControl(m_ShadowAngleSliderControl); }
+    PWNumberField& shadowOffsetTextControl() const { return madeControl(m_ShadowOffsetTextControl); }
+    QSlider& shadowOffsetSliderControl() const { return madeControl(m_ShadowOffsetSliderControl); }
+    PWNumberField& shadowBlurTextControl() const { return madeControl(m_ShadowBlurTextControl); }
+    QSlider& shadowBlurSliderControl() const { return madeControl(m_ShadowBlurSliderControl); }
+    PWNumberField& shadowOpacityTextControl() const { return madeControl(m_ShadowOpacityTextControl); }
+    QSlider& shadowOpacitySliderControl() const { return madeControl(m_ShadowOpacitySliderControl); }
+    QPushButton& removeOverridesButton() const { return madeControl(m_RemoveOverridesButton); }
 
-    /// The values kept between a load and a stepper click.
-    float fontSizeInPoints() const { return m_FontSizeInPoints; }
-    float overallOpacity() const { return m_OverallOpacity; }
-    float tracking() const { return m_Tracking; }
-    float hStretch() const { return m_HStretch; }
-    float vStretch() const { return m_VStretch; }
+    /// The values kept between a load and a stepper click (the body made first).
+    float fontSizeInPoints() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_FontSizeInPoints;
+    }
+    float overallOpacity() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_OverallOpacity;
+    }
+    float tracking() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_Tracking;
+    }
+    float hStretch() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_HStretch;
+    }
+    float vStretch() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_VStretch;
+    }
 
     /// 2 when every font of the selection has a face in the state, 1 when some have, 0 none.
     int checkBoldAvailability(bool state);
@@ -216,10 +236,13 @@ public slots:
     void changeTextSelectionMode();
 
 private:
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
+    /// The context's state, then the text selection's, as a palette made at the start loads.
+    void syncPaletteBody() override;
     // The body's rows, top to bottom; each fills the grid from the row given and moves it on.
-    void makeFontRows(QGridLayout& grid, int& row);
-    void makeStyleRows(QGridLayout& grid, int& row);
-    void makeShadowRows(QGridLayout& grid, int& row);
+    void makeFontRows(QWidget* body, QGridLayout& grid, int& row);
+    void makeStyleRows(QWidget* body, QGridLayout& grid, int& row);
+    void makeShadowRows(QWidget* body, QGridLayout& grid, int& row);
     void connectControls();
 
     /// The current context when it is a document window's, which keeps a text selection and
@@ -232,45 +255,45 @@ private:
     void sendCharacterChange(const Value& value);
     void showFontTitle(const QString& title);
 
-    PWSegmentedControl* m_TextSelectionMode;
-    QComboBox* m_FontPopupControl;
-    QPushButton* m_FontPopupLauncherButton;
-    QComboBox* m_FontRecentsPopupControl;
-    QPushButton* m_FontRecentsPopupLauncherButton;
-    QComboBox* m_FontSizePopupControl;
-    PWNumberField* m_FontSizeTextControl;
-    PWStepper* m_FontSizeStepperControl;
-    QSlider* m_FontSizeSliderControl;
-    PWEffectButton* m_BoldButton;
-    PWEffectButton* m_ItalicButton;
-    PWEffectButton* m_UnderlineButton;
-    PWEffectButton* m_StrikethroughButton;
-    PWEffectButton* m_SuperscriptButton;
-    PWEffectButton* m_SubscriptButton;
-    PWEffectButton* m_OutlineButton;
-    PWColourWell* m_TextColourControl;
-    PWNumberField* m_OpacityTextControl;
-    QSlider* m_OpacitySliderControl;
-    PWNumberField* m_TrackingTextControl;
-    QSlider* m_TrackingSliderControl;
-    PWStepper* m_TrackingStepperControl;
-    PWNumberField* m_HStretchTextControl;
-    PWFloatSlider* m_HStretchSliderControl;
-    PWStepper* m_HStretchStepperControl;
-    PWNumberField* m_VStretchTextControl;
-    PWFloatSlider* m_VStretchSliderControl;
-    PWStepper* m_VStretchStepperControl;
-    PWTriStateSwitch* m_HasShadowControl;
-    PWColourWell* m_ShadowColourControl;
-    PWNumberField* m_ShadowAngleTextControl;
-    QSlider* m_ShadowAngleSliderControl;
-    PWNumberField* m_ShadowOffsetTextControl;
-    QSlider* m_ShadowOffsetSliderControl;
-    PWNumberField* m_ShadowBlurTextControl;
-    QSlider* m_ShadowBlurSliderControl;
-    PWNumberField* m_ShadowOpacityTextControl;
-    QSlider* m_ShadowOpacitySliderControl;
-    QPushButton* m_RemoveOverridesButton;
+    PWSegmentedControl* m_TextSelectionMode = nullptr;
+    QComboBox* m_FontPopupControl = nullptr;
+    QPushButton* m_FontPopupLauncherButton = nullptr;
+    QComboBox* m_FontRecentsPopupControl = nullptr;
+    QPushButton* m_FontRecentsPopupLauncherButton = nullptr;
+    QComboBox* m_FontSizePopupControl = nullptr;
+    PWNumberField* m_FontSizeTextControl = nullptr;
+    PWStepper* m_FontSizeStepperControl = nullptr;
+    QSlider* m_FontSizeSliderControl = nullptr;
+    PWEffectButton* m_BoldButton = nullptr;
+    PWEffectButton* m_ItalicButton = nullptr;
+    PWEffectButton* m_UnderlineButton = nullptr;
+    PWEffectButton* m_StrikethroughButton = nullptr;
+    PWEffectButton* m_SuperscriptButton = nullptr;
+    PWEffectButton* m_SubscriptButton = nullptr;
+    PWEffectButton* m_OutlineButton = nullptr;
+    PWColourWell* m_TextColourControl = nullptr;
+    PWNumberField* m_OpacityTextControl = nullptr;
+    QSlider* m_OpacitySliderControl = nullptr;
+    PWNumberField* m_TrackingTextControl = nullptr;
+    QSlider* m_TrackingSliderControl = nullptr;
+    PWStepper* m_TrackingStepperControl = nullptr;
+    PWNumberField* m_HStretchTextControl = nullptr;
+    PWFloatSlider* m_HStretchSliderControl = nullptr;
+    PWStepper* m_HStretchStepperControl = nullptr;
+    PWNumberField* m_VStretchTextControl = nullptr;
+    PWFloatSlider* m_VStretchSliderControl = nullptr;
+    PWStepper* m_VStretchStepperControl = nullptr;
+    PWTriStateSwitch* m_HasShadowControl = nullptr;
+    PWColourWell* m_ShadowColourControl = nullptr;
+    PWNumberField* m_ShadowAngleTextControl = nullptr;
+    QSlider* m_ShadowAngleSliderControl = nullptr;
+    PWNumberField* m_ShadowOffsetTextControl = nullptr;
+    QSlider* m_ShadowOffsetSliderControl = nullptr;
+    PWNumberField* m_ShadowBlurTextControl = nullptr;
+    QSlider* m_ShadowBlurSliderControl = nullptr;
+    PWNumberField* m_ShadowOpacityTextControl = nullptr;
+    QSlider* m_ShadowOpacitySliderControl = nullptr;
+    QPushButton* m_RemoveOverridesButton = nullptr;
 
     float m_FontSizeInPoints = 12.0F;
     float m_OverallOpacity = 100.0F;

@@ -204,13 +204,14 @@ CornerPaletteController::Made CornerPaletteController::makeBody()
 }
 
 CornerPaletteController::CornerPaletteController(QObject* parent)
-    : CornerPaletteController(makeBody(), parent)
+    : GraphicPaletteController(MadeOnFirstNeed{}, parent)
 {
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-CornerPaletteController::CornerPaletteController(Made made, QObject* parent)
-    : GraphicPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> CornerPaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_EnableCorners = made.enableCorners;
     m_CornerButtons = made.cornerButtons;
     m_RoundCornerName = made.roundCornerName;
@@ -253,7 +254,7 @@ CornerPaletteController::CornerPaletteController(Made made, QObject* parent)
 
     m_CurrentCachedUnits = currentWorkingUnits();
     setupFormatters();
-    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 CornerPaletteController::~CornerPaletteController() = default;
@@ -278,6 +279,7 @@ void CornerPaletteController::setupFormatters()
 
 int CornerPaletteController::selectedUnitSegment() const
 {
+    makePaletteBodyIfNeeded();
     for (std::size_t segment = 0; segment < m_UnitSegments.size(); ++segment)
         if (m_UnitSegments[segment]->isChecked())
             return static_cast<int>(segment);
@@ -421,6 +423,7 @@ void CornerPaletteController::clearControls()
 
 void CornerPaletteController::changeEnableFillets()
 {
+    makePaletteBodyIfNeeded();
     if (!hasSelectedGraphics())
         return;
     bool common = false;
@@ -430,21 +433,25 @@ void CornerPaletteController::changeEnableFillets()
 
 void CornerPaletteController::filletButtonClicked(int type)
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetFilletType>(type);
 }
 
 void CornerPaletteController::changeFilletSmoothSlider()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetFilletSmoothing>(m_SmoothSlider->value());
 }
 
 void CornerPaletteController::changeSizeUnitsSegControl()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetSizeUnits>(selectedUnitSegment() != 0 ? PWCornerExact : PWCornerPercent);
 }
 
 void CornerPaletteController::changeSizeTextControl()
 {
+    makePaletteBodyIfNeeded();
     auto value = static_cast<float>(m_FilletSizeText->floatValue());
     if (value < 0.0F)
         value = 0.0F;
@@ -455,6 +462,7 @@ void CornerPaletteController::changeSizeTextControl()
 
 void CornerPaletteController::changeSizeStepper()
 {
+    makePaletteBodyIfNeeded();
     float size = 0.0F;
     if (m_CurrentCachedSizeUnits == PWCornerExact) {
         const unsigned units = static_cast<unsigned>(m_CurrentCachedUnits);
@@ -470,6 +478,7 @@ void CornerPaletteController::changeSizeStepper()
 
 void CornerPaletteController::changeSizeSlider()
 {
+    makePaletteBodyIfNeeded();
     const auto position = static_cast<float>(m_FilletSizeSlider->value());
     float size = position;
     if (std::fabs(position) >= kZeroSliderValue) {
@@ -482,11 +491,13 @@ void CornerPaletteController::changeSizeSlider()
 
 void CornerPaletteController::changeMatchAllToSmallestButton()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetMatchSmallest>(m_EnableMatchAllToSmallest->checkState() != Qt::Unchecked);
 }
 
 void CornerPaletteController::angleSelectorButtonClicked(int bit)
 {
+    makePaletteBodyIfNeeded();
     if (bit < 0 || bit >= static_cast<int>(m_AngleButtons.size()))
         return;
     const uint32_t mask = 1U << bit;

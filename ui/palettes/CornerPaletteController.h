@@ -34,28 +34,52 @@ public:
     ~CornerPaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    PWTriStateSwitch& enableCorners() const { return *m_EnableCorners; }
+    PWTriStateSwitch& enableCorners() const { return madeControl(m_EnableCorners); }
     /// The type button of a fillet type 0 to 7.
-    QToolButton& cornerButton(int type) const { return *m_CornerButtons.at(static_cast<std::size_t>(type)); }
-    QLabel& roundCornerName() const { return *m_RoundCornerName; }
-    QLabel& straightCornerName() const { return *m_StraightCornerName; }
-    QLabel& loopCornerName() const { return *m_LoopCornerName; }
-    QSlider& smoothSlider() const { return *m_SmoothSlider; }
+    QToolButton& cornerButton(int type) const
+    {
+        makePaletteBodyIfNeeded();
+        return *m_CornerButtons.at(static_cast<std::size_t>(type));
+    }
+    QLabel& roundCornerName() const { return madeControl(m_RoundCornerName); }
+    QLabel& straightCornerName() const { return madeControl(m_StraightCornerName); }
+    QLabel& loopCornerName() const { return madeControl(m_LoopCornerName); }
+    QSlider& smoothSlider() const { return madeControl(m_SmoothSlider); }
     /// The per cent (0) and exact (1) segments of the unit chooser.
-    QToolButton& unitSegment(int segment) const { return *m_UnitSegments.at(static_cast<std::size_t>(segment)); }
-    QWidget& unitTypeChooser() const { return *m_UnitTypeChooser; }
+    QToolButton& unitSegment(int segment) const
+    {
+        makePaletteBodyIfNeeded();
+        return *m_UnitSegments.at(static_cast<std::size_t>(segment));
+    }
+    QWidget& unitTypeChooser() const { return madeControl(m_UnitTypeChooser); }
     /// The selected segment of the unit chooser; -1 when none is.
     int selectedUnitSegment() const;
-    PWNumberField& filletSizeText() const { return *m_FilletSizeText; }
-    PWStepper& filletSizeStepper() const { return *m_FilletSizeStepper; }
-    QSlider& filletSizeSlider() const { return *m_FilletSizeSlider; }
-    PWTriStateSwitch& enableMatchAllToSmallest() const { return *m_EnableMatchAllToSmallest; }
+    PWNumberField& filletSizeText() const { return madeControl(m_FilletSizeText); }
+    PWStepper& filletSizeStepper() const { return madeControl(m_FilletSizeStepper); }
+    QSlider& filletSizeSlider() const { return madeControl(m_FilletSizeSlider); }
+    PWTriStateSwitch& enableMatchAllToSmallest() const { return madeControl(m_EnableMatchAllToSmallest); }
     /// The toggle of an angle range bit 0 to 5.
-    QToolButton& angleButton(int bit) const { return *m_AngleButtons.at(static_cast<std::size_t>(bit)); }
+    QToolButton& angleButton(int bit) const
+    {
+        makePaletteBodyIfNeeded();
+        return *m_AngleButtons.at(static_cast<std::size_t>(bit));
+    }
 
-    int currentCachedUnits() const { return m_CurrentCachedUnits; }
-    double currentCachedSize() const { return m_CurrentCachedSize; }
-    double currentCachedMaxPercentSize() const { return m_CurrentCachedMaxPercentSize; }
+    int currentCachedUnits() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_CurrentCachedUnits;
+    }
+    double currentCachedSize() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_CurrentCachedSize;
+    }
+    double currentCachedMaxPercentSize() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_CurrentCachedMaxPercentSize;
+    }
 
 public slots:
     void receivePCSelectionShapeChanged() override;
@@ -75,8 +99,8 @@ public slots:
 
 private:
     struct Made;
-    CornerPaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     void loadGraphicsControlValues() override;
     void setFilletTypeSelected(int type);
@@ -93,21 +117,21 @@ private:
     double m_CurrentCachedMaxPercentSize = 100.0;
     uint32_t m_CurrentCachedApplyToAngleRange = 0;
 
-    PWTriStateSwitch* m_EnableCorners;
-    std::array<QToolButton*, 8> m_CornerButtons;
-    QLabel* m_RoundCornerName;
-    QLabel* m_StraightCornerName;
-    QLabel* m_LoopCornerName;
-    QSlider* m_SmoothSlider;
-    QWidget* m_UnitTypeChooser;
-    std::array<QToolButton*, 2> m_UnitSegments;
-    PWNumberField* m_FilletSizeText;
-    PWStepper* m_FilletSizeStepper;
-    QSlider* m_FilletSizeSlider;
-    PWTriStateSwitch* m_EnableMatchAllToSmallest;
+    PWTriStateSwitch* m_EnableCorners = nullptr;
+    std::array<QToolButton*, 8> m_CornerButtons{};
+    QLabel* m_RoundCornerName = nullptr;
+    QLabel* m_StraightCornerName = nullptr;
+    QLabel* m_LoopCornerName = nullptr;
+    QSlider* m_SmoothSlider = nullptr;
+    QWidget* m_UnitTypeChooser = nullptr;
+    std::array<QToolButton*, 2> m_UnitSegments{};
+    PWNumberField* m_FilletSizeText = nullptr;
+    PWStepper* m_FilletSizeStepper = nullptr;
+    QSlider* m_FilletSizeSlider = nullptr;
+    PWTriStateSwitch* m_EnableMatchAllToSmallest = nullptr;
     PWNumberFormatter m_PercentSizeFormatter;
     PWNumberFormatter m_ExactSizeFormatter;
-    std::array<QToolButton*, 6> m_AngleButtons;
+    std::array<QToolButton*, 6> m_AngleButtons{};
 };
 
 } // namespace Q7_NS

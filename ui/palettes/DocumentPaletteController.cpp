@@ -243,13 +243,15 @@ DocumentPaletteController::Made DocumentPaletteController::makeBody()
 }
 
 DocumentPaletteController::DocumentPaletteController(QObject* parent)
-    : DocumentPaletteController(makeBody(), parent)
+    : AppManPaletteController(MadeOnFirstNeed{}, parent)
+    , m_DocumentListener(std::make_unique<DocumentListener>(*this))
 {
+    finishSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-DocumentPaletteController::DocumentPaletteController(Made made, QObject* parent)
-    : AppManPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> DocumentPaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_PageSizeButton = made.pageSizeButton;
     m_PageSizeText = made.pageSizeText;
     m_LeftMarginLabel = made.leftMarginLabel;
@@ -285,7 +287,6 @@ DocumentPaletteController::DocumentPaletteController(Made made, QObject* parent)
     m_GridAnchorPointControl = made.gridAnchorPoint;
     m_Title = made.titleText;
     m_Author = made.authorText;
-    m_DocumentListener = std::make_unique<DocumentListener>(*this);
 
     // A count, the same in every unit.
     m_GridLineFreqTextControl->setFormatter(wholeNumberFormat(1, kGridLineFreqMaximum, QString()));
@@ -331,7 +332,7 @@ DocumentPaletteController::DocumentPaletteController(Made made, QObject* parent)
     // The units first: no value may be shown in a format of other units.
     m_CurrentUnits = currentWorkingUnits();
     setupFormatters();
-    finishSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 DocumentPaletteController::~DocumentPaletteController()
@@ -559,54 +560,63 @@ void DocumentPaletteController::sendIfChanged(Document& document, const typename
 
 void DocumentPaletteController::changeLeftMarginText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetLeftMargin>(*document, document->getMargins().left, typedMillimetres(*m_LeftMarginText));
 }
 
 void DocumentPaletteController::changeLeftMarginStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetLeftMargin>(*document, document->getMargins().left, steppedMillimetres(*m_LeftMarginText));
 }
 
 void DocumentPaletteController::changeRightMarginText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetRightMargin>(*document, document->getMargins().right, typedMillimetres(*m_RightMarginText));
 }
 
 void DocumentPaletteController::changeRightMarginStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetRightMargin>(*document, document->getMargins().right, steppedMillimetres(*m_RightMarginText));
 }
 
 void DocumentPaletteController::changeTopMarginText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetTopMargin>(*document, document->getMargins().top, typedMillimetres(*m_TopMarginText));
 }
 
 void DocumentPaletteController::changeTopMarginStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetTopMargin>(*document, document->getMargins().top, steppedMillimetres(*m_TopMarginText));
 }
 
 void DocumentPaletteController::changeBottomMarginText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetBottomMargin>(*document, document->getMargins().bottom, typedMillimetres(*m_BottomMarginText));
 }
 
 void DocumentPaletteController::changeBottomMarginStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetBottomMargin>(*document, document->getMargins().bottom, steppedMillimetres(*m_BottomMarginText));
 }
 
 void DocumentPaletteController::changeUseBleedSwitch()
 {
+    makePaletteBodyIfNeeded();
     Document* document = shownDocument();
     if (!document)
         return;
@@ -617,54 +627,63 @@ void DocumentPaletteController::changeUseBleedSwitch()
 
 void DocumentPaletteController::changeTopBleedText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetTopBleed>(*document, document->getBleed().top, typedMillimetres(*m_TopBleedText));
 }
 
 void DocumentPaletteController::changeTopBleedStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetTopBleed>(*document, document->getBleed().top, steppedMillimetres(*m_TopBleedText));
 }
 
 void DocumentPaletteController::changeBottomBleedText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetBottomBleed>(*document, document->getBleed().bottom, typedMillimetres(*m_BottomBleedText));
 }
 
 void DocumentPaletteController::changeBottomBleedStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetBottomBleed>(*document, document->getBleed().bottom, steppedMillimetres(*m_BottomBleedText));
 }
 
 void DocumentPaletteController::changeLeftBleedText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetLeftBleed>(*document, document->getBleed().left, typedMillimetres(*m_LeftBleedText));
 }
 
 void DocumentPaletteController::changeLeftBleedStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetLeftBleed>(*document, document->getBleed().left, steppedMillimetres(*m_LeftBleedText));
 }
 
 void DocumentPaletteController::changeRightBleedText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetRightBleed>(*document, document->getBleed().right, typedMillimetres(*m_RightBleedText));
 }
 
 void DocumentPaletteController::changeRightBleedStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetRightBleed>(*document, document->getBleed().right, steppedMillimetres(*m_RightBleedText));
 }
 
 void DocumentPaletteController::changeUseCutMarksSwitch()
 {
+    makePaletteBodyIfNeeded();
     Document* document = shownDocument();
     if (!document)
         return;
@@ -674,12 +693,14 @@ void DocumentPaletteController::changeUseCutMarksSwitch()
 
 void DocumentPaletteController::changeCutMarkLengthText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetCutMarkLength>(*document, document->getBleed().cutMarkLength, typedMillimetres(*m_CutMarkLengthText));
 }
 
 void DocumentPaletteController::changeCutMarkLengthStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetCutMarkLength>(*document, document->getBleed().cutMarkLength,
                                                steppedMillimetres(*m_CutMarkLengthText));
@@ -687,6 +708,7 @@ void DocumentPaletteController::changeCutMarkLengthStepper()
 
 void DocumentPaletteController::changeHorizGridSpaceText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetGridHorizontalInterval>(*document, document->getGrid().horizontalInterval,
                                                         typedGridSpacing(*m_HorizGridSpaceTextControl));
@@ -694,6 +716,7 @@ void DocumentPaletteController::changeHorizGridSpaceText()
 
 void DocumentPaletteController::changeHorizGridSpaceStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetGridHorizontalInterval>(*document, document->getGrid().horizontalInterval,
                                                         steppedMillimetres(*m_HorizGridSpaceTextControl));
@@ -701,6 +724,7 @@ void DocumentPaletteController::changeHorizGridSpaceStepper()
 
 void DocumentPaletteController::changeVertGridSpaceText()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetGridVerticalInterval>(*document, document->getGrid().verticalInterval,
                                                       typedGridSpacing(*m_VertGridSpaceTextControl));
@@ -708,6 +732,7 @@ void DocumentPaletteController::changeVertGridSpaceText()
 
 void DocumentPaletteController::changeVertGridSpaceStepper()
 {
+    makePaletteBodyIfNeeded();
     if (Document* document = shownDocument())
         sendIfChanged<DocCMD_SetGridVerticalInterval>(*document, document->getGrid().verticalInterval,
                                                       steppedMillimetres(*m_VertGridSpaceTextControl));
@@ -715,6 +740,7 @@ void DocumentPaletteController::changeVertGridSpaceStepper()
 
 void DocumentPaletteController::changeGridLineFreqText()
 {
+    makePaletteBodyIfNeeded();
     Document* document = shownDocument();
     if (!document)
         return;
@@ -725,6 +751,7 @@ void DocumentPaletteController::changeGridLineFreqText()
 
 void DocumentPaletteController::changeGridLineFreqStepper()
 {
+    makePaletteBodyIfNeeded();
     Document* document = shownDocument();
     if (!document) {
         m_GridLineFreqStepperControl->setValue(0.0);
@@ -738,6 +765,7 @@ void DocumentPaletteController::changeGridLineFreqStepper()
 
 void DocumentPaletteController::changeTitleText()
 {
+    makePaletteBodyIfNeeded();
     Document* document = shownDocument();
     if (!document)
         return;
@@ -748,6 +776,7 @@ void DocumentPaletteController::changeTitleText()
 
 void DocumentPaletteController::changeAuthorText()
 {
+    makePaletteBodyIfNeeded();
     Document* document = shownDocument();
     if (!document)
         return;

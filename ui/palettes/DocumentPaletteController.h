@@ -28,42 +28,46 @@ public:
     ~DocumentPaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    QPushButton& pageSizeButton() const { return *m_PageSizeButton; }
-    QLabel& pageSizeText() const { return *m_PageSizeText; }
-    QLabel& leftMarginLabel() const { return *m_LeftMarginLabel; }
-    PWNumberField& leftMarginText() const { return *m_LeftMarginText; }
-    PWStepper& leftMarginStepper() const { return *m_LeftMarginStepper; }
-    QLabel& rightMarginLabel() const { return *m_RightMarginLabel; }
-    PWNumberField& rightMarginText() const { return *m_RightMarginText; }
-    PWStepper& rightMarginStepper() const { return *m_RightMarginStepper; }
-    PWNumberField& topMarginText() const { return *m_TopMarginText; }
-    PWStepper& topMarginStepper() const { return *m_TopMarginStepper; }
-    PWNumberField& bottomMarginText() const { return *m_BottomMarginText; }
-    PWStepper& bottomMarginStepper() const { return *m_BottomMarginStepper; }
-    QCheckBox& useBleedSwitch() const { return *m_UseBleedSwitch; }
-    QLabel& leftBleedLabel() const { return *m_LeftBleedLabel; }
-    PWNumberField& leftBleedText() const { return *m_LeftBleedText; }
-    PWStepper& leftBleedStepper() const { return *m_LeftBleedStepper; }
-    QLabel& rightBleedLabel() const { return *m_RightBleedLabel; }
-    PWNumberField& rightBleedText() const { return *m_RightBleedText; }
-    PWStepper& rightBleedStepper() const { return *m_RightBleedStepper; }
-    PWNumberField& topBleedText() const { return *m_TopBleedText; }
-    PWStepper& topBleedStepper() const { return *m_TopBleedStepper; }
-    PWNumberField& bottomBleedText() const { return *m_BottomBleedText; }
-    PWStepper& bottomBleedStepper() const { return *m_BottomBleedStepper; }
-    QCheckBox& useCutMarksSwitch() const { return *m_UseCutMarksSwitch; }
-    PWNumberField& cutMarkLengthText() const { return *m_CutMarkLengthText; }
-    PWStepper& cutMarkLengthStepper() const { return *m_CutMarkLengthStepper; }
-    PWNumberField& horizGridSpaceText() const { return *m_HorizGridSpaceTextControl; }
-    PWStepper& horizGridSpaceStepper() const { return *m_HorizGridSpaceStepperControl; }
-    PWNumberField& vertGridSpaceText() const { return *m_VertGridSpaceTextControl; }
-    PWStepper& vertGridSpaceStepper() const { return *m_VertGridSpaceStepperControl; }
-    PWNumberField& gridLineFreqText() const { return *m_GridLineFreqTextControl; }
-    PWStepper& gridLineFreqStepper() const { return *m_GridLineFreqStepperControl; }
-    QComboBox& gridAnchorPoint() const { return *m_GridAnchorPointControl; }
-    QLineEdit& titleText() const { return *m_Title; }
-    QLineEdit& authorText() const { return *m_Author; }
-    int currentUnits() const { return m_CurrentUnits; }
+    QPushButton& pageSizeButton() const { return madeControl(m_PageSizeButton); }
+    QLabel& pageSizeText() const { return madeControl(m_PageSizeText); }
+    QLabel& leftMarginLabel() const { return madeControl(m_LeftMarginLabel); }
+    PWNumberField& leftMarginText() const { return madeControl(m_LeftMarginText); }
+    PWStepper& leftMarginStepper() const { return madeControl(m_LeftMarginStepper); }
+    QLabel& rightMarginLabel() const { return madeControl(m_RightMarginLabel); }
+    PWNumberField& rightMarginText() const { return madeControl(m_RightMarginText); }
+    PWStepper& rightMarginStepper() const { return madeControl(m_RightMarginStepper); }
+    PWNumberField& topMarginText() const { return madeControl(m_TopMarginText); }
+    PWStepper& topMarginStepper() const { return madeControl(m_TopMarginStepper); }
+    PWNumberField& bottomMarginText() const { return madeControl(m_BottomMarginText); }
+    PWStepper& bottomMarginStepper() const { return madeControl(m_BottomMarginStepper); }
+    QCheckBox& useBleedSwitch() const { return madeControl(m_UseBleedSwitch); }
+    QLabel& leftBleedLabel() const { return madeControl(m_LeftBleedLabel); }
+    PWNumberField& leftBleedText() const { return madeControl(m_LeftBleedText); }
+    PWStepper& leftBleedStepper() const { return madeControl(m_LeftBleedStepper); }
+    QLabel& rightBleedLabel() const { return madeControl(m_RightBleedLabel); }
+    PWNumberField& rightBleedText() const { return madeControl(m_RightBleedText); }
+    PWStepper& rightBleedStepper() const { return madeControl(m_RightBleedStepper); }
+    PWNumberField& topBleedText() const { return madeControl(m_TopBleedText); }
+    PWStepper& topBleedStepper() const { return madeControl(m_TopBleedStepper); }
+    PWNumberField& bottomBleedText() const { return madeControl(m_BottomBleedText); }
+    PWStepper& bottomBleedStepper() const { return madeControl(m_BottomBleedStepper); }
+    QCheckBox& useCutMarksSwitch() const { return madeControl(m_UseCutMarksSwitch); }
+    PWNumberField& cutMarkLengthText() const { return madeControl(m_CutMarkLengthText); }
+    PWStepper& cutMarkLengthStepper() const { return madeControl(m_CutMarkLengthStepper); }
+    PWNumberField& horizGridSpaceText() const { return madeControl(m_HorizGridSpaceTextControl); }
+    PWStepper& horizGridSpaceStepper() const { return madeControl(m_HorizGridSpaceStepperControl); }
+    PWNumberField& vertGridSpaceText() const { return madeControl(m_VertGridSpaceTextControl); }
+    PWStepper& vertGridSpaceStepper() const { return madeControl(m_VertGridSpaceStepperControl); }
+    PWNumberField& gridLineFreqText() const { return madeControl(m_GridLineFreqTextControl); }
+    PWStepper& gridLineFreqStepper() const { return madeControl(m_GridLineFreqStepperControl); }
+    QComboBox& gridAnchorPoint() const { return madeControl(m_GridAnchorPointControl); }
+    QLineEdit& titleText() const { return madeControl(m_Title); }
+    QLineEdit& authorText() const { return madeControl(m_Author); }
+    int currentUnits() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_CurrentUnits;
+    }
 
 public slots:
     void processPCChange() override;
@@ -106,8 +110,8 @@ public slots:
 
 private:
     struct Made;
-    DocumentPaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     class DocumentListener;
 
@@ -138,41 +142,41 @@ private:
     template <class Command>
     void sendIfChanged(Document& document, const typename Command::Value& current, typename Command::Value value);
 
-    QPushButton* m_PageSizeButton;
-    QLabel* m_PageSizeText;
-    QLabel* m_LeftMarginLabel;
-    PWNumberField* m_LeftMarginText;
-    PWStepper* m_LeftMarginStepper;
-    QLabel* m_RightMarginLabel;
-    PWNumberField* m_RightMarginText;
-    PWStepper* m_RightMarginStepper;
-    PWNumberField* m_TopMarginText;
-    PWStepper* m_TopMarginStepper;
-    PWNumberField* m_BottomMarginText;
-    PWStepper* m_BottomMarginStepper;
-    QCheckBox* m_UseBleedSwitch;
-    QLabel* m_LeftBleedLabel;
-    PWNumberField* m_LeftBleedText;
-    PWStepper* m_LeftBleedStepper;
-    QLabel* m_RightBleedLabel;
-    PWNumberField* m_RightBleedText;
-    PWStepper* m_RightBleedStepper;
-    PWNumberField* m_TopBleedText;
-    PWStepper* m_TopBleedStepper;
-    PWNumberField* m_BottomBleedText;
-    PWStepper* m_BottomBleedStepper;
-    QCheckBox* m_UseCutMarksSwitch;
-    PWNumberField* m_CutMarkLengthText;
-    PWStepper* m_CutMarkLengthStepper;
-    PWNumberField* m_HorizGridSpaceTextControl;
-    PWStepper* m_HorizGridSpaceStepperControl;
-    PWNumberField* m_VertGridSpaceTextControl;
-    PWStepper* m_VertGridSpaceStepperControl;
-    PWNumberField* m_GridLineFreqTextControl;
-    PWStepper* m_GridLineFreqStepperControl;
-    QComboBox* m_GridAnchorPointControl;
-    QLineEdit* m_Title;
-    QLineEdit* m_Author;
+    QPushButton* m_PageSizeButton = nullptr;
+    QLabel* m_PageSizeText = nullptr;
+    QLabel* m_LeftMarginLabel = nullptr;
+    PWNumberField* m_LeftMarginText = nullptr;
+    PWStepper* m_LeftMarginStepper = nullptr;
+    QLabel* m_RightMarginLabel = nullptr;
+    PWNumberField* m_RightMarginText = nullptr;
+    PWStepper* m_RightMarginStepper = nullptr;
+    PWNumberField* m_TopMarginText = nullptr;
+    PWStepper* m_TopMarginStepper = nullptr;
+    PWNumberField* m_BottomMarginText = nullptr;
+    PWStepper* m_BottomMarginStepper = nullptr;
+    QCheckBox* m_UseBleedSwitch = nullptr;
+    QLabel* m_LeftBleedLabel = nullptr;
+    PWNumberField* m_LeftBleedText = nullptr;
+    PWStepper* m_LeftBleedStepper = nullptr;
+    QLabel* m_RightBleedLabel = nullptr;
+    PWNumberField* m_RightBleedText = nullptr;
+    PWStepper* m_RightBleedStepper = nullptr;
+    PWNumberField* m_TopBleedText = nullptr;
+    PWStepper* m_TopBleedStepper = nullptr;
+    PWNumberField* m_BottomBleedText = nullptr;
+    PWStepper* m_BottomBleedStepper = nullptr;
+    QCheckBox* m_UseCutMarksSwitch = nullptr;
+    PWNumberField* m_CutMarkLengthText = nullptr;
+    PWStepper* m_CutMarkLengthStepper = nullptr;
+    PWNumberField* m_HorizGridSpaceTextControl = nullptr;
+    PWStepper* m_HorizGridSpaceStepperControl = nullptr;
+    PWNumberField* m_VertGridSpaceTextControl = nullptr;
+    PWStepper* m_VertGridSpaceStepperControl = nullptr;
+    PWNumberField* m_GridLineFreqTextControl = nullptr;
+    PWStepper* m_GridLineFreqStepperControl = nullptr;
+    QComboBox* m_GridAnchorPointControl = nullptr;
+    QLineEdit* m_Title = nullptr;
+    QLineEdit* m_Author = nullptr;
     int m_CurrentUnits = 0;
 
     std::unique_ptr<DocumentListener> m_DocumentListener;

@@ -204,13 +204,14 @@ FillPaletteController::Made FillPaletteController::makeBody()
 }
 
 FillPaletteController::FillPaletteController(QObject* parent)
-    : FillPaletteController(makeBody(), parent)
+    : GraphicPaletteController(MadeOnFirstNeed{}, parent)
 {
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-FillPaletteController::FillPaletteController(Made made, QObject* parent)
-    : GraphicPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> FillPaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_EnableFill = made.enableFill;
     m_FlatFillRadioControl = made.flatFillRadio;
     m_GradFillRadioControl = made.gradFillRadio;
@@ -250,8 +251,7 @@ FillPaletteController::FillPaletteController(Made made, QObject* parent)
             &FillPaletteController::changeSecondaryFillOpacityText);
     connect(m_GradAngleTextControl, &PWNumberField::valueCommitted, this, &FillPaletteController::changeGradAngleText);
     connect(m_GradTypeControl, &QComboBox::activated, this, &FillPaletteController::changeGradType);
-
-    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 FillPaletteController::~FillPaletteController() = default;
@@ -395,6 +395,7 @@ void FillPaletteController::clearControls()
 
 void FillPaletteController::changeEnableFill()
 {
+    makePaletteBodyIfNeeded();
     // The switch is off without a selection; a click that still arrives has nothing to read.
     if (!hasSelectedGraphics())
         return;
@@ -405,17 +406,20 @@ void FillPaletteController::changeEnableFill()
 
 void FillPaletteController::changeFillType(int tag)
 {
+    makePaletteBodyIfNeeded();
     selectFillButton(tag);
     sendGraphicCommand<GraphicOp_SetFillType>(tag);
 }
 
 void FillPaletteController::changeFlatFillColour()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetFlatFillColour>(engineColourFromWellColour(m_FlatColourControl->colour()));
 }
 
 void FillPaletteController::changeFlatFillOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     const int percent = m_FlatFillOpacitySliderControl->value();
     m_FlatFillOpacityTextControl->setIntValue(percent);
     sendOpacity<GraphicOp_SetFlatFillAlpha>(percent);
@@ -423,6 +427,7 @@ void FillPaletteController::changeFlatFillOpacitySlider()
 
 void FillPaletteController::changeFlatFillOpacityText()
 {
+    makePaletteBodyIfNeeded();
     const int percent = m_FlatFillOpacityTextControl->intValue();
     placeSlider(*m_FlatFillOpacitySliderControl, percent);
     sendOpacity<GraphicOp_SetFlatFillAlpha>(percent);
@@ -430,11 +435,13 @@ void FillPaletteController::changeFlatFillOpacityText()
 
 void FillPaletteController::changePrimaryFillColour()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetPrimaryFillColour>(engineColourFromWellColour(m_GradPrimaryColourControl->colour()));
 }
 
 void FillPaletteController::changePrimaryFillOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     const int percent = m_GradPrimaryOpacitySliderControl->value();
     m_GradPrimaryOpacityTextControl->setIntValue(percent);
     sendOpacity<GraphicOp_SetPrimaryFillAlpha>(percent);
@@ -442,6 +449,7 @@ void FillPaletteController::changePrimaryFillOpacitySlider()
 
 void FillPaletteController::changePrimaryFillOpacityText()
 {
+    makePaletteBodyIfNeeded();
     const int percent = m_GradPrimaryOpacityTextControl->intValue();
     placeSlider(*m_GradPrimaryOpacitySliderControl, percent);
     sendOpacity<GraphicOp_SetPrimaryFillAlpha>(percent);
@@ -449,11 +457,13 @@ void FillPaletteController::changePrimaryFillOpacityText()
 
 void FillPaletteController::changeSecondaryFillColour()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetSecondaryFillColour>(engineColourFromWellColour(m_GradSecondaryColourControl->colour()));
 }
 
 void FillPaletteController::changeSecondaryFillOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     const int percent = m_GradSecondaryOpacitySliderControl->value();
     m_GradSecondaryOpacityTextControl->setIntValue(percent);
     sendOpacity<GraphicOp_SetSecondaryFillAlpha>(percent);
@@ -461,6 +471,7 @@ void FillPaletteController::changeSecondaryFillOpacitySlider()
 
 void FillPaletteController::changeSecondaryFillOpacityText()
 {
+    makePaletteBodyIfNeeded();
     const int percent = m_GradSecondaryOpacityTextControl->intValue();
     placeSlider(*m_GradSecondaryOpacitySliderControl, percent);
     sendOpacity<GraphicOp_SetSecondaryFillAlpha>(percent);
@@ -468,6 +479,7 @@ void FillPaletteController::changeSecondaryFillOpacityText()
 
 void FillPaletteController::changeGradType()
 {
+    makePaletteBodyIfNeeded();
     const int index = m_GradTypeControl->currentIndex();
     if (index < 0)
         return;
@@ -476,6 +488,7 @@ void FillPaletteController::changeGradType()
 
 void FillPaletteController::changeGradAngleSlider()
 {
+    makePaletteBodyIfNeeded();
     const int degrees = m_GradAngleSliderControl->value();
     m_GradAngleTextControl->setIntValue(degrees);
     sendGraphicCommand<GraphicOp_SetGradAngle>(degrees * kRadiansPerDegree);
@@ -483,6 +496,7 @@ void FillPaletteController::changeGradAngleSlider()
 
 void FillPaletteController::changeGradAngleText()
 {
+    makePaletteBodyIfNeeded();
     const auto degrees = static_cast<float>(m_GradAngleTextControl->floatValue());
     placeSlider(*m_GradAngleSliderControl, sliderDegrees(degrees));
     sendGraphicCommand<GraphicOp_SetGradAngle>(static_cast<double>(degrees) * kRadiansPerDegree);

@@ -29,21 +29,21 @@ public:
     ~FillPaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    PWTriStateSwitch& enableFill() const { return *m_EnableFill; }
-    QRadioButton& flatFillRadio() const { return *m_FlatFillRadioControl; }
-    QRadioButton& gradFillRadio() const { return *m_GradFillRadioControl; }
-    PWColourWell& flatColour() const { return *m_FlatColourControl; }
-    QSlider& flatOpacitySlider() const { return *m_FlatFillOpacitySliderControl; }
-    PWNumberField& flatOpacityText() const { return *m_FlatFillOpacityTextControl; }
-    PWColourWell& primaryColour() const { return *m_GradPrimaryColourControl; }
-    QSlider& primaryOpacitySlider() const { return *m_GradPrimaryOpacitySliderControl; }
-    PWNumberField& primaryOpacityText() const { return *m_GradPrimaryOpacityTextControl; }
-    PWColourWell& secondaryColour() const { return *m_GradSecondaryColourControl; }
-    QSlider& secondaryOpacitySlider() const { return *m_GradSecondaryOpacitySliderControl; }
-    PWNumberField& secondaryOpacityText() const { return *m_GradSecondaryOpacityTextControl; }
-    QComboBox& gradType() const { return *m_GradTypeControl; }
-    QSlider& gradAngleSlider() const { return *m_GradAngleSliderControl; }
-    PWNumberField& gradAngleText() const { return *m_GradAngleTextControl; }
+    PWTriStateSwitch& enableFill() const { return madeControl(m_EnableFill); }
+    QRadioButton& flatFillRadio() const { return madeControl(m_FlatFillRadioControl); }
+    QRadioButton& gradFillRadio() const { return madeControl(m_GradFillRadioControl); }
+    PWColourWell& flatColour() const { return madeControl(m_FlatColourControl); }
+    QSlider& flatOpacitySlider() const { return madeControl(m_FlatFillOpacitySliderControl); }
+    PWNumberField& flatOpacityText() const { return madeControl(m_FlatFillOpacityTextControl); }
+    PWColourWell& primaryColour() const { return madeControl(m_GradPrimaryColourControl); }
+    QSlider& primaryOpacitySlider() const { return madeControl(m_GradPrimaryOpacitySliderControl); }
+    PWNumberField& primaryOpacityText() const { return madeControl(m_GradPrimaryOpacityTextControl); }
+    PWColourWell& secondaryColour() const { return madeControl(m_GradSecondaryColourControl); }
+    QSlider& secondaryOpacitySlider() const { return madeControl(m_GradSecondaryOpacitySliderControl); }
+    PWNumberField& secondaryOpacityText() const { return madeControl(m_GradSecondaryOpacityTextControl); }
+    QComboBox& gradType() const { return madeControl(m_GradTypeControl); }
+    QSlider& gradAngleSlider() const { return madeControl(m_GradAngleSliderControl); }
+    PWNumberField& gradAngleText() const { return madeControl(m_GradAngleTextControl); }
 
     /// Tag of a fill-type radio button (the code it stands for).
     static int tagOf(const QRadioButton& radio);
@@ -66,8 +66,8 @@ public slots:
 
 private:
     struct Made;
-    FillPaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     void loadGraphicsControlValues() override;
     void selectFillButton(int fillType);
@@ -79,21 +79,21 @@ private:
     /// knob meanwhile) and each click or key step is one call.
     void connectSlider(QSlider& slider, PWNumberField& field, void (FillPaletteController::*action)());
 
-    PWTriStateSwitch* m_EnableFill;
-    QRadioButton* m_FlatFillRadioControl;
-    QRadioButton* m_GradFillRadioControl;
-    PWColourWell* m_FlatColourControl;
-    QSlider* m_FlatFillOpacitySliderControl;
-    PWNumberField* m_FlatFillOpacityTextControl;
-    PWColourWell* m_GradPrimaryColourControl;
-    QSlider* m_GradPrimaryOpacitySliderControl;
-    PWNumberField* m_GradPrimaryOpacityTextControl;
-    PWColourWell* m_GradSecondaryColourControl;
-    QSlider* m_GradSecondaryOpacitySliderControl;
-    PWNumberField* m_GradSecondaryOpacityTextControl;
-    QComboBox* m_GradTypeControl;
-    QSlider* m_GradAngleSliderControl;
-    PWNumberField* m_GradAngleTextControl;
+    PWTriStateSwitch* m_EnableFill = nullptr;
+    QRadioButton* m_FlatFillRadioControl = nullptr;
+    QRadioButton* m_GradFillRadioControl = nullptr;
+    PWColourWell* m_FlatColourControl = nullptr;
+    QSlider* m_FlatFillOpacitySliderControl = nullptr;
+    PWNumberField* m_FlatFillOpacityTextControl = nullptr;
+    PWColourWell* m_GradPrimaryColourControl = nullptr;
+    QSlider* m_GradPrimaryOpacitySliderControl = nullptr;
+    PWNumberField* m_GradPrimaryOpacityTextControl = nullptr;
+    PWColourWell* m_GradSecondaryColourControl = nullptr;
+    QSlider* m_GradSecondaryOpacitySliderControl = nullptr;
+    PWNumberField* m_GradSecondaryOpacityTextControl = nullptr;
+    QComboBox* m_GradTypeControl = nullptr;
+    QSlider* m_GradAngleSliderControl = nullptr;
+    PWNumberField* m_GradAngleTextControl = nullptr;
 };
 
 } // namespace Q7_NS

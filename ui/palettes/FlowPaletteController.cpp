@@ -101,13 +101,14 @@ FlowPaletteController::Made FlowPaletteController::makeBody()
 }
 
 FlowPaletteController::FlowPaletteController(QObject* parent)
-    : FlowPaletteController(makeBody(), parent)
+    : GraphicPaletteController(MadeOnFirstNeed{}, parent)
 {
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-FlowPaletteController::FlowPaletteController(Made made, QObject* parent)
-    : GraphicPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> FlowPaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_NoColumnsTextControl = made.noColumnsText;
     m_NoColumnsStepperControl = &m_NoColumnsTextControl->stepper();
     m_ColumnWidthTextControl = made.columnWidthText;
@@ -139,7 +140,7 @@ FlowPaletteController::FlowPaletteController(Made made, QObject* parent)
 
     m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
-    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 FlowPaletteController::~FlowPaletteController() = default;
@@ -289,6 +290,7 @@ void FlowPaletteController::sendInset(float millimetres)
 
 void FlowPaletteController::changeNoColumnsText()
 {
+    makePaletteBodyIfNeeded();
     if (!validBoundedLayoutContainer())
         return;
     m_NoColumns = m_NoColumnsTextControl->intValue();
@@ -297,6 +299,7 @@ void FlowPaletteController::changeNoColumnsText()
 
 void FlowPaletteController::changeNoColumnsStepper()
 {
+    makePaletteBodyIfNeeded();
     if (!validBoundedLayoutContainer()) {
         m_NoColumnsStepperControl->setValue(0.0);
         return;
@@ -307,6 +310,7 @@ void FlowPaletteController::changeNoColumnsStepper()
 
 void FlowPaletteController::changeColumnWidthText()
 {
+    makePaletteBodyIfNeeded();
     if (!validBoundedLayoutContainer())
         return;
     sendColumnWidth(typedMillimetres(*m_ColumnWidthTextControl, m_CurrentUnits));
@@ -314,6 +318,7 @@ void FlowPaletteController::changeColumnWidthText()
 
 void FlowPaletteController::changeColumnWidthStepper()
 {
+    makePaletteBodyIfNeeded();
     if (!validBoundedLayoutContainer()) {
         m_ColumnWidthStepperControl->setValue(0.0);
         return;
@@ -324,6 +329,7 @@ void FlowPaletteController::changeColumnWidthStepper()
 
 void FlowPaletteController::changeGutterText()
 {
+    makePaletteBodyIfNeeded();
     if (!validBoundedLayoutContainer())
         return;
     sendGutter(typedMillimetres(*m_GutterTextControl, m_CurrentUnits));
@@ -331,6 +337,7 @@ void FlowPaletteController::changeGutterText()
 
 void FlowPaletteController::changeGutterStepper()
 {
+    makePaletteBodyIfNeeded();
     if (!validBoundedLayoutContainer()) {
         m_GutterStepperControl->setValue(0.0);
         return;
@@ -341,6 +348,7 @@ void FlowPaletteController::changeGutterStepper()
 
 void FlowPaletteController::changeInsetText()
 {
+    makePaletteBodyIfNeeded();
     if (!validBoundedLayoutContainer())
         return;
     sendInset(typedMillimetres(*m_InsetTextControl, m_CurrentUnits));
@@ -348,6 +356,7 @@ void FlowPaletteController::changeInsetText()
 
 void FlowPaletteController::changeInsetStepper()
 {
+    makePaletteBodyIfNeeded();
     if (!validBoundedLayoutContainer()) {
         m_InsetStepperControl->setValue(0.0);
         return;

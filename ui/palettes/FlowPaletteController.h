@@ -29,21 +29,29 @@ public:
     ~FlowPaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    PWNumberField& noColumnsText() const { return *m_NoColumnsTextControl; }
-    PWStepper& noColumnsStepper() const { return *m_NoColumnsStepperControl; }
-    PWNumberField& columnWidthText() const { return *m_ColumnWidthTextControl; }
-    PWStepper& columnWidthStepper() const { return *m_ColumnWidthStepperControl; }
-    PWNumberField& gutterText() const { return *m_GutterTextControl; }
-    PWStepper& gutterStepper() const { return *m_GutterStepperControl; }
-    PWNumberField& insetText() const { return *m_InsetTextControl; }
-    PWStepper& insetStepper() const { return *m_InsetStepperControl; }
-    PWNumberField& startDistanceText() const { return *m_StartDistanceTextControl; }
-    PWStepper& startDistanceStepper() const { return *m_StartDistancerStepperControl; }
-    PWNumberField& endDistanceText() const { return *m_EndDistanceTextControl; }
-    PWStepper& endDistanceStepper() const { return *m_EndDistanceStepperControl; }
-    PWNumberField& pathLengthText() const { return *m_PathLengthTextControl; }
-    QLabel* headerMessage() const { return m_HeaderMessage; }
-    void setHeaderMessage(QLabel* message) { m_HeaderMessage = message; }
+    PWNumberField& noColumnsText() const { return madeControl(m_NoColumnsTextControl); }
+    PWStepper& noColumnsStepper() const { return madeControl(m_NoColumnsStepperControl); }
+    PWNumberField& columnWidthText() const { return madeControl(m_ColumnWidthTextControl); }
+    PWStepper& columnWidthStepper() const { return madeControl(m_ColumnWidthStepperControl); }
+    PWNumberField& gutterText() const { return madeControl(m_GutterTextControl); }
+    PWStepper& gutterStepper() const { return madeControl(m_GutterStepperControl); }
+    PWNumberField& insetText() const { return madeControl(m_InsetTextControl); }
+    PWStepper& insetStepper() const { return madeControl(m_InsetStepperControl); }
+    PWNumberField& startDistanceText() const { return madeControl(m_StartDistanceTextControl); }
+    PWStepper& startDistanceStepper() const { return madeControl(m_StartDistancerStepperControl); }
+    PWNumberField& endDistanceText() const { return madeControl(m_EndDistanceTextControl); }
+    PWStepper& endDistanceStepper() const { return madeControl(m_EndDistanceStepperControl); }
+    PWNumberField& pathLengthText() const { return madeControl(m_PathLengthTextControl); }
+    QLabel* headerMessage() const
+    {
+        makePaletteBodyIfNeeded();
+        return m_HeaderMessage;
+    }
+    void setHeaderMessage(QLabel* message)
+    {
+        makePaletteBodyIfNeeded();
+        m_HeaderMessage = message;
+    }
 
 public slots:
     void receivePCSelectionShapeChanged() override;
@@ -62,8 +70,8 @@ public slots:
 
 private:
     struct Made;
-    FlowPaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     /// The one selected graphic when it is neither a group nor missing; null otherwise.
     DE_IF* selectedSingleGraphic() const;
@@ -81,20 +89,20 @@ private:
     void sendInset(float millimetres);
     void sendNoColumns(int count);
 
-    PWNumberField* m_NoColumnsTextControl;
-    PWStepper* m_NoColumnsStepperControl;
-    PWNumberField* m_ColumnWidthTextControl;
-    PWStepper* m_ColumnWidthStepperControl;
-    PWNumberField* m_GutterTextControl;
-    PWStepper* m_GutterStepperControl;
-    PWNumberField* m_InsetTextControl;
-    PWStepper* m_InsetStepperControl;
-    PWNumberField* m_StartDistanceTextControl;
-    PWStepper* m_StartDistancerStepperControl;
-    PWNumberField* m_EndDistanceTextControl;
-    PWStepper* m_EndDistanceStepperControl;
-    PWNumberField* m_PathLengthTextControl;
-    QLabel* m_HeaderMessage;
+    PWNumberField* m_NoColumnsTextControl = nullptr;
+    PWStepper* m_NoColumnsStepperControl = nullptr;
+    PWNumberField* m_ColumnWidthTextControl = nullptr;
+    PWStepper* m_ColumnWidthStepperControl = nullptr;
+    PWNumberField* m_GutterTextControl = nullptr;
+    PWStepper* m_GutterStepperControl = nullptr;
+    PWNumberField* m_InsetTextControl = nullptr;
+    PWStepper* m_InsetStepperControl = nullptr;
+    PWNumberField* m_StartDistanceTextControl = nullptr;
+    PWStepper* m_StartDistancerStepperControl = nullptr;
+    PWNumberField* m_EndDistanceTextControl = nullptr;
+    PWStepper* m_EndDistanceStepperControl = nullptr;
+    PWNumberField* m_PathLengthTextControl = nullptr;
+    QLabel* m_HeaderMessage = nullptr;
 
     int m_NoColumns = 1;
     float m_ColumnWidth = 0.0F;

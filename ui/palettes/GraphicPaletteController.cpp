@@ -24,9 +24,16 @@ void GraphicPaletteController::receivePCSelectionStyleChanged()
     reloadSelectedGraphics();
 }
 
-void GraphicPaletteController::finishGraphicSetUp(const QString& title, std::string openStateKey)
+void GraphicPaletteController::syncPaletteBody()
 {
     enableGraphicsControls(false);
+    AppManPaletteController::syncPaletteBody();
+}
+
+void GraphicPaletteController::finishGraphicSetUp(const QString& title, std::string openStateKey)
+{
+    if (isPaletteBodyMade())
+        enableGraphicsControls(false);
     finishSetUp(title, std::move(openStateKey));
 }
 

@@ -18,6 +18,8 @@ public:
     void receivePCSelectionStyleChanged() override;
 
 protected:
+    /// Disabled and cleared first, as a body made at the start was, then loaded.
+    void syncPaletteBody() override;
     /// As finishSetUp, the controls disabled until a graphic is selected.
     void finishGraphicSetUp(const QString& title, std::string openStateKey);
     bool hasSelectedGraphics() const;

@@ -261,13 +261,14 @@ ImagePaletteController::Made ImagePaletteController::makeBody()
 }
 
 ImagePaletteController::ImagePaletteController(QObject* parent)
-    : ImagePaletteController(makeBody(), parent)
+    : GraphicPaletteController(MadeOnFirstNeed{}, parent)
 {
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-ImagePaletteController::ImagePaletteController(Made made, QObject* parent)
-    : GraphicPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> ImagePaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_EnableImage = made.enableImage;
     m_ChooseImageControl = made.chooseImage;
     m_ImageViewControl = made.imageView;
@@ -344,7 +345,7 @@ ImagePaletteController::ImagePaletteController(Made made, QObject* parent)
 
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
-    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 ImagePaletteController::~ImagePaletteController() = default;
@@ -599,6 +600,7 @@ double ImagePaletteController::stepMillimetres(PWNumberField& field, float cache
 
 void ImagePaletteController::changeEnableImage()
 {
+    makePaletteBodyIfNeeded();
     const SelectionManager_IF* selection = selectedGraphics(currentPC());
     bool hasImage = false;
     if (selection && Accessor::getHasImage(*selection, hasImage) && hasImage) {
@@ -613,6 +615,7 @@ void ImagePaletteController::changeEnableImage()
 
 void ImagePaletteController::chooseImageButton()
 {
+    makePaletteBodyIfNeeded();
     if (!hasSelectedGraphics())
         return;
     const QString path = imageFileChooser()(paletteContents());
@@ -632,6 +635,7 @@ void ImagePaletteController::chooseImageButton()
 
 void ImagePaletteController::changeImageOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     const int percent = std::max(0, m_ImageOpacitySliderControl->value());
     m_ImageOpacityTextControl->setIntValue(percent);
     sendGraphicCommand<GraphicOp_SetImageAlpha>(alphaFromPercent(static_cast<uint32_t>(percent)));
@@ -639,6 +643,7 @@ void ImagePaletteController::changeImageOpacitySlider()
 
 void ImagePaletteController::changeImageOpacityText()
 {
+    makePaletteBodyIfNeeded();
     const int percent = std::max(0, m_ImageOpacityTextControl->intValue());
     placeSlider(*m_ImageOpacitySliderControl, percent);
     sendGraphicCommand<GraphicOp_SetImageAlpha>(alphaFromPercent(static_cast<uint32_t>(percent)));
@@ -646,6 +651,7 @@ void ImagePaletteController::changeImageOpacityText()
 
 void ImagePaletteController::changeImageFillType()
 {
+    makePaletteBodyIfNeeded();
     const int index = m_ImageFillTypeControl->currentIndex();
     if (index < 0)
         return;
@@ -654,6 +660,7 @@ void ImagePaletteController::changeImageFillType()
 
 void ImagePaletteController::changeImageAlignType()
 {
+    makePaletteBodyIfNeeded();
     const int index = m_ImageAlignTypeControl->currentIndex();
     if (index < 0 || index >= static_cast<int>(std::size(kAlignTypeOfItem)))
         return;
@@ -662,6 +669,7 @@ void ImagePaletteController::changeImageAlignType()
 
 void ImagePaletteController::changeImageHFlipType()
 {
+    makePaletteBodyIfNeeded();
     const SelectionManager_IF* selection = selectedGraphics(currentPC());
     bool flipped = false;
     const bool shared = selection && Accessor::getImageHorizFlip(*selection, flipped);
@@ -671,6 +679,7 @@ void ImagePaletteController::changeImageHFlipType()
 
 void ImagePaletteController::changeImageVFlipType()
 {
+    makePaletteBodyIfNeeded();
     const SelectionManager_IF* selection = selectedGraphics(currentPC());
     bool flipped = false;
     const bool shared = selection && Accessor::getImageVertFlip(*selection, flipped);
@@ -680,6 +689,7 @@ void ImagePaletteController::changeImageVFlipType()
 
 void ImagePaletteController::changeImageUserDPI()
 {
+    makePaletteBodyIfNeeded();
     const int index = m_ImageUserDPIControl->currentIndex();
     if (index == 0)
         sendGraphicCommand<GraphicOp_ResetImageUserDPI>(NoValue{});
@@ -689,42 +699,50 @@ void ImagePaletteController::changeImageUserDPI()
 
 void ImagePaletteController::changeXPositionText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageUserXPos>(fieldMillimetres(*m_XPositionTextControl));
 }
 
 void ImagePaletteController::changeXPositionStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageUserXPos>(stepMillimetres(*m_XPositionTextControl, m_XPos));
 }
 
 void ImagePaletteController::changeYPositionText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageUserYPos>(fieldMillimetres(*m_YPositionTextControl));
 }
 
 void ImagePaletteController::changeYPositionStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageUserYPos>(stepMillimetres(*m_YPositionTextControl, m_YPos));
 }
 
 void ImagePaletteController::changeAngleSlider()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageAngle>(static_cast<double>(m_AngleSliderControl->value()) * kRadiansPerDegree);
 }
 
 void ImagePaletteController::changeAngleText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageAngle>(m_AngleTextControl->floatValue() * kRadiansPerDegree);
 }
 
 void ImagePaletteController::changeAngleStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperFloatValue(m_Angle, *m_AngleTextControl, *m_AngleStepperControl);
     sendGraphicCommand<GraphicOp_SetImageAngle>(static_cast<double>(m_Angle) * kRadiansPerDegree);
 }
 
 void ImagePaletteController::clickConstrainSizeButton()
 {
+    makePaletteBodyIfNeeded();
     const SelectionManager_IF* selection = selectedGraphics(currentPC());
     bool locked = false;
     const bool shared = selection && Accessor::getImageScaleAspectLocked(*selection, locked);
@@ -734,54 +752,64 @@ void ImagePaletteController::clickConstrainSizeButton()
 
 void ImagePaletteController::changeWidthText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageWidth>(fieldMillimetres(*m_WidthTextControl));
 }
 
 void ImagePaletteController::changeWidthStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageWidth>(stepMillimetres(*m_WidthTextControl, m_ScaledWidth));
 }
 
 void ImagePaletteController::changeHeightText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageHeight>(fieldMillimetres(*m_HeightTextControl));
 }
 
 void ImagePaletteController::changeHeightStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageHeight>(stepMillimetres(*m_HeightTextControl, m_ScaledHeight));
 }
 
 void ImagePaletteController::changeWidthScaleSlider()
 {
+    makePaletteBodyIfNeeded();
     const float percent = logSliderValue(*m_WidthScaleSliderControl, m_WidthScaleTextControl->formatter());
     sendGraphicCommand<GraphicOp_SetImageWidthScale>(static_cast<double>(percent) * 0.01);
 }
 
 void ImagePaletteController::changeWidthScaleText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageWidthScale>(m_WidthScaleTextControl->floatValue() * 0.01);
 }
 
 void ImagePaletteController::changeWidthScaleStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperFloatValue(m_WidthScaleFactor, *m_WidthScaleTextControl, *m_WidthScaleStepperControl);
     sendGraphicCommand<GraphicOp_SetImageWidthScale>(static_cast<double>(m_WidthScaleFactor) * 0.01);
 }
 
 void ImagePaletteController::changeHeightScaleSlider()
 {
+    makePaletteBodyIfNeeded();
     const float percent = logSliderValue(*m_HeightScaleSliderControl, m_HeightScaleTextControl->formatter());
     sendGraphicCommand<GraphicOp_SetImageHeightScale>(static_cast<double>(percent) * 0.01);
 }
 
 void ImagePaletteController::changeHeightScaleText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetImageHeightScale>(m_HeightScaleTextControl->floatValue() * 0.01);
 }
 
 void ImagePaletteController::changeHeightScaleStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperFloatValue(m_HeightScaleFactor, *m_HeightScaleTextControl, *m_HeightScaleStepperControl);
     sendGraphicCommand<GraphicOp_SetImageHeightScale>(static_cast<double>(m_HeightScaleFactor) * 0.01);
 }

@@ -43,38 +43,38 @@ public:
     static void setImageFileChooser(ImageFileChooser chooser);
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    PWTriStateSwitch& enableImage() const { return *m_EnableImage; }
-    QPushButton& chooseImageControl() const { return *m_ChooseImageControl; }
-    QLabel& imageViewControl() const { return *m_ImageViewControl; }
-    QLineEdit& imageTypeText() const { return *m_ImageTypeTextControl; }
-    QLineEdit& imageSizeText() const { return *m_ImageSizeTextControl; }
-    QLineEdit& imageSourceDPIText() const { return *m_ImageSourceDPITextControl; }
-    QComboBox& imageUserDPI() const { return *m_ImageUserDPIControl; }
-    QSlider& imageOpacitySlider() const { return *m_ImageOpacitySliderControl; }
-    PWNumberField& imageOpacityText() const { return *m_ImageOpacityTextControl; }
-    QComboBox& imageFillType() const { return *m_ImageFillTypeControl; }
-    QComboBox& imageAlignType() const { return *m_ImageAlignTypeControl; }
-    PWTriStateSwitch& imageHFlip() const { return *m_ImageHFlipControl; }
-    PWTriStateSwitch& imageVFlip() const { return *m_ImageVFlipControl; }
-    PWNumberField& xPositionText() const { return *m_XPositionTextControl; }
-    PWStepper& xPositionStepper() const { return *m_XPositionStepperControl; }
-    PWNumberField& yPositionText() const { return *m_YPositionTextControl; }
-    PWStepper& yPositionStepper() const { return *m_YPositionStepperControl; }
-    QSlider& angleSlider() const { return *m_AngleSliderControl; }
-    PWNumberField& angleText() const { return *m_AngleTextControl; }
-    PWStepper& angleStepper() const { return *m_AngleStepperControl; }
-    PWTriStateSwitch& constrainSizeButton() const { return *m_ConstrainSizeButtonControl; }
-    PWNumberField& widthText() const { return *m_WidthTextControl; }
-    PWStepper& widthStepper() const { return *m_WidthStepperControl; }
-    PWNumberField& heightText() const { return *m_HeightTextControl; }
-    PWStepper& heightStepper() const { return *m_HeightStepperControl; }
-    QSlider& widthScaleSlider() const { return *m_WidthScaleSliderControl; }
-    PWNumberField& widthScaleText() const { return *m_WidthScaleTextControl; }
-    PWStepper& widthScaleStepper() const { return *m_WidthScaleStepperControl; }
-    QSlider& heightScaleSlider() const { return *m_HeightScaleSliderControl; }
-    PWNumberField& heightScaleText() const { return *m_HeightScaleTextControl; }
-    PWStepper& heightScaleStepper() const { return *m_HeightScaleStepperControl; }
-    QPushButton& resetSizeButton() const { return *m_ResetSizeButtonControl; }
+    PWTriStateSwitch& enableImage() const { return madeControl(m_EnableImage); }
+    QPushButton& chooseImageControl() const { return madeControl(m_ChooseImageControl); }
+    QLabel& imageViewControl() const { return madeControl(m_ImageViewControl); }
+    QLineEdit& imageTypeText() const { return madeControl(m_ImageTypeTextControl); }
+    QLineEdit& imageSizeText() const { return madeControl(m_ImageSizeTextControl); }
+    QLineEdit& imageSourceDPIText() const { return madeControl(m_ImageSourceDPITextControl); }
+    QComboBox& imageUserDPI() const { return madeControl(m_ImageUserDPIControl); }
+    QSlider& imageOpacitySlider() const { return madeControl(m_ImageOpacitySliderControl); }
+    PWNumberField& imageOpacityText() const { return madeControl(m_ImageOpacityTextControl); }
+    QComboBox& imageFillType() const { return madeControl(m_ImageFillTypeControl); }
+    QComboBox& imageAlignType() const { return madeControl(m_ImageAlignTypeControl); }
+    PWTriStateSwitch& imageHFlip() const { return madeControl(m_ImageHFlipControl); }
+    PWTriStateSwitch& imageVFlip() const { return madeControl(m_ImageVFlipControl); }
+    PWNumberField& xPositionText() const { return madeControl(m_XPositionTextControl); }
+    PWStepper& xPositionStepper() const { return madeControl(m_XPositionStepperControl); }
+    PWNumberField& yPositionText() const { return madeControl(m_YPositionTextControl); }
+    PWStepper& yPositionStepper() const { return madeControl(m_YPositionStepperControl); }
+    QSlider& angleSlider() const { return madeControl(m_AngleSliderControl); }
+    PWNumberField& angleText() const { return madeControl(m_AngleTextControl); }
+    PWStepper& angleStepper() const { return madeControl(m_AngleStepperControl); }
+    PWTriStateSwitch& constrainSizeButton() const { return madeControl(m_ConstrainSizeButtonControl); }
+    PWNumberField& widthText() const { return madeControl(m_WidthTextControl); }
+    PWStepper& widthStepper() const { return madeControl(m_WidthStepperControl); }
+    PWNumberField& heightText() const { return madeControl(m_HeightTextControl); }
+    PWStepper& heightStepper() const { return madeControl(m_HeightStepperControl); }
+    QSlider& widthScaleSlider() const { return madeControl(m_WidthScaleSliderControl); }
+    PWNumberField& widthScaleText() const { return madeControl(m_WidthScaleTextControl); }
+    PWStepper& widthScaleStepper() const { return madeControl(m_WidthScaleStepperControl); }
+    QSlider& heightScaleSlider() const { return madeControl(m_HeightScaleSliderControl); }
+    PWNumberField& heightScaleText() const { return madeControl(m_HeightScaleTextControl); }
+    PWStepper& heightScaleStepper() const { return madeControl(m_HeightScaleStepperControl); }
+    QPushButton& resetSizeButton() const { return madeControl(m_ResetSizeButtonControl); }
 
 public slots:
     void receivePCSelectionShapeChanged() override;
@@ -111,8 +111,8 @@ public slots:
 
 private:
     struct Made;
-    ImagePaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     void loadGraphicsControlValues() override;
     void enableGraphicsControls(bool enable) override;
@@ -126,38 +126,38 @@ private:
                    float& cached, QSlider& slider, PWNumberField& field);
     void loadPreview(const SelectionManager_IF& selection);
 
-    PWTriStateSwitch* m_EnableImage;
-    QPushButton* m_ChooseImageControl;
-    QLabel* m_ImageViewControl;
-    QLineEdit* m_ImageTypeTextControl;
-    QLineEdit* m_ImageSizeTextControl;
-    QLineEdit* m_ImageSourceDPITextControl;
-    QComboBox* m_ImageUserDPIControl;
-    QSlider* m_ImageOpacitySliderControl;
-    PWNumberField* m_ImageOpacityTextControl;
-    QComboBox* m_ImageFillTypeControl;
-    QComboBox* m_ImageAlignTypeControl;
-    PWTriStateSwitch* m_ImageHFlipControl;
-    PWTriStateSwitch* m_ImageVFlipControl;
-    PWNumberField* m_XPositionTextControl;
-    PWStepper* m_XPositionStepperControl;
-    PWNumberField* m_YPositionTextControl;
-    PWStepper* m_YPositionStepperControl;
-    QSlider* m_AngleSliderControl;
-    PWNumberField* m_AngleTextControl;
-    PWStepper* m_AngleStepperControl;
-    PWTriStateSwitch* m_ConstrainSizeButtonControl;
-    PWNumberField* m_WidthTextControl;
-    PWStepper* m_WidthStepperControl;
-    PWNumberField* m_HeightTextControl;
-    PWStepper* m_HeightStepperControl;
-    QSlider* m_WidthScaleSliderControl;
-    PWNumberField* m_WidthScaleTextControl;
-    PWStepper* m_WidthScaleStepperControl;
-    QSlider* m_HeightScaleSliderControl;
-    PWNumberField* m_HeightScaleTextControl;
-    PWStepper* m_HeightScaleStepperControl;
-    QPushButton* m_ResetSizeButtonControl;
+    PWTriStateSwitch* m_EnableImage = nullptr;
+    QPushButton* m_ChooseImageControl = nullptr;
+    QLabel* m_ImageViewControl = nullptr;
+    QLineEdit* m_ImageTypeTextControl = nullptr;
+    QLineEdit* m_ImageSizeTextControl = nullptr;
+    QLineEdit* m_ImageSourceDPITextControl = nullptr;
+    QComboBox* m_ImageUserDPIControl = nullptr;
+    QSlider* m_ImageOpacitySliderControl = nullptr;
+    PWNumberField* m_ImageOpacityTextControl = nullptr;
+    QComboBox* m_ImageFillTypeControl = nullptr;
+    QComboBox* m_ImageAlignTypeControl = nullptr;
+    PWTriStateSwitch* m_ImageHFlipControl = nullptr;
+    PWTriStateSwitch* m_ImageVFlipControl = nullptr;
+    PWNumberField* m_XPositionTextControl = nullptr;
+    PWStepper* m_XPositionStepperControl = nullptr;
+    PWNumberField* m_YPositionTextControl = nullptr;
+    PWStepper* m_YPositionStepperControl = nullptr;
+    QSlider* m_AngleSliderControl = nullptr;
+    PWNumberField* m_AngleTextControl = nullptr;
+    PWStepper* m_AngleStepperControl = nullptr;
+    PWTriStateSwitch* m_ConstrainSizeButtonControl = nullptr;
+    PWNumberField* m_WidthTextControl = nullptr;
+    PWStepper* m_WidthStepperControl = nullptr;
+    PWNumberField* m_HeightTextControl = nullptr;
+    PWStepper* m_HeightStepperControl = nullptr;
+    QSlider* m_WidthScaleSliderControl = nullptr;
+    PWNumberField* m_WidthScaleTextControl = nullptr;
+    PWStepper* m_WidthScaleStepperControl = nullptr;
+    QSlider* m_HeightScaleSliderControl = nullptr;
+    PWNumberField* m_HeightScaleTextControl = nullptr;
+    PWStepper* m_HeightScaleStepperControl = nullptr;
+    QPushButton* m_ResetSizeButtonControl = nullptr;
 
     float m_XPos = 0.0F;
     float m_YPos = 0.0F;

@@ -105,13 +105,14 @@ ObjectPaletteController::Made ObjectPaletteController::makeBody()
 }
 
 ObjectPaletteController::ObjectPaletteController(QObject* parent)
-    : ObjectPaletteController(makeBody(), parent)
+    : GraphicPaletteController(MadeOnFirstNeed{}, parent)
 {
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-ObjectPaletteController::ObjectPaletteController(Made made, QObject* parent)
-    : GraphicPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> ObjectPaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_OverallOpacitySliderControl = made.overallOpacitySlider;
     m_OverallOpacityTextControl = made.overallOpacityText;
     m_EnableTextWrap = made.enableTextWrap;
@@ -156,12 +157,16 @@ ObjectPaletteController::ObjectPaletteController(Made made, QObject* parent)
 
     m_CurrentUnits = paletteWorkingUnits();
     setupFormatters();
-    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 ObjectPaletteController::~ObjectPaletteController() = default;
 
-int ObjectPaletteController::selectedTextWrapCell() const { return m_TextWrapMatrixControl->checkedId(); }
+int ObjectPaletteController::selectedTextWrapCell() const
+{
+    makePaletteBodyIfNeeded();
+    return m_TextWrapMatrixControl->checkedId();
+}
 
 void ObjectPaletteController::setupFormatters()
 {
@@ -315,11 +320,13 @@ double ObjectPaletteController::stepMillimetres(PWNumberField& field, float cach
 
 void ObjectPaletteController::changeOverallOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     sendOpacity(m_OverallOpacitySliderControl->value());
 }
 
 void ObjectPaletteController::changeOverallOpacityText()
 {
+    makePaletteBodyIfNeeded();
     sendOpacity(m_OverallOpacityTextControl->intValue());
 }
 
@@ -330,6 +337,7 @@ void ObjectPaletteController::sendOpacity(int percent)
 
 void ObjectPaletteController::changeEnableTextWrap()
 {
+    makePaletteBodyIfNeeded();
     const SelectionManager_IF* selection = selectedGraphics(currentPC());
     bool on = false;
     const bool shared = selection != nullptr && Accessor::getIsRunaroundEnabled(*selection, on);
@@ -340,67 +348,80 @@ void ObjectPaletteController::changeEnableTextWrap()
 
 void ObjectPaletteController::changeTextWrapMatrix()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetRunaroundType>(selectedTextWrapCell() == kTightShapeCell ? kRunaroundTightShape
                                                                                                : kRunaroundBoundingBox);
 }
 
 void ObjectPaletteController::changeTextWrapSpaceText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetRunaroundOutset>(static_cast<float>(fieldMillimetres(*m_TextWrapSpaceTextControl)));
 }
 
 void ObjectPaletteController::changeTextWrapSpaceStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetRunaroundOutset>(stepMillimetres(*m_TextWrapSpaceTextControl, m_TextWrapSpace));
 }
 
 void ObjectPaletteController::changeXPositionText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetGlobalX>(static_cast<float>(fieldMillimetres(*m_XPositionTextControl)));
 }
 
 void ObjectPaletteController::changeXPositionStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetGlobalX>(stepMillimetres(*m_XPositionTextControl, m_XPos));
 }
 
 void ObjectPaletteController::changeYPositionText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetGlobalY>(static_cast<float>(fieldMillimetres(*m_YPositionTextControl)));
 }
 
 void ObjectPaletteController::changeYPositionStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetGlobalY>(stepMillimetres(*m_YPositionTextControl, m_YPos));
 }
 
 void ObjectPaletteController::changeWidthText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetWidth>(static_cast<float>(fieldMillimetres(*m_WidthTextControl)));
 }
 
 void ObjectPaletteController::changeWidthStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetWidth>(stepMillimetres(*m_WidthTextControl, m_Width));
 }
 
 void ObjectPaletteController::changeHeightText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetHeight>(static_cast<float>(fieldMillimetres(*m_HeightTextControl)));
 }
 
 void ObjectPaletteController::changeHeightStepper()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetHeight>(stepMillimetres(*m_HeightTextControl, m_Height));
 }
 
 void ObjectPaletteController::changeAngleText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetAngle>(m_AngleTextControl->floatValue() * kRadiansPerDegree);
 }
 
 void ObjectPaletteController::changeAngleSlider()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetAngle>(static_cast<double>(m_AngleSliderControl->value()) * kRadiansPerDegree);
 }
 

@@ -27,22 +27,22 @@ public:
     ~ObjectPaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    QSlider& overallOpacitySlider() const { return *m_OverallOpacitySliderControl; }
-    PWNumberField& overallOpacityText() const { return *m_OverallOpacityTextControl; }
-    PWTriStateSwitch& enableTextWrap() const { return *m_EnableTextWrap; }
-    QButtonGroup& textWrapMatrix() const { return *m_TextWrapMatrixControl; }
-    PWNumberField& textWrapSpaceText() const { return *m_TextWrapSpaceTextControl; }
-    PWStepper& textWrapSpaceStepper() const { return *m_TextWrapSpaceStepperControl; }
-    PWNumberField& xPositionText() const { return *m_XPositionTextControl; }
-    PWStepper& xPositionStepper() const { return *m_XPositionStepperControl; }
-    PWNumberField& yPositionText() const { return *m_YPositionTextControl; }
-    PWStepper& yPositionStepper() const { return *m_YPositionStepperControl; }
-    PWNumberField& widthText() const { return *m_WidthTextControl; }
-    PWStepper& widthStepper() const { return *m_WidthStepperControl; }
-    PWNumberField& heightText() const { return *m_HeightTextControl; }
-    PWStepper& heightStepper() const { return *m_HeightStepperControl; }
-    PWNumberField& angleText() const { return *m_AngleTextControl; }
-    QSlider& angleSlider() const { return *m_AngleSliderControl; }
+    QSlider& overallOpacitySlider() const { return madeControl(m_OverallOpacitySliderControl); }
+    PWNumberField& overallOpacityText() const { return madeControl(m_OverallOpacityTextControl); }
+    PWTriStateSwitch& enableTextWrap() const { return madeControl(m_EnableTextWrap); }
+    QButtonGroup& textWrapMatrix() const { return madeControl(m_TextWrapMatrixControl); }
+    PWNumberField& textWrapSpaceText() const { return madeControl(m_TextWrapSpaceTextControl); }
+    PWStepper& textWrapSpaceStepper() const { return madeControl(m_TextWrapSpaceStepperControl); }
+    PWNumberField& xPositionText() const { return madeControl(m_XPositionTextControl); }
+    PWStepper& xPositionStepper() const { return madeControl(m_XPositionStepperControl); }
+    PWNumberField& yPositionText() const { return madeControl(m_YPositionTextControl); }
+    PWStepper& yPositionStepper() const { return madeControl(m_YPositionStepperControl); }
+    PWNumberField& widthText() const { return madeControl(m_WidthTextControl); }
+    PWStepper& widthStepper() const { return madeControl(m_WidthStepperControl); }
+    PWNumberField& heightText() const { return madeControl(m_HeightTextControl); }
+    PWStepper& heightStepper() const { return madeControl(m_HeightStepperControl); }
+    PWNumberField& angleText() const { return madeControl(m_AngleTextControl); }
+    QSlider& angleSlider() const { return madeControl(m_AngleSliderControl); }
     /// The id of the checked wrap-kind button, -1 when none is.
     int selectedTextWrapCell() const;
 
@@ -70,8 +70,8 @@ public slots:
 
 private:
     struct Made;
-    ObjectPaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     void loadGraphicsControlValues() override;
     void enableGraphicsControls(bool enable) override;
@@ -85,22 +85,22 @@ private:
     /// A step of a length field from its cached value, in millimetres, kept within its bounds.
     double stepMillimetres(PWNumberField& field, float cached) const;
 
-    QSlider* m_OverallOpacitySliderControl;
-    PWNumberField* m_OverallOpacityTextControl;
-    PWTriStateSwitch* m_EnableTextWrap;
-    QButtonGroup* m_TextWrapMatrixControl;
-    PWNumberField* m_TextWrapSpaceTextControl;
-    PWStepper* m_TextWrapSpaceStepperControl;
-    PWNumberField* m_XPositionTextControl;
-    PWStepper* m_XPositionStepperControl;
-    PWNumberField* m_YPositionTextControl;
-    PWStepper* m_YPositionStepperControl;
-    PWNumberField* m_WidthTextControl;
-    PWStepper* m_WidthStepperControl;
-    PWNumberField* m_HeightTextControl;
-    PWStepper* m_HeightStepperControl;
-    PWNumberField* m_AngleTextControl;
-    QSlider* m_AngleSliderControl;
+    QSlider* m_OverallOpacitySliderControl = nullptr;
+    PWNumberField* m_OverallOpacityTextControl = nullptr;
+    PWTriStateSwitch* m_EnableTextWrap = nullptr;
+    QButtonGroup* m_TextWrapMatrixControl = nullptr;
+    PWNumberField* m_TextWrapSpaceTextControl = nullptr;
+    PWStepper* m_TextWrapSpaceStepperControl = nullptr;
+    PWNumberField* m_XPositionTextControl = nullptr;
+    PWStepper* m_XPositionStepperControl = nullptr;
+    PWNumberField* m_YPositionTextControl = nullptr;
+    PWStepper* m_YPositionStepperControl = nullptr;
+    PWNumberField* m_WidthTextControl = nullptr;
+    PWStepper* m_WidthStepperControl = nullptr;
+    PWNumberField* m_HeightTextControl = nullptr;
+    PWStepper* m_HeightStepperControl = nullptr;
+    PWNumberField* m_AngleTextControl = nullptr;
+    QSlider* m_AngleSliderControl = nullptr;
 
     float m_TextWrapSpace = 0.0F;
     float m_XPos = 0.0F;

@@ -186,13 +186,14 @@ PagePaletteController::Made PagePaletteController::makeBody()
 }
 
 PagePaletteController::PagePaletteController(QObject* parent)
-    : PagePaletteController(makeBody(), parent)
+    : AppManPaletteController(MadeOnFirstNeed{}, parent)
 {
+    finishSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-PagePaletteController::PagePaletteController(Made made, QObject* parent)
-    : AppManPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> PagePaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_CurrentPageOrSpread = made.currentPageOrSpread;
     m_MoveUpButton = made.moveUpButton;
     m_MoveDownButton = made.moveDownButton;
@@ -225,8 +226,7 @@ PagePaletteController::PagePaletteController(Made made, QObject* parent)
     connect(m_StartPageNumText, &PWNumberField::valueCommitted, this, &PagePaletteController::changeStartPageNumText);
     connect(m_StartPageNumText, &PWNumberField::stepRequested, this,
             &PagePaletteController::changeStartPageNumStepper);
-
-    finishSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 PagePaletteController::~PagePaletteController() = default;
@@ -393,12 +393,14 @@ void PagePaletteController::loadControlValues()
 
 void PagePaletteController::changeWhereToAdd()
 {
+    makePaletteBodyIfNeeded();
     const bool count = selectedTag(*m_WhereToAdd) != kAddSinglePageAtEnd;
     m_HowManyText->setEnabled(count);
 }
 
 void PagePaletteController::changeWhatToRemove()
 {
+    makePaletteBodyIfNeeded();
     const bool range = selectedTag(*m_WhatToRemove) == kRemoveRange;
     m_RemoveFromText->setEnabled(range);
     m_RemoveToText->setEnabled(range);
@@ -406,12 +408,14 @@ void PagePaletteController::changeWhatToRemove()
 
 void PagePaletteController::changeHowManyStepper()
 {
+    makePaletteBodyIfNeeded();
     int value = m_HowManyText->intValue();
     setStepperIntValue(value, *m_HowManyText, *m_HowManyStepper);
 }
 
 void PagePaletteController::clickMoveUpButton()
 {
+    makePaletteBodyIfNeeded();
     Document* document = currentDocument();
     if (!document || isShowingMasterPages())
         return;
@@ -426,6 +430,7 @@ void PagePaletteController::clickMoveUpButton()
 
 void PagePaletteController::clickMoveDownButton()
 {
+    makePaletteBodyIfNeeded();
     Document* document = currentDocument();
     if (!document || isShowingMasterPages())
         return;
@@ -439,6 +444,7 @@ void PagePaletteController::clickMoveDownButton()
 
 void PagePaletteController::clickDuplicateButton()
 {
+    makePaletteBodyIfNeeded();
     Document* document = currentDocument();
     if (!document || isShowingMasterPages())
         return;
@@ -452,6 +458,7 @@ void PagePaletteController::clickDuplicateButton()
 
 void PagePaletteController::clickAddButton()
 {
+    makePaletteBodyIfNeeded();
     Document* document = currentDocument();
     PageManager* pages = currentPages();
     if (!document || !pages || isShowingMasterPages())
@@ -503,6 +510,7 @@ void PagePaletteController::clickAddButton()
 
 void PagePaletteController::clickRemoveButton()
 {
+    makePaletteBodyIfNeeded();
     Document* document = currentDocument();
     PageManager* pages = currentPages();
     if (!document || !pages || isShowingMasterPages())
@@ -587,6 +595,7 @@ void PagePaletteController::rejectRemoval(bool facing)
 
 void PagePaletteController::changeStartAtPageText()
 {
+    makePaletteBodyIfNeeded();
     Document* document = currentDocument();
     if (!document)
         return;
@@ -597,6 +606,7 @@ void PagePaletteController::changeStartAtPageText()
 
 void PagePaletteController::changeStartPageNumText()
 {
+    makePaletteBodyIfNeeded();
     Document* document = currentDocument();
     if (!document)
         return;
@@ -604,9 +614,9 @@ void PagePaletteController::changeStartPageNumText()
     document->executeCommand(std::make_unique<DocCMD_PageNumberingSetStartPageNumber>(value));
 }
 
-void PagePaletteController::changeStartAtPageStepper() { stepNumberingField(*m_StartAtPageText, true); }
+void PagePaletteController::changeStartAtPageStepper() { stepNumberingField(madeControl(m_StartAtPageText), true); }
 
-void PagePaletteController::changeStartPageNumStepper() { stepNumberingField(*m_StartPageNumText, false); }
+void PagePaletteController::changeStartPageNumStepper() { stepNumberingField(madeControl(m_StartPageNumText), false); }
 
 void PagePaletteController::stepNumberingField(PWNumberField& field, bool startAtPage)
 {

@@ -44,23 +44,23 @@ public:
     ~PagePaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    QLabel& currentPageOrSpread() const { return *m_CurrentPageOrSpread; }
-    QPushButton& moveUpButton() const { return *m_MoveUpButton; }
-    QPushButton& moveDownButton() const { return *m_MoveDownButton; }
-    QPushButton& duplicateButton() const { return *m_DuplicateButton; }
-    QPushButton& addButton() const { return *m_AddButton; }
-    QComboBox& whereToAdd() const { return *m_WhereToAdd; }
-    PWNumberField& howManyText() const { return *m_HowManyText; }
-    PWStepper& howManyStepper() const { return *m_HowManyStepper; }
-    QCheckBox& copyCurrentSwitch() const { return *m_CopyCurrentSwitch; }
-    QPushButton& removeButton() const { return *m_RemoveButton; }
-    QComboBox& whatToRemove() const { return *m_WhatToRemove; }
-    PWNumberField& removeFromText() const { return *m_RemoveFromText; }
-    PWNumberField& removeToText() const { return *m_RemoveToText; }
-    PWNumberField& startAtPageText() const { return *m_StartAtPageText; }
-    PWStepper& startAtPageStepper() const { return *m_StartAtPageStepper; }
-    PWNumberField& startPageNumText() const { return *m_StartPageNumText; }
-    PWStepper& startPageNumStepper() const { return *m_StartPageNumStepper; }
+    QLabel& currentPageOrSpread() const { return madeControl(m_CurrentPageOrSpread); }
+    QPushButton& moveUpButton() const { return madeControl(m_MoveUpButton); }
+    QPushButton& moveDownButton() const { return madeControl(m_MoveDownButton); }
+    QPushButton& duplicateButton() const { return madeControl(m_DuplicateButton); }
+    QPushButton& addButton() const { return madeControl(m_AddButton); }
+    QComboBox& whereToAdd() const { return madeControl(m_WhereToAdd); }
+    PWNumberField& howManyText() const { return madeControl(m_HowManyText); }
+    PWStepper& howManyStepper() const { return madeControl(m_HowManyStepper); }
+    QCheckBox& copyCurrentSwitch() const { return madeControl(m_CopyCurrentSwitch); }
+    QPushButton& removeButton() const { return madeControl(m_RemoveButton); }
+    QComboBox& whatToRemove() const { return madeControl(m_WhatToRemove); }
+    PWNumberField& removeFromText() const { return madeControl(m_RemoveFromText); }
+    PWNumberField& removeToText() const { return madeControl(m_RemoveToText); }
+    PWNumberField& startAtPageText() const { return madeControl(m_StartAtPageText); }
+    PWStepper& startAtPageStepper() const { return madeControl(m_StartAtPageStepper); }
+    PWNumberField& startPageNumText() const { return madeControl(m_StartPageNumText); }
+    PWStepper& startPageNumStepper() const { return madeControl(m_StartPageNumStepper); }
 
 public slots:
     void processPCChange() override;
@@ -86,8 +86,8 @@ public slots:
 
 private:
     struct Made;
-    PagePaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     void loadControlValues();
     void clearControls();
@@ -105,23 +105,23 @@ private:
     void stepNumberingField(PWNumberField& field, bool startAtPage);
     void rejectRemoval(bool facing);
 
-    QLabel* m_CurrentPageOrSpread;
-    QPushButton* m_MoveUpButton;
-    QPushButton* m_MoveDownButton;
-    QPushButton* m_DuplicateButton;
-    QPushButton* m_AddButton;
-    QComboBox* m_WhereToAdd;
-    PWNumberField* m_HowManyText;
-    PWStepper* m_HowManyStepper;
-    QCheckBox* m_CopyCurrentSwitch;
-    QPushButton* m_RemoveButton;
-    QComboBox* m_WhatToRemove;
-    PWNumberField* m_RemoveFromText;
-    PWNumberField* m_RemoveToText;
-    PWStepper* m_StartAtPageStepper;
-    PWNumberField* m_StartAtPageText;
-    PWStepper* m_StartPageNumStepper;
-    PWNumberField* m_StartPageNumText;
+    QLabel* m_CurrentPageOrSpread = nullptr;
+    QPushButton* m_MoveUpButton = nullptr;
+    QPushButton* m_MoveDownButton = nullptr;
+    QPushButton* m_DuplicateButton = nullptr;
+    QPushButton* m_AddButton = nullptr;
+    QComboBox* m_WhereToAdd = nullptr;
+    PWNumberField* m_HowManyText = nullptr;
+    PWStepper* m_HowManyStepper = nullptr;
+    QCheckBox* m_CopyCurrentSwitch = nullptr;
+    QPushButton* m_RemoveButton = nullptr;
+    QComboBox* m_WhatToRemove = nullptr;
+    PWNumberField* m_RemoveFromText = nullptr;
+    PWNumberField* m_RemoveToText = nullptr;
+    PWStepper* m_StartAtPageStepper = nullptr;
+    PWNumberField* m_StartAtPageText = nullptr;
+    PWStepper* m_StartPageNumStepper = nullptr;
+    PWNumberField* m_StartPageNumText = nullptr;
 };
 
 } // namespace Q7_NS

@@ -40,6 +40,8 @@ void PaletteView::expand()
 {
     if (m_IsExpanded)
         return;
+    if (m_Delegate)
+        m_Delegate->willExpandPaletteView();
     setGeometry(x(), y(), width(), m_FullSize.height());
     m_IsExpanded = true;
     if (m_BodyView)
@@ -47,13 +49,21 @@ void PaletteView::expand()
     changed(true);
 }
 
-void PaletteView::fitBodyHeight()
+void PaletteView::setBodyView(std::unique_ptr<PWBackgroundView> made)
 {
-    if (!m_BodyView)
+    if (!made || m_BodyView)
         return;
-    m_FullSize.setHeight(m_BodyView->height() + kBannerHeight);
-    if (m_IsExpanded)
-        setGeometry(x(), y(), width(), m_FullSize.height());
+    PWBackgroundView* body = made.release();
+    m_BodyView = body;
+    const int w = parentWidget() ? width() : body->width();
+    body->setParent(this);
+    body->setGeometry(0, kBannerHeight, w, body->height());
+    body->setVisible(m_IsExpanded);
+    m_FullSize = QSize(w, body->height() + kBannerHeight);
+    setGeometry(x(), y(), w, m_IsExpanded ? m_FullSize.height() : kBannerHeight);
+    // An expanded pane grew: the stack moves the panes below it.
+    if (m_IsExpanded && m_Action)
+        m_Action(*this);
 }
 
 void PaletteView::collapse()

@@ -5,16 +5,19 @@
 #include <QSize>
 
 #include <functional>
+#include <memory>
 
 namespace Q7_NS {
 
 class GreyGradientBanner;
 class PaletteView;
 
-/// Told after a pane expanded or collapsed (the palette controller records its open state).
+/// Told before a pane expands (a palette makes its body then) and after it expanded or
+/// collapsed (the palette controller records its open state).
 class PWPaletteViewDelegate {
 public:
     virtual ~PWPaletteViewDelegate() = default;
+    virtual void willExpandPaletteView() {}
     virtual void didExpandPaletteView() {}
     virtual void didCollapsePaletteView() {}
 };
@@ -37,17 +40,20 @@ public:
 
     /// The banner's click: collapses an expanded pane, expands a collapsed one.
     void toggle();
-    /// Nothing when already expanded: else the pane grows back to its remembered height, its
-    /// top edge staying, and the action and delegate are told.
+    /// Nothing when already expanded: else the delegate is asked first (a body made on first
+    /// need is made then), the pane grows back to its remembered height, its top edge staying,
+    /// and the action and delegate are told.
     void expand();
     /// Nothing when already collapsed: else the pane shrinks to its banner, remembering its
     /// size, and the action and delegate are told.
     void collapse();
     void setTitle(const QString& title);
     QString title() const;
-    /// A body laid out after its pane was made: the pane takes the body's present height (at
-    /// once when expanded, on the next expand when collapsed).
-    void fitBodyHeight();
+    /// Puts a body made after the pane into the bodiless pane: the body takes the width of the
+    /// pane in its stack (its own while the pane stands alone) and keeps its height, which the
+    /// pane takes (at once when expanded, on the next expand when collapsed). A pane that has
+    /// a body keeps it and the one given is dropped.
+    void setBodyView(std::unique_ptr<PWBackgroundView> body);
 
     /// Called with the pane after every expand and collapse (the manager restacks).
     void setAction(std::function<void(PaletteView&)> action) { m_Action = std::move(action); }

@@ -233,13 +233,16 @@ ParagraphPaletteController::Made ParagraphPaletteController::makeBody()
 }
 
 ParagraphPaletteController::ParagraphPaletteController(QObject* parent)
-    : ParagraphPaletteController(makeBody(), parent)
+    : AppManPaletteController(MadeOnFirstNeed{}, parent)
 {
+    setPaletteTitle(tr(kTitle));
+    setOpenStateDefault(kOpenStateDefault);
+    restoreOpenState();
 }
 
-ParagraphPaletteController::ParagraphPaletteController(Made made, QObject* parent)
-    : AppManPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> ParagraphPaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_TextJustifyMatrixControl = new QButtonGroup(this);
     m_TextJustifyMatrixControl->setExclusive(true);
     for (int tag = kFirstAlignmentTag; tag <= kLastAlignmentTag; ++tag)
@@ -321,12 +324,15 @@ ParagraphPaletteController::ParagraphPaletteController(Made made, QObject* paren
     connectSlider(*m_LeftIndentSliderControl, &ParagraphPaletteController::changeLeftIndentSlider);
     connectSlider(*m_RightIndentSliderControl, &ParagraphPaletteController::changeRightIndentSlider);
 
-    setPaletteTitle(tr(kTitle));
-    setOpenStateDefault(kOpenStateDefault);
     m_CurrentUnits = static_cast<int>(paletteWorkingUnits());
     setupFormatters();
     enableTextControls(false);
-    restoreOpenState();
+    return std::move(made.body);
+}
+
+void ParagraphPaletteController::syncPaletteBody()
+{
+    AppManPaletteController::syncPaletteBody();
     receivePCSelectionChanged();
 }
 
@@ -339,6 +345,7 @@ void ParagraphPaletteController::connectSlider(QSlider& control, void (Paragraph
 
 QAbstractButton* ParagraphPaletteController::alignmentCell(int tag) const
 {
+    makePaletteBodyIfNeeded();
     return m_TextJustifyMatrixControl->button(tag);
 }
 
@@ -383,6 +390,9 @@ TextStyleAccessor* ParagraphPaletteController::textStyleSummary() const
 
 int ParagraphPaletteController::convertLocalLineSpacingToQ7(float localValue) const
 {
+    makePaletteBodyIfNeeded();
+    // The spacing type is the one the last load found.
+    makePaletteBodyIfNeeded();
     const long tenths = std::lround(10.0 * static_cast<double>(localValue));
     const long value = m_CurrentLineSpacingType == ParagraphLayoutAttributes::Scaled ? 10 * tenths : tenths;
     // The paragraph keeps 16 bits: a value beyond them would come back with the wrong sign.
@@ -569,12 +579,14 @@ void ParagraphPaletteController::loadTextControlValues()
 
 void ParagraphPaletteController::changeTextAlignOrJustify()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(
         std::make_unique<SelectionCMD_SetJustification>(typeForCell(m_TextJustifyMatrixControl->checkedId())));
 }
 
 void ParagraphPaletteController::changeEnableTopOfColumn()
 {
+    makePaletteBodyIfNeeded();
     const TextStyleAccessor* summary = hasTextSelection() ? textStyleSummary() : nullptr;
     const bool on = summary != nullptr && summary->getParaStyle().layout.top_of_container;
     sendToCurrentDocument(std::make_unique<SelectionCMD_TextSetTopOfContainer>(
@@ -583,6 +595,7 @@ void ParagraphPaletteController::changeEnableTopOfColumn()
 
 void ParagraphPaletteController::changeEnableHyphenation()
 {
+    makePaletteBodyIfNeeded();
     const TextStyleAccessor* summary = hasTextSelection() ? textStyleSummary() : nullptr;
     const bool on = summary != nullptr && summary->getParaStyle().layout.hyphenate;
     sendToCurrentDocument(
@@ -591,12 +604,14 @@ void ParagraphPaletteController::changeEnableHyphenation()
 
 void ParagraphPaletteController::changeTabstopDistText()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphTabStopDist>(
         static_cast<double>(typedMillimetres(*m_TabstopDistTextControl))));
 }
 
 void ParagraphPaletteController::changeTabstopDistStepper()
 {
+    makePaletteBodyIfNeeded();
     const float millimetres =
         stepUnitValueToMillimetres(m_TabstopDistTextControl->formatter(), *m_TabstopDistStepperControl,
                                    static_cast<unsigned>(m_CurrentUnits), m_TabStopDist);
@@ -605,6 +620,7 @@ void ParagraphPaletteController::changeTabstopDistStepper()
 
 void ParagraphPaletteController::changeSpaceBeforeParaSlider()
 {
+    makePaletteBodyIfNeeded();
     m_SpaceBeforeParaInPoints = m_SpaceBeforeParaSliderControl->value();
     sendToCurrentDocument(
         std::make_unique<SelectionCMD_SetSpaceBeforeParagraph>(pointsToMillimetres(m_SpaceBeforeParaInPoints)));
@@ -612,6 +628,7 @@ void ParagraphPaletteController::changeSpaceBeforeParaSlider()
 
 void ParagraphPaletteController::changeSpaceBeforeParaText()
 {
+    makePaletteBodyIfNeeded();
     m_SpaceBeforeParaInPoints = m_SpaceBeforeParaTextControl->intValue();
     sendToCurrentDocument(
         std::make_unique<SelectionCMD_SetSpaceBeforeParagraph>(pointsToMillimetres(m_SpaceBeforeParaInPoints)));
@@ -619,6 +636,7 @@ void ParagraphPaletteController::changeSpaceBeforeParaText()
 
 void ParagraphPaletteController::changeSpaceBeforeParaStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperIntValue(m_SpaceBeforeParaInPoints, *m_SpaceBeforeParaTextControl, *m_SpaceBeforeParaStepperControl);
     // A step past the field's bounds leaves the field as it was, which for a mixed selection is
     // empty over a value from an earlier one: the kept value is what the step means.
@@ -628,6 +646,7 @@ void ParagraphPaletteController::changeSpaceBeforeParaStepper()
 
 void ParagraphPaletteController::changeSpaceAfterParaSlider()
 {
+    makePaletteBodyIfNeeded();
     m_SpaceAfterParaInPoints = m_SpaceAfterParaSliderControl->value();
     sendToCurrentDocument(
         std::make_unique<SelectionCMD_SetSpaceAfterParagraph>(pointsToMillimetres(m_SpaceAfterParaInPoints)));
@@ -635,6 +654,7 @@ void ParagraphPaletteController::changeSpaceAfterParaSlider()
 
 void ParagraphPaletteController::changeSpaceAfterParaText()
 {
+    makePaletteBodyIfNeeded();
     m_SpaceAfterParaInPoints = m_SpaceAfterParaTextControl->intValue();
     sendToCurrentDocument(
         std::make_unique<SelectionCMD_SetSpaceAfterParagraph>(pointsToMillimetres(m_SpaceAfterParaInPoints)));
@@ -642,6 +662,7 @@ void ParagraphPaletteController::changeSpaceAfterParaText()
 
 void ParagraphPaletteController::changeSpaceAfterParaStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperIntValue(m_SpaceAfterParaInPoints, *m_SpaceAfterParaTextControl, *m_SpaceAfterParaStepperControl);
     // As for the space before: the kept value, never an empty field's.
     sendToCurrentDocument(
@@ -655,18 +676,21 @@ void ParagraphPaletteController::sendLineSpacing(int value, int type)
 
 void ParagraphPaletteController::changeLineSpaceText()
 {
+    makePaletteBodyIfNeeded();
     sendLineSpacing(convertLocalLineSpacingToQ7(static_cast<float>(m_LineSpaceTextControl->floatValue())),
                     m_CurrentLineSpacingType);
 }
 
 void ParagraphPaletteController::changeLineSpaceSlider()
 {
+    makePaletteBodyIfNeeded();
     const float local = logSliderValue(*m_LineSpaceSliderControl, m_LineSpaceTextControl->formatter());
     sendLineSpacing(convertLocalLineSpacingToQ7(local), m_CurrentLineSpacingType);
 }
 
 void ParagraphPaletteController::changeLineSpaceStepper()
 {
+    makePaletteBodyIfNeeded();
     auto step = static_cast<float>(m_LineSpaceStepperControl->floatValue());
     if (m_CurrentLineSpacingType == ParagraphLayoutAttributes::Scaled)
         step *= 0.1F;
@@ -683,6 +707,7 @@ void ParagraphPaletteController::changeLineSpaceStepper()
 
 void ParagraphPaletteController::changeLineSpacePopup()
 {
+    makePaletteBodyIfNeeded();
     const int item = m_LineSpacingTypeControl->currentIndex();
     const int kind = item == kMultipleItem ? ParagraphLayoutAttributes::Scaled
                      : item == kExactItem  ? ParagraphLayoutAttributes::Absolute
@@ -703,18 +728,21 @@ void ParagraphPaletteController::changeLineSpacePopup()
 
 void ParagraphPaletteController::changeFirstIndentSlider()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(
         std::make_unique<SelectionCMD_SetParagraphFirstIndent>(static_cast<double>(m_FirstIndentSliderControl->value())));
 }
 
 void ParagraphPaletteController::changeFirstIndentText()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphFirstIndent>(
         static_cast<double>(typedMillimetres(*m_FirstIndentTextControl))));
 }
 
 void ParagraphPaletteController::changeFirstIndentStepper()
 {
+    makePaletteBodyIfNeeded();
     const float millimetres =
         stepUnitValueToMillimetres(m_FirstIndentTextControl->formatter(), *m_FirstIndentStepperControl,
                                    static_cast<unsigned>(m_CurrentUnits), m_FirstIndent);
@@ -723,18 +751,21 @@ void ParagraphPaletteController::changeFirstIndentStepper()
 
 void ParagraphPaletteController::changeLeftIndentSlider()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(
         std::make_unique<SelectionCMD_SetParagraphLeftIndent>(static_cast<double>(m_LeftIndentSliderControl->value())));
 }
 
 void ParagraphPaletteController::changeLeftIndentText()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphLeftIndent>(
         static_cast<double>(typedMillimetres(*m_LeftIndentTextControl))));
 }
 
 void ParagraphPaletteController::changeLeftIndentStepper()
 {
+    makePaletteBodyIfNeeded();
     const float millimetres =
         stepUnitValueToMillimetres(m_LeftIndentTextControl->formatter(), *m_LeftIndentStepperControl,
                                    static_cast<unsigned>(m_CurrentUnits), m_LeftIndent);
@@ -743,18 +774,21 @@ void ParagraphPaletteController::changeLeftIndentStepper()
 
 void ParagraphPaletteController::changeRightIndentSlider()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphRightIndent>(
         static_cast<double>(m_RightIndentSliderControl->value())));
 }
 
 void ParagraphPaletteController::changeRightIndentText()
 {
+    makePaletteBodyIfNeeded();
     sendToCurrentDocument(std::make_unique<SelectionCMD_SetParagraphRightIndent>(
         static_cast<double>(typedMillimetres(*m_RightIndentTextControl))));
 }
 
 void ParagraphPaletteController::changeRightIndentStepper()
 {
+    makePaletteBodyIfNeeded();
     const float millimetres =
         stepUnitValueToMillimetres(m_RightIndentTextControl->formatter(), *m_RightIndentStepperControl,
                                    static_cast<unsigned>(m_CurrentUnits), m_RightIndent);

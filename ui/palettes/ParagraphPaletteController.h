@@ -40,32 +40,32 @@ public:
     ~ParagraphPaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    QButtonGroup& textJustifyMatrix() const { return *m_TextJustifyMatrixControl; }
+    QButtonGroup& textJustifyMatrix() const { return madeControl(m_TextJustifyMatrixControl); }
     /// The alignment cell of the tag; null for another tag.
     QAbstractButton* alignmentCell(int tag) const;
-    QCheckBox& enableTopOfColumn() const { return *m_EnableTopOfColumn; }
-    QCheckBox& enableHyphenation() const { return *m_EnableHyphenation; }
-    PWNumberField& tabstopDistText() const { return *m_TabstopDistTextControl; }
-    PWStepper& tabstopDistStepper() const { return *m_TabstopDistStepperControl; }
-    QSlider& spaceBeforeParaSlider() const { return *m_SpaceBeforeParaSliderControl; }
-    PWNumberField& spaceBeforeParaText() const { return *m_SpaceBeforeParaTextControl; }
-    PWStepper& spaceBeforeParaStepper() const { return *m_SpaceBeforeParaStepperControl; }
-    QSlider& spaceAfterParaSlider() const { return *m_SpaceAfterParaSliderControl; }
-    PWNumberField& spaceAfterParaText() const { return *m_SpaceAfterParaTextControl; }
-    PWStepper& spaceAfterParaStepper() const { return *m_SpaceAfterParaStepperControl; }
-    QSlider& lineSpaceSlider() const { return *m_LineSpaceSliderControl; }
-    PWNumberField& lineSpaceText() const { return *m_LineSpaceTextControl; }
-    PWStepper& lineSpaceStepper() const { return *m_LineSpaceStepperControl; }
-    QComboBox& lineSpacingType() const { return *m_LineSpacingTypeControl; }
-    QSlider& firstIndentSlider() const { return *m_FirstIndentSliderControl; }
-    PWNumberField& firstIndentText() const { return *m_FirstIndentTextControl; }
-    PWStepper& firstIndentStepper() const { return *m_FirstIndentStepperControl; }
-    QSlider& leftIndentSlider() const { return *m_LeftIndentSliderControl; }
-    PWNumberField& leftIndentText() const { return *m_LeftIndentTextControl; }
-    PWStepper& leftIndentStepper() const { return *m_LeftIndentStepperControl; }
-    QSlider& rightIndentSlider() const { return *m_RightIndentSliderControl; }
-    PWNumberField& rightIndentText() const { return *m_RightIndentTextControl; }
-    PWStepper& rightIndentStepper() const { return *m_RightIndentStepperControl; }
+    QCheckBox& enableTopOfColumn() const { return madeControl(m_EnableTopOfColumn); }
+    QCheckBox& enableHyphenation() const { return madeControl(m_EnableHyphenation); }
+    PWNumberField& tabstopDistText() const { return madeControl(m_TabstopDistTextControl); }
+    PWStepper& tabstopDistStepper() const { return madeControl(m_TabstopDistStepperControl); }
+    QSlider& spaceBeforeParaSlider() const { return madeControl(m_SpaceBeforeParaSliderControl); }
+    PWNumberField& spaceBeforeParaText() const { return madeControl(m_SpaceBeforeParaTextControl); }
+    PWStepper& spaceBeforeParaStepper() const { return madeControl(m_SpaceBeforeParaStepperControl); }
+    QSlider& spaceAfterParaSlider() const { return madeControl(m_SpaceAfterParaSliderControl); }
+    PWNumberField& spaceAfterParaText() const { return madeControl(m_SpaceAfterParaTextControl); }
+    PWStepper& spaceAfterParaStepper() const { return madeControl(m_SpaceAfterParaStepperControl); }
+    QSlider& lineSpaceSlider() const { return madeControl(m_LineSpaceSliderControl); }
+    PWNumberField& lineSpaceText() const { return madeControl(m_LineSpaceTextControl); }
+    PWStepper& lineSpaceStepper() const { return madeControl(m_LineSpaceStepperControl); }
+    QComboBox& lineSpacingType() const { return madeControl(m_LineSpacingTypeControl); }
+    QSlider& firstIndentSlider() const { return madeControl(m_FirstIndentSliderControl); }
+    PWNumberField& firstIndentText() const { return madeControl(m_FirstIndentTextControl); }
+    PWStepper& firstIndentStepper() const { return madeControl(m_FirstIndentStepperControl); }
+    QSlider& leftIndentSlider() const { return madeControl(m_LeftIndentSliderControl); }
+    PWNumberField& leftIndentText() const { return madeControl(m_LeftIndentTextControl); }
+    PWStepper& leftIndentStepper() const { return madeControl(m_LeftIndentStepperControl); }
+    QSlider& rightIndentSlider() const { return madeControl(m_RightIndentSliderControl); }
+    PWNumberField& rightIndentText() const { return madeControl(m_RightIndentTextControl); }
+    PWStepper& rightIndentStepper() const { return madeControl(m_RightIndentStepperControl); }
 
     /// A line spacing as shown (a multiple, or points) in the stored form of the current kind:
     /// per cent for multiples (one decimal kept), tenths of a point otherwise, within 16 bits.
@@ -103,8 +103,10 @@ public slots:
 
 private:
     struct Made;
-    ParagraphPaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
+    /// The context's state, then the text selection's, as a palette made at the start loads.
+    void syncPaletteBody() override;
 
     /// The context has a text selection; a caret is enough.
     bool hasTextSelection() const;
@@ -122,32 +124,32 @@ private:
     float typedMillimetres(const PWNumberField& field) const;
     void sendLineSpacing(int value, int type);
 
-    QButtonGroup* m_TextJustifyMatrixControl;
-    QCheckBox* m_EnableTopOfColumn;
-    QCheckBox* m_EnableHyphenation;
-    PWNumberField* m_TabstopDistTextControl;
-    PWStepper* m_TabstopDistStepperControl;
-    QSlider* m_SpaceBeforeParaSliderControl;
-    PWNumberField* m_SpaceBeforeParaTextControl;
-    PWStepper* m_SpaceBeforeParaStepperControl;
-    QSlider* m_SpaceAfterParaSliderControl;
-    PWNumberField* m_SpaceAfterParaTextControl;
-    PWStepper* m_SpaceAfterParaStepperControl;
-    QSlider* m_LineSpaceSliderControl;
-    PWNumberField* m_LineSpaceTextControl;
-    PWStepper* m_LineSpaceStepperControl;
-    QComboBox* m_LineSpacingTypeControl;
+    QButtonGroup* m_TextJustifyMatrixControl = nullptr;
+    QCheckBox* m_EnableTopOfColumn = nullptr;
+    QCheckBox* m_EnableHyphenation = nullptr;
+    PWNumberField* m_TabstopDistTextControl = nullptr;
+    PWStepper* m_TabstopDistStepperControl = nullptr;
+    QSlider* m_SpaceBeforeParaSliderControl = nullptr;
+    PWNumberField* m_SpaceBeforeParaTextControl = nullptr;
+    PWStepper* m_SpaceBeforeParaStepperControl = nullptr;
+    QSlider* m_SpaceAfterParaSliderControl = nullptr;
+    PWNumberField* m_SpaceAfterParaTextControl = nullptr;
+    PWStepper* m_SpaceAfterParaStepperControl = nullptr;
+    QSlider* m_LineSpaceSliderControl = nullptr;
+    PWNumberField* m_LineSpaceTextControl = nullptr;
+    PWStepper* m_LineSpaceStepperControl = nullptr;
+    QComboBox* m_LineSpacingTypeControl = nullptr;
     PWNumberFormatter m_ScaledLineSpacingFormatter;
     PWNumberFormatter m_ExactLineSpacingFormatter;
-    QSlider* m_FirstIndentSliderControl;
-    PWNumberField* m_FirstIndentTextControl;
-    PWStepper* m_FirstIndentStepperControl;
-    QSlider* m_LeftIndentSliderControl;
-    PWNumberField* m_LeftIndentTextControl;
-    PWStepper* m_LeftIndentStepperControl;
-    QSlider* m_RightIndentSliderControl;
-    PWNumberField* m_RightIndentTextControl;
-    PWStepper* m_RightIndentStepperControl;
+    QSlider* m_FirstIndentSliderControl = nullptr;
+    PWNumberField* m_FirstIndentTextControl = nullptr;
+    PWStepper* m_FirstIndentStepperControl = nullptr;
+    QSlider* m_LeftIndentSliderControl = nullptr;
+    PWNumberField* m_LeftIndentTextControl = nullptr;
+    PWStepper* m_LeftIndentStepperControl = nullptr;
+    QSlider* m_RightIndentSliderControl = nullptr;
+    PWNumberField* m_RightIndentTextControl = nullptr;
+    PWStepper* m_RightIndentStepperControl = nullptr;
 
     float m_TabStopDist = 0.0F;
     float m_FirstIndent = 0.0F;

@@ -70,12 +70,12 @@ void QCInspectorController::windowDidLoad()
     }
     m_PaletteManager->setBannerImagesUsingNormalImage(InterfaceImage::named("inspector_palette_banner_bg_1x20"),
                                                       InterfaceImage::named("inspector_palette_banner_bg_d_1x20"));
+    // Most bodies are made when their pane is first opened: each is given the fill then.
     for (const auto& controller : m_PaletteManager->paletteControllers()) {
-        if (PWBackgroundView* body = controller->paletteView().bodyView()) {
-            body->setBgFillOn(true);
-            body->setBgFillType(PWBackgroundView::kSolidFill);
-            body->setReallyOpaque(true);
-        }
+        if (PWBackgroundView* body = controller->paletteView().bodyView())
+            fillPaletteBody(*body);
+        connect(controller.get(), &PaletteController::paletteBodyMade, this,
+                [](PWBackgroundView* body) { fillPaletteBody(*body); });
     }
     for (PWBackgroundView* view : {&m_PaletteManager->paletteHolderView(), static_cast<PWBackgroundView*>(m_PaletteManager)}) {
         view->setBgFillOn(true);
@@ -88,6 +88,14 @@ void QCInspectorController::windowDidLoad()
                 visible.isEmpty() ? height() : visible.height());
     // A place the user left the panel at replaces the one above whenever it is shown.
     WindowFrameMemory::remember(this, QString::fromUtf8(kFrameAutosaveName));
+}
+
+void QCInspectorController::fillPaletteBody(PWBackgroundView& body)
+{
+    body.setBgFillOn(true);
+    body.setBgFillType(PWBackgroundView::kSolidFill);
+    body.setReallyOpaque(true);
+    body.setBgFillColour1(PW_UIColourManager::inspectorPaletteBackgroundColour());
 }
 
 void QCInspectorController::applyBackgroundColours()

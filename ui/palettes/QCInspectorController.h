@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class PWBackgroundView;
+
 namespace Q7_NS {
 
 class PaletteManager;
@@ -38,8 +40,11 @@ private:
     /// Appends the registered palettes in their order, gives them the banner images and the
     /// panel's colours and puts the panel against the right edge of the main screen.
     void windowDidLoad();
-    /// The panel's and the palettes' backgrounds in the colours of the appearance now.
+    /// The panel's and the palettes' backgrounds in the colours of the appearance now; a body
+    /// made later takes its colour when it is made.
     void applyBackgroundColours();
+    /// A palette's body filled in the colour of the appearance now.
+    static void fillPaletteBody(PWBackgroundView& body);
 
     PaletteManager* m_PaletteManager;
 };

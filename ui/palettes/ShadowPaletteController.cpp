@@ -99,13 +99,14 @@ ShadowPaletteController::Made ShadowPaletteController::makeBody()
 }
 
 ShadowPaletteController::ShadowPaletteController(QObject* parent)
-    : ShadowPaletteController(makeBody(), parent)
+    : GraphicPaletteController(MadeOnFirstNeed{}, parent)
 {
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-ShadowPaletteController::ShadowPaletteController(Made made, QObject* parent)
-    : GraphicPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> ShadowPaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_HasShadowControl = made.hasShadowControl;
     m_ShadowColourControl = made.shadowColourControl;
     m_ShadowAngleTextControl = made.shadowAngleTextControl;
@@ -128,8 +129,7 @@ ShadowPaletteController::ShadowPaletteController(Made made, QObject* parent)
     connect(m_ShadowBlurSliderControl, &QSlider::valueChanged, this, &C::changeShadowBlurSlider);
     connect(m_ShadowOpacityTextControl, &PWNumberField::valueCommitted, this, &C::changeShadowOpacityText);
     connect(m_ShadowOpacitySliderControl, &QSlider::valueChanged, this, &C::changeShadowOpacitySlider);
-
-    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 ShadowPaletteController::~ShadowPaletteController() = default;
@@ -217,6 +217,7 @@ void ShadowPaletteController::clearControls()
 
 void ShadowPaletteController::changeHasShadowButton()
 {
+    makePaletteBodyIfNeeded();
     if (!hasSelectedGraphics())
         return;
     bool hasShadow = false;
@@ -226,46 +227,55 @@ void ShadowPaletteController::changeHasShadowButton()
 
 void ShadowPaletteController::changeShadowColour()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetShadowColour>(engineColourFromWellColour(m_ShadowColourControl->colour()));
 }
 
 void ShadowPaletteController::changeShadowAngleSlider()
 {
+    makePaletteBodyIfNeeded();
     sendAngle(m_ShadowAngleSliderControl->value());
 }
 
 void ShadowPaletteController::changeShadowAngleText()
 {
+    makePaletteBodyIfNeeded();
     sendAngle(m_ShadowAngleTextControl->intValue());
 }
 
 void ShadowPaletteController::changeShadowOffsetText()
 {
+    makePaletteBodyIfNeeded();
     sendOffset(m_ShadowOffsetTextControl->intValue());
 }
 
 void ShadowPaletteController::changeShadowOffsetSlider()
 {
+    makePaletteBodyIfNeeded();
     sendOffset(m_ShadowOffsetSliderControl->value());
 }
 
 void ShadowPaletteController::changeShadowBlurText()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlurTextControl->intValue()));
 }
 
 void ShadowPaletteController::changeShadowBlurSlider()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetShadowBlur>(static_cast<double>(m_ShadowBlurSliderControl->value()));
 }
 
 void ShadowPaletteController::changeShadowOpacityText()
 {
+    makePaletteBodyIfNeeded();
     sendOpacity(m_ShadowOpacityTextControl->intValue());
 }
 
 void ShadowPaletteController::changeShadowOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     sendOpacity(m_ShadowOpacitySliderControl->value());
 }
 

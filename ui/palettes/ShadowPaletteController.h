@@ -26,16 +26,16 @@ public:
     ~ShadowPaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    PWTriStateSwitch& hasShadowControl() const { return *m_HasShadowControl; }
-    PWColourWell& shadowColourControl() const { return *m_ShadowColourControl; }
-    PWNumberField& shadowAngleTextControl() const { return *m_ShadowAngleTextControl; }
-    QSlider& shadowAngleSliderControl() const { return *m_ShadowAngleSliderControl; }
-    PWNumberField& shadowOffsetTextControl() const { return *m_ShadowOffsetTextControl; }
-    QSlider& shadowOffsetSliderControl() const { return *m_ShadowOffsetSliderControl; }
-    PWNumberField& shadowBlurTextControl() const { return *m_ShadowBlurTextControl; }
-    QSlider& shadowBlurSliderControl() const { return *m_ShadowBlurSliderControl; }
-    PWNumberField& shadowOpacityTextControl() const { return *m_ShadowOpacityTextControl; }
-    QSlider& shadowOpacitySliderControl() const { return *m_ShadowOpacitySliderControl; }
+    PWTriStateSwitch& hasShadowControl() const { return madeControl(m_HasShadowControl); }
+    PWColourWell& shadowColourControl() const { return madeControl(m_ShadowColourControl); }
+    PWNumberField& shadowAngleTextControl() const { return madeControl(m_ShadowAngleTextControl); }
+    QSlider& shadowAngleSliderControl() const { return madeControl(m_ShadowAngleSliderControl); }
+    PWNumberField& shadowOffsetTextControl() const { return madeControl(m_ShadowOffsetTextControl); }
+    QSlider& shadowOffsetSliderControl() const { return madeControl(m_ShadowOffsetSliderControl); }
+    PWNumberField& shadowBlurTextControl() const { return madeControl(m_ShadowBlurTextControl); }
+    QSlider& shadowBlurSliderControl() const { return madeControl(m_ShadowBlurSliderControl); }
+    PWNumberField& shadowOpacityTextControl() const { return madeControl(m_ShadowOpacityTextControl); }
+    QSlider& shadowOpacitySliderControl() const { return madeControl(m_ShadowOpacitySliderControl); }
 
 public slots:
     void changeHasShadowButton();
@@ -51,8 +51,8 @@ public slots:
 
 private:
     struct Made;
-    ShadowPaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     void loadGraphicsControlValues() override;
     void enableGraphicsControls(bool enable) override;
@@ -62,16 +62,16 @@ private:
     void sendOffset(int points);
     void sendOpacity(int percent);
 
-    PWTriStateSwitch* m_HasShadowControl;
-    PWColourWell* m_ShadowColourControl;
-    PWNumberField* m_ShadowAngleTextControl;
-    QSlider* m_ShadowAngleSliderControl;
-    PWNumberField* m_ShadowOffsetTextControl;
-    QSlider* m_ShadowOffsetSliderControl;
-    PWNumberField* m_ShadowBlurTextControl;
-    QSlider* m_ShadowBlurSliderControl;
-    PWNumberField* m_ShadowOpacityTextControl;
-    QSlider* m_ShadowOpacitySliderControl;
+    PWTriStateSwitch* m_HasShadowControl = nullptr;
+    PWColourWell* m_ShadowColourControl = nullptr;
+    PWNumberField* m_ShadowAngleTextControl = nullptr;
+    QSlider* m_ShadowAngleSliderControl = nullptr;
+    PWNumberField* m_ShadowOffsetTextControl = nullptr;
+    QSlider* m_ShadowOffsetSliderControl = nullptr;
+    PWNumberField* m_ShadowBlurTextControl = nullptr;
+    QSlider* m_ShadowBlurSliderControl = nullptr;
+    PWNumberField* m_ShadowOpacityTextControl = nullptr;
+    QSlider* m_ShadowOpacitySliderControl = nullptr;
 };
 
 } // namespace Q7_NS

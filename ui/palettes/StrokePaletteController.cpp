@@ -125,13 +125,14 @@ StrokePaletteController::Made StrokePaletteController::makeBody()
 }
 
 StrokePaletteController::StrokePaletteController(QObject* parent)
-    : StrokePaletteController(makeBody(), parent)
+    : GraphicPaletteController(MadeOnFirstNeed{}, parent)
 {
+    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
 }
 
-StrokePaletteController::StrokePaletteController(Made made, QObject* parent)
-    : GraphicPaletteController(std::move(made.body), parent)
+std::unique_ptr<PWBackgroundView> StrokePaletteController::makePaletteBody()
 {
+    Made made = makeBody();
     m_EnableStroke = made.enableStroke;
     m_TypeControl = made.type;
     m_JoinStyleControl = made.joinStyle;
@@ -166,8 +167,7 @@ StrokePaletteController::StrokePaletteController(Made made, QObject* parent)
     connect(m_ColourControl, &PWColourWell::colourChosen, this, &StrokePaletteController::changeColour);
     connect(m_OpacitySliderControl, &QSlider::valueChanged, this, &StrokePaletteController::changeOpacitySlider);
     connect(m_OpacityTextControl, &PWNumberField::valueCommitted, this, &StrokePaletteController::changeOpacityText);
-
-    finishGraphicSetUp(tr(kTitle), kOpenStateDefault);
+    return std::move(made.body);
 }
 
 StrokePaletteController::~StrokePaletteController() = default;
@@ -257,6 +257,7 @@ void StrokePaletteController::clearControls()
 
 void StrokePaletteController::changeEnableStroke()
 {
+    makePaletteBodyIfNeeded();
     if (!hasSelectedGraphics())
         return;
     bool hasStroke = false;
@@ -266,58 +267,68 @@ void StrokePaletteController::changeEnableStroke()
 
 void StrokePaletteController::changeType()
 {
+    makePaletteBodyIfNeeded();
     if (const int index = m_TypeControl->currentIndex(); index >= 0)
         sendGraphicCommand<GraphicOp_SetStrokeType>(index);
 }
 
 void StrokePaletteController::changeJoinStyle()
 {
+    makePaletteBodyIfNeeded();
     if (const int index = m_JoinStyleControl->currentIndex(); index >= 0)
         sendGraphicCommand<GraphicOp_SetJoinStyle>(index);
 }
 
 void StrokePaletteController::changeFirstEndStyle()
 {
+    makePaletteBodyIfNeeded();
     if (const int index = m_EndStyleFirstControl->currentIndex(); index >= 0)
         sendGraphicCommand<GraphicOp_SetFirstCombinedEndStyle>(index);
 }
 
 void StrokePaletteController::changeLastEndStyle()
 {
+    makePaletteBodyIfNeeded();
     if (const int index = m_EndStyleLastControl->currentIndex(); index >= 0)
         sendGraphicCommand<GraphicOp_SetLastCombinedEndStyle>(index);
 }
 
 void StrokePaletteController::changeWidthSlider()
 {
+    makePaletteBodyIfNeeded();
     const float points = logSliderValue(*m_WidthSliderControl, m_WidthTextControl->formatter());
     sendGraphicCommand<GraphicOp_SetStrokeWidth>(millimetresFromPoints(points));
 }
 
 void StrokePaletteController::changeWidthText()
 {
+    makePaletteBodyIfNeeded();
     m_StrokeWidth = static_cast<float>(m_WidthTextControl->floatValue());
     sendGraphicCommand<GraphicOp_SetStrokeWidth>(millimetresFromPoints(m_StrokeWidth));
 }
 
 void StrokePaletteController::changeWidthStepper()
 {
+    makePaletteBodyIfNeeded();
     setStepperFloatValue(m_StrokeWidth, *m_WidthTextControl, *m_WidthStepperControl);
     sendGraphicCommand<GraphicOp_SetStrokeWidth>(millimetresFromPoints(m_StrokeWidth));
 }
 
 void StrokePaletteController::changeColour()
 {
+    makePaletteBodyIfNeeded();
     sendGraphicCommand<GraphicOp_SetStrokeColour>(engineColourFromWellColour(m_ColourControl->colour()));
 }
 
 void StrokePaletteController::changeOpacitySlider()
 {
+    makePaletteBodyIfNeeded();
     sendOpacity(m_OpacitySliderControl->value());
 }
 
 void StrokePaletteController::changeOpacityText()
 {
+    makePaletteBodyIfNeeded();
     sendOpacity(m_OpacityTextControl->intValue());
 }
 

@@ -28,17 +28,17 @@ public:
     ~StrokePaletteController() override;
 
     // The palette's controls, as its layout made them; tests work them as a user does.
-    PWTriStateSwitch& enableStroke() const { return *m_EnableStroke; }
-    QComboBox& typeControl() const { return *m_TypeControl; }
-    QComboBox& joinStyleControl() const { return *m_JoinStyleControl; }
-    QComboBox& endStyleFirstControl() const { return *m_EndStyleFirstControl; }
-    QComboBox& endStyleLastControl() const { return *m_EndStyleLastControl; }
-    QSlider& widthSliderControl() const { return *m_WidthSliderControl; }
-    PWNumberField& widthTextControl() const { return *m_WidthTextControl; }
-    PWStepper& widthStepperControl() const { return *m_WidthStepperControl; }
-    PWColourWell& colourControl() const { return *m_ColourControl; }
-    QSlider& opacitySliderControl() const { return *m_OpacitySliderControl; }
-    PWNumberField& opacityTextControl() const { return *m_OpacityTextControl; }
+    PWTriStateSwitch& enableStroke() const { return madeControl(m_EnableStroke); }
+    QComboBox& typeControl() const { return madeControl(m_TypeControl); }
+    QComboBox& joinStyleControl() const { return madeControl(m_JoinStyleControl); }
+    QComboBox& endStyleFirstControl() const { return madeControl(m_EndStyleFirstControl); }
+    QComboBox& endStyleLastControl() const { return madeControl(m_EndStyleLastControl); }
+    QSlider& widthSliderControl() const { return madeControl(m_WidthSliderControl); }
+    PWNumberField& widthTextControl() const { return madeControl(m_WidthTextControl); }
+    PWStepper& widthStepperControl() const { return madeControl(m_WidthStepperControl); }
+    PWColourWell& colourControl() const { return madeControl(m_ColourControl); }
+    QSlider& opacitySliderControl() const { return madeControl(m_OpacitySliderControl); }
+    PWNumberField& opacityTextControl() const { return madeControl(m_OpacityTextControl); }
 
 public slots:
     void changeEnableStroke();
@@ -55,8 +55,8 @@ public slots:
 
 private:
     struct Made;
-    StrokePaletteController(Made made, QObject* parent);
     static Made makeBody();
+    std::unique_ptr<PWBackgroundView> makePaletteBody() override;
 
     void loadGraphicsControlValues() override;
     void enableGraphicsControls(bool enable) override;
@@ -64,17 +64,17 @@ private:
     void clearControls();
     void sendOpacity(int percent);
 
-    PWTriStateSwitch* m_EnableStroke;
-    QComboBox* m_TypeControl;
-    QComboBox* m_JoinStyleControl;
-    QComboBox* m_EndStyleFirstControl;
-    QComboBox* m_EndStyleLastControl;
-    QSlider* m_WidthSliderControl;
-    PWNumberField* m_WidthTextControl;
-    PWStepper* m_WidthStepperControl;
-    PWColourWell* m_ColourControl;
-    QSlider* m_OpacitySliderControl;
-    PWNumberField* m_OpacityTextControl;
+    PWTriStateSwitch* m_EnableStroke = nullptr;
+    QComboBox* m_TypeControl = nullptr;
+    QComboBox* m_JoinStyleControl = nullptr;
+    QComboBox* m_EndStyleFirstControl = nullptr;
+    QComboBox* m_EndStyleLastControl = nullptr;
+    QSlider* m_WidthSliderControl = nullptr;
+    PWNumberField* m_WidthTextControl = nullptr;
+    PWStepper* m_WidthStepperControl = nullptr;
+    PWColourWell* m_ColourControl = nullptr;
+    QSlider* m_OpacitySliderControl = nullptr;
+    PWNumberField* m_OpacityTextControl = nullptr;
 
     // The width the stepper steps from: the field may be empty while graphics differ.
     float m_StrokeWidth = 0.0F;
