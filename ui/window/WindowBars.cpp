@@ -931,6 +931,9 @@ void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
             group.trigger->setStyleSheet(action.m_Active ? activeTriggerStyle() : triggerStyle());
         }
         group.message->setText(QString::fromStdString(action.m_Message));
+        // The bar's layout keeps each box's size until the box says it changed: a hint written
+        // over a shorter one would otherwise be cut.
+        group.box->updateGeometry();
     }
     m_actionCount = std::min(actions.size(), m_groups.size());
     fitGroups();

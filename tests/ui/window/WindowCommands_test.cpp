@@ -624,6 +624,18 @@ TEST(ToolInfoBar, ShowsTheToolsNameMessageAndAtMostNineActions)
     bar.resize(3000, 30);
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar.group(ToolInfoBar::kGroups - 1)->isVisible()) << "widening shows them again";
+
+    // Hints written over shown ones in place, each longer than the one before it, show whole.
+    tool.actions.assign(3, PWToolUserAction::shiftClickWithMsg("short", false, true));
+    bar.receiveToolInfoChange(tool);
+    QCoreApplication::processEvents();
+    tool.actions.assign(3, PWToolUserAction::shiftClickWithMsg("drag and drop selection", false, true));
+    bar.receiveToolInfoChange(tool);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(bar.group(i)->isVisible()) << i;
+        EXPECT_GE(bar.message(i)->width(), bar.message(i)->sizeHint().width()) << "hint " << i << " is cut";
+    }
 }
 
 TEST_F(WindowCommandsTest, FlowExportFailuresAlertWithTheReasonAndLeaveNoFileBehind)
