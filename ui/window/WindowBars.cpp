@@ -950,9 +950,9 @@ void ToolInfoBar::fitGroups()
 {
     const QMargins margins = layout()->contentsMargins();
     const int spacing = layout()->spacing();
-    int used = margins.left() + margins.right() + m_toolName->sizeHint().width() + spacing;
-    if (!m_message->text().isEmpty())
-        used += m_message->sizeHint().width() + spacing;
+    // As the layout counts: the message stays in it when empty, with the spacing on each side.
+    int used = margins.left() + margins.right() + m_toolName->sizeHint().width() + spacing +
+               m_message->sizeHint().width();
     bool fits = true;
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
         QWidget* box = m_groups[i].box;
@@ -960,7 +960,7 @@ void ToolInfoBar::fitGroups()
             box->hide();
             continue;
         }
-        used += box->sizeHint().width() + spacing;
+        used += spacing + box->sizeHint().width();
         fits = fits && used <= width();
         box->setVisible(fits);
     }

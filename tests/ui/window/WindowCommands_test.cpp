@@ -56,6 +56,7 @@
 #include <QScrollBar>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QLayout>
 #include <QTest>
 #include <QToolButton>
 
@@ -635,6 +636,23 @@ TEST(ToolInfoBar, ShowsTheToolsNameMessageAndAtMostNineActions)
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(bar.group(i)->isVisible()) << i;
         EXPECT_GE(bar.message(i)->width(), bar.message(i)->sizeHint().width()) << "hint " << i << " is cut";
+    }
+    // A bar a little narrower than the three need shows two whole, with no contextual message
+    // (which keeps its place, and its spacing, in the bar) as with one.
+    for (const std::string message : {"", "Drag to move"}) {
+        tool.message = message;
+        bar.receiveToolInfoChange(tool);
+        bar.resize(3000, 30);
+        QCoreApplication::processEvents();
+        const int needed = bar.layout()->sizeHint().width();
+        bar.resize(needed - 3, 30);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(bar.group(2)->isVisible()) << "message '" << message << "'";
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(bar.group(i)->isVisible()) << i;
+            EXPECT_GE(bar.message(i)->width(), bar.message(i)->sizeHint().width())
+                << "hint " << i << " is cut, message '" << message << "'";
+        }
     }
 }
 
