@@ -161,31 +161,11 @@ public:
     QPushButton& removeOverridesButton() const { return madeControl(m_RemoveOverridesButton); }
 
     /// The values kept between a load and a stepper click (the body made first).
-    float fontSizeInPoints() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_FontSizeInPoints;
-    }
-    float overallOpacity() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_OverallOpacity;
-    }
-    float tracking() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_Tracking;
-    }
-    float hStretch() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_HStretch;
-    }
-    float vStretch() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_VStretch;
-    }
+    float fontSizeInPoints() const { return made(m_FontSizeInPoints); }
+    float overallOpacity() const { return made(m_OverallOpacity); }
+    float tracking() const { return made(m_Tracking); }
+    float hStretch() const { return made(m_HStretch); }
+    float vStretch() const { return made(m_VStretch); }
 
     /// 2 when every font of the selection has a face in the state, 1 when some have, 0 none.
     int checkBoldAvailability(bool state);

@@ -36,21 +36,13 @@ public:
     // The palette's controls, as its layout made them; tests work them as a user does.
     PWTriStateSwitch& enableCorners() const { return madeControl(m_EnableCorners); }
     /// The type button of a fillet type 0 to 7.
-    QToolButton& cornerButton(int type) const
-    {
-        makePaletteBodyIfNeeded();
-        return *m_CornerButtons.at(static_cast<std::size_t>(type));
-    }
+    QToolButton& cornerButton(int type) const { return *made(m_CornerButtons).at(static_cast<std::size_t>(type)); }
     QLabel& roundCornerName() const { return madeControl(m_RoundCornerName); }
     QLabel& straightCornerName() const { return madeControl(m_StraightCornerName); }
     QLabel& loopCornerName() const { return madeControl(m_LoopCornerName); }
     QSlider& smoothSlider() const { return madeControl(m_SmoothSlider); }
     /// The per cent (0) and exact (1) segments of the unit chooser.
-    QToolButton& unitSegment(int segment) const
-    {
-        makePaletteBodyIfNeeded();
-        return *m_UnitSegments.at(static_cast<std::size_t>(segment));
-    }
+    QToolButton& unitSegment(int segment) const { return *made(m_UnitSegments).at(static_cast<std::size_t>(segment)); }
     QWidget& unitTypeChooser() const { return madeControl(m_UnitTypeChooser); }
     /// The selected segment of the unit chooser; -1 when none is.
     int selectedUnitSegment() const;
@@ -59,27 +51,11 @@ public:
     QSlider& filletSizeSlider() const { return madeControl(m_FilletSizeSlider); }
     PWTriStateSwitch& enableMatchAllToSmallest() const { return madeControl(m_EnableMatchAllToSmallest); }
     /// The toggle of an angle range bit 0 to 5.
-    QToolButton& angleButton(int bit) const
-    {
-        makePaletteBodyIfNeeded();
-        return *m_AngleButtons.at(static_cast<std::size_t>(bit));
-    }
+    QToolButton& angleButton(int bit) const { return *made(m_AngleButtons).at(static_cast<std::size_t>(bit)); }
 
-    int currentCachedUnits() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_CurrentCachedUnits;
-    }
-    double currentCachedSize() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_CurrentCachedSize;
-    }
-    double currentCachedMaxPercentSize() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_CurrentCachedMaxPercentSize;
-    }
+    int currentCachedUnits() const { return made(m_CurrentCachedUnits); }
+    double currentCachedSize() const { return made(m_CurrentCachedSize); }
+    double currentCachedMaxPercentSize() const { return made(m_CurrentCachedMaxPercentSize); }
 
 public slots:
     void receivePCSelectionShapeChanged() override;

@@ -63,11 +63,7 @@ public:
     QComboBox& gridAnchorPoint() const { return madeControl(m_GridAnchorPointControl); }
     QLineEdit& titleText() const { return madeControl(m_Title); }
     QLineEdit& authorText() const { return madeControl(m_Author); }
-    int currentUnits() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_CurrentUnits;
-    }
+    int currentUnits() const { return made(m_CurrentUnits); }
 
 public slots:
     void processPCChange() override;

@@ -42,11 +42,7 @@ public:
     PWNumberField& endDistanceText() const { return madeControl(m_EndDistanceTextControl); }
     PWStepper& endDistanceStepper() const { return madeControl(m_EndDistanceStepperControl); }
     PWNumberField& pathLengthText() const { return madeControl(m_PathLengthTextControl); }
-    QLabel* headerMessage() const
-    {
-        makePaletteBodyIfNeeded();
-        return m_HeaderMessage;
-    }
+    QLabel* headerMessage() const { return made(m_HeaderMessage); }
     void setHeaderMessage(QLabel* message)
     {
         makePaletteBodyIfNeeded();

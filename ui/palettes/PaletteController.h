@@ -66,6 +66,13 @@ protected:
         makePaletteBodyIfNeeded();
         return *control;
     }
+    /// A value the body's making or loading sets, the body made first.
+    template <class Value>
+    const Value& made(const Value& value) const
+    {
+        makePaletteBodyIfNeeded();
+        return value;
+    }
 
 private:
     void makePaletteBodyNow();

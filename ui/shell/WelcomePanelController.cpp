@@ -190,14 +190,14 @@ void WelcomePanelController::hideEvent(QHideEvent* event)
 
 void WelcomePanelController::lookForFrame()
 {
-    const QCInspectorController* inspector = QCInspectorControllerSingleton::sharedInstance().window();
-    const bool framed = frameGeometry() != geometry();
-    const bool inspectorFramed =
-        inspector == nullptr || !inspector->isVisible() || inspector->frameGeometry() != inspector->geometry();
     if (!isVisible() || m_frameWatchClock.hasExpired(kFrameWatchMilliseconds)) {
         m_frameWatch.stop();
         return;
     }
+    const QCInspectorController* inspector = QCInspectorControllerSingleton::sharedInstance().window();
+    const bool framed = frameGeometry() != geometry();
+    const bool inspectorFramed =
+        inspector == nullptr || !inspector->isVisible() || inspector->frameGeometry() != inspector->geometry();
     // The inspector often shows a moment after the panel: its frame is waited for a while.
     if (!framed || (!inspectorFramed && !m_frameWatchClock.hasExpired(kInspectorFrameWaitMilliseconds)))
         return;
