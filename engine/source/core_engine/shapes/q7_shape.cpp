@@ -45,7 +45,7 @@ GenericShape::GenericShape(const PWPathDef& path, bool constrained)
     : m_path(path), m_aspectFixed(constrained), m_aspectLocked(constrained)
 {
     storeRatioOrOne();
-    buildVertexGroupControls(*this);
+    forgetControls();
 }
 
 GenericShape::GenericShape(const PWContour_IF& contour, bool constrained)
@@ -68,7 +68,7 @@ GenericShape::GenericShape(const GenericShape& other)
       m_aspectLocked(other.m_aspectLocked)
 {
     storeRatioOrOne();
-    buildVertexGroupControls(*this);
+    forgetControls();
 }
 
 void GenericShape::storeRatioOrOne()
@@ -106,7 +106,7 @@ void GenericShape::completeLoad()
     // The ratio read at the start of the element saw an empty outline; a constrained shape
     // must hold the ratio of the outline it keeps.
     storeRatioOrOne();
-    buildVertexGroupControls(*this);
+    forgetControls();
 }
 
 std::unique_ptr<PWShape_IF> GenericShape::clone() const
@@ -178,18 +178,37 @@ double GenericShape::getAspectRatio() const
     return m_path.bounds().extents.aspectRatio();
 }
 
+PWVertexGroupControls& GenericShape::controls() const
+{
+    if (!m_controlsMade) {
+        // The controls point into the outline's curves, which this shape owns: making them is
+        // no change to the shape, whoever asks.
+        buildVertexGroupControls(const_cast<GenericShape&>(*this));
+        m_controlsMade = true;
+    }
+    return m_controls;
+}
+
+void GenericShape::forgetControls()
+{
+    m_controls.clear();
+    m_controlsMade = false;
+}
+
 const PWVertexGroupControl_IF* GenericShape::getControl(std::size_t index) const
 {
-    if (index >= m_controls.size())
+    PWVertexGroupControls& all = controls();
+    if (index >= all.size())
         throw std::out_of_range("vector::_M_range_check");
-    return &m_controls[index];
+    return &all[index];
 }
 
 PWVertexGroupControl_IF* GenericShape::getControl(std::size_t index)
 {
-    if (index >= m_controls.size())
+    PWVertexGroupControls& all = controls();
+    if (index >= all.size())
         throw std::out_of_range("vector::_M_range_check");
-    return &m_controls[index];
+    return &all[index];
 }
 
 void GenericShape::saveGeometry()
@@ -203,22 +222,24 @@ void GenericShape::restoreGeometry()
     if (!m_hasSavedPath)
         return;
     m_path = m_savedPath;
-    buildVertexGroupControls(*this);
+    forgetControls();
 }
 
 bool GenericShape::isStraightLine() const
 {
-    if (m_controls.size() != 2)
+    const PWVertexGroupControls& all = controls();
+    if (all.size() != 2)
         return false;
-    return m_controls[0].groupCount() == 1 && m_controls[1].groupCount() == 1;
+    return all[0].groupCount() == 1 && all[1].groupCount() == 1;
 }
 
 double GenericShape::getLineAngle() const
 {
     if (!isStraightLine())
         return 0.0;
-    const PWPosition p0 = *m_controls[0].getPrimaryGroup().points.front();
-    const PWPosition p1 = *m_controls[1].getPrimaryGroup().points.front();
+    const PWVertexGroupControls& all = controls();
+    const PWPosition p0 = *all[0].getPrimaryGroup().points.front();
+    const PWPosition p1 = *all[1].getPrimaryGroup().points.front();
     return std::atan2(p1.y - p0.y, p1.x - p0.x);
 }
 
@@ -226,7 +247,7 @@ void GenericShape::assignOutline(const PWPath_IF& path)
 {
     if (&path == &m_path)
         return;
-    m_controls.clear();
+    forgetControls();
     // A path definition hands over its caches as they are; any other path is copied and updated.
     const auto* def = dynamic_cast<const PWPathDef*>(&path);
     m_path = def != nullptr ? *def : PWPathDef(path);

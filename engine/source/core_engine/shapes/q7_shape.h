@@ -112,8 +112,8 @@ public:
     PWPathDef* getEditablePath() override { return &m_path; }
     bool hasEditablePath() const override { return true; }
     bool hasEditableControls() const override { return true; }
-    std::size_t getControlCount() const override { return m_controls.size(); }
-    void copyControls(PWVertexGroupControls& controls) const override { controls = m_controls; }
+    std::size_t getControlCount() const override { return controls().size(); }
+    void copyControls(PWVertexGroupControls& controls) const override { controls = this->controls(); }
     const PWVertexGroupControl_IF* getControl(std::size_t index) const override;
     PWVertexGroupControl_IF* getControl(std::size_t index) override;
     void saveGeometry() override;
@@ -133,6 +133,12 @@ private:
     friend void buildVertexGroupControls(GenericShape& shape);
 
     bool isConstrained() const { return m_aspectFixed || m_aspectLocked; }
+    /// The controls, made from the outline when first asked for since it was last replaced:
+    /// most graphics of a document are never reshaped, and their controls would only take
+    /// room.
+    PWVertexGroupControls& controls() const;
+    /// Drops the controls; the next ask makes them from the outline as it is then.
+    void forgetControls();
     void storeRatioOrOne();
     void scaleContours(double x, double y);
 
@@ -142,7 +148,8 @@ private:
     bool m_aspectFixed = false;
     bool m_aspectLocked = false;
     double m_aspectRatio = 1.0;
-    PWVertexGroupControls m_controls;
+    mutable PWVertexGroupControls m_controls;
+    mutable bool m_controlsMade = false;
 };
 
 /// A parametric star whose outline is built once from its radii and point count; its
