@@ -181,5 +181,38 @@ TEST(VertexGroupControls, WrappersCloneAndRefuseToBeEmpty)
     EXPECT_EQ(shape.getControlCount(), 2u);
 }
 
+TEST(VertexGroupControls, MoveTheOutlineTheShapeHoldsWhenTheyAreAskedFor)
+{
+    PWPathDef source;
+    source.appendContour(polyLine({{0, 0}, {5, 5}}), /*update=*/true);
+    GenericShape shape(source, /*constrained=*/false);
+    ASSERT_EQ(shape.getControlCount(), 2u);
+    const auto firstPoint = [](const GenericShape& of) {
+        return of.getPath().contours().front().curves().front().firstPoint();
+    };
+
+    // A copy's controls move the copy's outline, not the one it was copied from.
+    GenericShape copy(shape);
+    copy.getControl(0)->moveGroup(0, PWPosition(1, 1));
+    EXPECT_EQ(firstPoint(copy), PWPosition(1, 1));
+    EXPECT_EQ(firstPoint(shape), PWPosition(0, 0));
+
+    // An outline put back from its snapshot is a new one: the controls asked for next move it.
+    shape.saveGeometry();
+    shape.getControl(0)->moveGroup(0, PWPosition(2, 2));
+    shape.restoreGeometry();
+    EXPECT_EQ(firstPoint(shape), PWPosition(0, 0));
+    shape.getControl(0)->moveGroup(0, PWPosition(3, 3));
+    EXPECT_EQ(firstPoint(shape), PWPosition(3, 3));
+
+    // So is an outline assigned whole.
+    PWPathDef triangle;
+    triangle.appendContour(polyLine({{0, 0}, {4, 0}, {4, 4}}), /*update=*/true);
+    shape.assignOutline(triangle);
+    ASSERT_EQ(shape.getControlCount(), 3u);
+    shape.getControl(0)->moveGroup(0, PWPosition(-1, 0));
+    EXPECT_EQ(firstPoint(shape), PWPosition(-1, 0));
+}
+
 } // namespace
 } // namespace Q7_NS
