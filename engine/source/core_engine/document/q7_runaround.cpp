@@ -55,6 +55,43 @@ PWBounds runaroundOutlineBounds(const PWPath_IF& source, const PWLocation& locat
     return transformedCopy(source, location).bounds();
 }
 
+Runaround::Runaround(const Runaround& other)
+    : Persist_IF(other),
+      m_enabled(other.m_enabled),
+      m_type(other.m_type),
+      m_outset(other.m_outset),
+      m_source(other.m_source),
+      m_shape(other.m_shape ? std::make_unique<Shape>(*other.m_shape) : nullptr),
+      m_location(other.m_location)
+{
+}
+
+Runaround& Runaround::operator=(const Runaround& other)
+{
+    if (this == &other)
+        return *this;
+    m_enabled = other.m_enabled;
+    m_type = other.m_type;
+    m_outset = other.m_outset;
+    m_source = other.m_source;
+    m_shape = other.m_shape ? std::make_unique<Shape>(*other.m_shape) : nullptr;
+    m_location = other.m_location;
+    return *this;
+}
+
+const Runaround::Shape& Runaround::shown() const
+{
+    static const Shape kNone;
+    return m_shape ? *m_shape : kNone;
+}
+
+Runaround::Shape& Runaround::shape()
+{
+    if (!m_shape)
+        m_shape = std::make_unique<Shape>();
+    return *m_shape;
+}
+
 double Runaround::defaultOutset(int workingUnits)
 {
     switch (workingUnits) {
@@ -106,52 +143,56 @@ void Runaround::update()
 
 void Runaround::rebuildBoundingBox()
 {
-    m_bounds = runaroundOutlineBounds(*m_source, m_location);
-    if (!m_bounds.valid) {
+    Shape& made = shape();
+    made.bounds = runaroundOutlineBounds(*m_source, m_location);
+    if (!made.bounds.valid) {
         // An outline with nothing in it keeps no text away.
-        m_outline.clear();
-        m_outline.update();
-        m_localOutline.clear();
-        m_localOutline.update();
+        made.outline.clear();
+        made.outline.update();
+        made.localOutline.clear();
+        made.localOutline.update();
         return;
     }
-    m_bounds.origin.x -= m_outset;
-    m_bounds.origin.y -= m_outset;
-    m_bounds.extents.width += 2.0 * m_outset;
-    m_bounds.extents.height += 2.0 * m_outset;
-    setKindFromExtents(m_bounds);
-    m_outline = PWPathDef(m_bounds);
-    m_localOutline = transformedCopy(m_outline, inverseOf(m_location));
+    made.bounds.origin.x -= m_outset;
+    made.bounds.origin.y -= m_outset;
+    made.bounds.extents.width += 2.0 * m_outset;
+    made.bounds.extents.height += 2.0 * m_outset;
+    setKindFromExtents(made.bounds);
+    made.outline = PWPathDef(made.bounds);
+    made.localOutline = transformedCopy(made.outline, inverseOf(m_location));
 }
 
 void Runaround::rebuildTightShape()
 {
+    Shape& made = shape();
     if (std::fabs(m_outset) < kPWTolerance) {
-        m_localOutline = PWPathDef(*m_source);
+        made.localOutline = PWPathDef(*m_source);
     } else {
         PWPathDef offset;
         // A failed offset leaves text wrapping the graphic itself rather than nothing.
         if (offsetPathOutward(offset, *m_source, m_outset))
-            m_localOutline = std::move(offset);
+            made.localOutline = std::move(offset);
         else
-            m_localOutline = PWPathDef(*m_source);
+            made.localOutline = PWPathDef(*m_source);
     }
     placeLocalOutline();
 }
 
 void Runaround::placeLocalOutline()
 {
-    m_outline = transformedCopy(m_localOutline, m_location);
-    m_bounds = m_outline.bounds();
+    Shape& made = shape();
+    made.outline = transformedCopy(made.localOutline, m_location);
+    made.bounds = made.outline.bounds();
 }
 
 void Runaround::moveBoundingBox(const PWPosition& offset)
 {
-    m_bounds.origin += offset;
-    m_bounds.centre = m_bounds.origin
-        + PWPosition(m_bounds.extents.width / 2.0, m_bounds.extents.height / 2.0);
-    m_bounds.valid = true;
-    m_outline = PWPathDef(m_bounds);
+    Shape& made = shape();
+    made.bounds.origin += offset;
+    made.bounds.centre = made.bounds.origin
+        + PWPosition(made.bounds.extents.width / 2.0, made.bounds.extents.height / 2.0);
+    made.bounds.valid = true;
+    made.outline = PWPathDef(made.bounds);
 }
 
 void Runaround::setLocation(const PWLocation& location)

@@ -5,6 +5,8 @@
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/geometry/q7_path.h"
 
+#include <memory>
+
 namespace Q7_NS {
 
 /// The area text keeps clear of around a graphic or group: on or off, following the bounding
@@ -20,8 +22,8 @@ public:
     static constexpr double kMaxOutset = 1000.0;
 
     Runaround() = default;
-    Runaround(const Runaround&) = default;
-    Runaround& operator=(const Runaround&) = default;
+    Runaround(const Runaround& other);
+    Runaround& operator=(const Runaround& other);
     ~Runaround() override = default;
 
     /// The owner's outline in its own coordinates (not owned; null: none).
@@ -50,10 +52,10 @@ public:
     bool isEnabled() const { return m_enabled; }
     int getType() const { return m_type; }
     double getOutset() const { return m_outset; }
-    const PWPathDef& getLocalOutline() const { return m_localOutline; }
+    const PWPathDef& getLocalOutline() const { return shown().localOutline; }
     /// In spread coordinates.
-    const PWPathDef& getOutline() const { return m_outline; }
-    const PWBounds& getBounds() const { return m_bounds; }
+    const PWPathDef& getOutline() const { return shown().outline; }
+    const PWBounds& getBounds() const { return shown().bounds; }
     const PWLocation& getLocation() const { return m_location; }
 
     /// "Runaround" with "enabled", "type" and "outset".
@@ -68,6 +70,18 @@ public:
     static double defaultOutset(int workingUnits);
 
 private:
+    /// What the runaround keeps clear, made the first time it is switched on: most graphics
+    /// never wrap text, and the two outlines would only take room in each.
+    struct Shape {
+        PWPathDef localOutline;
+        PWPathDef outline;
+        PWBounds bounds;
+    };
+    /// The shape, empty until made.
+    const Shape& shown() const;
+    /// The shape, made now if it was not.
+    Shape& shape();
+
     void rebuildBoundingBox();
     void rebuildTightShape();
     /// The spread-coordinate outline and bounds from the local outline.
@@ -78,9 +92,7 @@ private:
     int m_type = kUnset;
     double m_outset = 0.0;
     const PWPath_IF* m_source = nullptr;
-    PWPathDef m_localOutline;
-    PWPathDef m_outline;
-    PWBounds m_bounds;
+    std::unique_ptr<Shape> m_shape;
     PWLocation m_location;
 };
 

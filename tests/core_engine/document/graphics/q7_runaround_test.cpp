@@ -123,6 +123,41 @@ TEST(Runaround, MovingABoundingBoxShiftsItAndTurningRebuildsIt)
     expectBounds(runaround.getBounds(), -w / 2 - 1, -1, w + 2, w + 2);
 }
 
+TEST(Runaround, CopiesKeepTheirOwnOutlinesAndAnOffRunaroundHasNone)
+{
+    const PWPathDef square(PWBounds(10, 10));
+    Runaround off;
+    off.setSource(&square);
+    off.update();
+    off.setLocation(PWLocation(PWPosition(5, 5), PWOrientation(0)));
+    EXPECT_FALSE(off.getBounds().valid);
+    EXPECT_TRUE(off.getOutline().isEmpty());
+    EXPECT_TRUE(off.getLocalOutline().isEmpty());
+
+    Runaround on;
+    on.setSource(&square);
+    on.setType(Runaround::kBoundingBox);
+    on.setOutset(1.0);
+    on.setEnabled(true);
+    on.update();
+    Runaround copy(on);
+    Runaround assigned;
+    assigned = on;
+    // Moving the original leaves what the copies hold where it was.
+    on.setLocation(PWLocation(PWPosition(20, 0), PWOrientation(0)));
+    expectBounds(on.getBounds(), 19, -1, 12, 12);
+    for (const Runaround* kept : {&copy, &assigned}) {
+        expectBounds(kept->getBounds(), -1, -1, 12, 12);
+        expectBounds(kept->getOutline().bounds(), -1, -1, 12, 12);
+    }
+    // A copy of an off runaround switched on later makes its own outline.
+    Runaround later(off);
+    later.setEnabled(true);
+    later.update();
+    EXPECT_TRUE(later.getBounds().valid);
+    EXPECT_FALSE(off.getBounds().valid);
+}
+
 TEST(Runaround, TightShapeFollowsTheOutlineAndItsLocation)
 {
     const PWPathDef square(PWBounds(10, 10));
