@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,9 +82,12 @@ TEST_F(GraphicTextNodesTest, TheFrameNodeFollowsTheFrameAndLeavesTheFlowClean)
     // A clone shows no text and takes nothing from the flow.
     std::unique_ptr<LE_IF> copy;
     ASSERT_NO_THROW(copy = node.clone());
-    auto* copiedFrame = frameOf(dynamic_cast<LEGraphic&>(*copy));
+    LELayoutContainer_IF* copiedFrame = dynamic_cast<LEGraphic&>(*copy).textFrameNode();
     ASSERT_NE(copiedFrame, nullptr);
-    EXPECT_TRUE(copiedFrame->columns().empty());
+    EXPECT_EQ(copiedFrame->graphic(), element.get());
+    std::list<LEFlowContainer_IF*> copiedColumns{nullptr};
+    copiedFrame->collectFlowContainers(copiedColumns);
+    EXPECT_TRUE(copiedColumns.empty());
     EXPECT_EQ(flow.getFlowContainer(&frame), rebuilt);
     copy.reset();
     EXPECT_EQ(flow.getFlowContainer(&frame), rebuilt);

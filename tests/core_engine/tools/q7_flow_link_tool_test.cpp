@@ -8,11 +8,17 @@
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_layout_containers.h"
+#include "core_engine/portrayal/q7_le_graphic.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_container_if.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/tools/q7_flow_link_tool.h"
 #include "support/geometry.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
 
 
 namespace Q7_NS::test {
@@ -143,6 +149,42 @@ TEST_F(FlowLinkToolTest, EscapeResetsAndTheListsFollowTheState)
     context->cancelOperation();
     EXPECT_FALSE(tool.isLinking());
     EXPECT_EQ(tool.state(), FlowLinkTool::kIdle);
+}
+
+TEST_F(FlowLinkToolTest, AShapeWithoutTextTakesTheLinkAndItsColumnsJoinTheFlow)
+{
+    auto shape = makeDefaultShapeDE(std::make_unique<GenericShape>(PWPathDef(box(120, 80, 60, 30)), false));
+    LayoutContainer_IF* target = shape->getBoundedLayoutContainer();
+    WorkspaceLayer& layer = document.getBodyPages().getSpread(0).getWorkspace().getLayer(0);
+    layer.appendGraphic(std::move(shape));
+    auto& node = dynamic_cast<LEGraphic&>(*layer.getLayoutRoot().getLastChild());
+    ASSERT_NE(node.textFrameNode(), nullptr);
+    EXPECT_EQ(node.textFrameNode()->getChildCount(), 0u);
+
+    Flow* flow = frames[0]->flow();
+    move(frame(0));
+    click(frame(0));
+    move(at(150, 95));
+    EXPECT_EQ(tool.state(), FlowLinkTool::kTargetOverColumn) << "the shape's frame is a target";
+    click(at(150, 95));
+    ASSERT_EQ(target->flow(), flow);
+    LELayoutContainer_IF* linked = node.textFrameNode();
+    ASSERT_NE(linked, nullptr);
+    std::list<LEFlowContainer_IF*> columns;
+    linked->collectFlowContainers(columns);
+    ASSERT_FALSE(columns.empty());
+    flow->resetLayout();
+    for (LEFlowContainer_IF* column : columns)
+        EXPECT_NE(std::find(flow->flowContainers().begin(), flow->flowContainers().end(), column),
+                  flow->flowContainers().end());
+
+    document.undo();
+    EXPECT_FALSE(target->hasFlow());
+    ASSERT_NE(node.textFrameNode(), nullptr);
+    EXPECT_EQ(node.textFrameNode()->getChildCount(), 0u);
+    columns.clear();
+    node.textFrameNode()->collectFlowContainers(columns);
+    EXPECT_TRUE(columns.empty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/hand_timer.h"
 
 #include "core_engine/commands/q7_record_lookup.h"
+#include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -15,11 +16,14 @@
 #include "core_engine/foundation/q7_mouse_manager.h"
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
+#include "core_engine/portrayal/q7_le_graphic.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_drag_hooks_if.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/text/q7_le_layout_container_if.h"
 #include "core_engine/tools/q7_pointer_tool.h"
 #include "core_engine/tools/q7_text_box_tool.h"
 #include "core_engine/tools/q7_text_on_path_tool.h"
@@ -33,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,6 +465,56 @@ TEST_F(TextToolsTest, TheTextOnPathToolGivesAPathAFlowAndHandsTheClickToTheTextT
     const LayoutContainer_IF* path = graphic(0)->getPathLayoutContainer();
     ASSERT_NE(path, nullptr);
     EXPECT_TRUE(path->hasFlow());
+}
+
+TEST_F(TextToolsTest, AShapeWithoutTextTakesTypingIntoItAndTheUndoLeavesItWithoutColumnsAgain)
+{
+    auto shape = makeDefaultShapeDE(
+        std::make_unique<GenericShape>(PWPathDef(PWBounds(PWPosition(20, 20), PWPosition(120, 60))), false));
+    layer().appendGraphic(std::move(shape));
+    const auto node = [this]() -> LEGraphic& { return dynamic_cast<LEGraphic&>(childAt(layer().getLayoutRoot(), 0)); };
+    const auto columnsOf = [](LELayoutContainer_IF& frame) {
+        std::list<LEFlowContainer_IF*> columns;
+        frame.collectFlowContainers(columns);
+        return columns;
+    };
+    const auto expectNoText = [&](const char* when) {
+        LELayoutContainer_IF* frame = node().textFrameNode();
+        ASSERT_NE(frame, nullptr) << when;
+        EXPECT_FALSE(frame->isLinked()) << when;
+        EXPECT_FALSE(frame->isComposite()) << when << ": a frame in no flow keeps no room for columns";
+        EXPECT_TRUE(columnsOf(*frame).empty()) << when;
+        ASSERT_NE(node().textPathNode(), nullptr) << when;
+        EXPECT_FALSE(node().textPathNode()->isComposite()) << when;
+    };
+    expectNoText("before typing");
+    const std::size_t before = m_document.getUndoCount();
+
+    open(kTextToolId);
+    click(70, 40);
+    type(U"Hi");
+    ASSERT_EQ(text(), U"Hi\u2029");
+    EXPECT_EQ(flow(), graphic(0)->getBoundedLayoutContainer()->flow());
+    LELayoutContainer_IF* frame = node().textFrameNode();
+    ASSERT_NE(frame, nullptr);
+    const std::list<LEFlowContainer_IF*> columns = columnsOf(*frame);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_GT(columns.front()->baselineCount(), 0u) << "the text is laid out in the shape's own column";
+    const PWPosition first = itemAt(0);
+    EXPECT_TRUE(first.x > 20 && first.x < 120 && first.y > 20 && first.y < 60) << first.x << " " << first.y;
+
+    m_context->setTool(kPointerToolId);
+    while (m_document.getUndoCount() > before)
+        m_document.undo();
+    EXPECT_FALSE(graphic(0)->getBoundedLayoutContainer()->hasFlow());
+    expectNoText("after the undo");
+
+    // The shape still takes a click to start text, as it did the first time.
+    m_context->setTool(kTextToolId);
+    click(70, 40);
+    type(U"A");
+    EXPECT_EQ(text(), U"A\u2029");
+    EXPECT_EQ(flow(), graphic(0)->getBoundedLayoutContainer()->flow());
 }
 
 } // namespace

@@ -52,9 +52,9 @@ std::unique_ptr<LE_IF> LEGraphic::clone() const
     std::size_t slot = 0;
     for (const LE_IF* child : childList()) {
         if (hasOutline() && slot == kTextFrameSlot)
-            copy->appendChild(std::make_unique<LEBoundedLC>(*m_element, LEBoundedLC::FlowRegistration::Skip));
+            copy->appendChild(LEBoundedLC::makeFor(*m_element, LEBoundedLC::FlowRegistration::Skip));
         else if (hasOutline() && slot == kTextPathSlot)
-            copy->appendChild(std::make_unique<LEPathLC>(*m_element, LEPathLC::FlowRegistration::Skip));
+            copy->appendChild(LEPathLC::makeFor(*m_element, LEPathLC::FlowRegistration::Skip));
         else
             copy->appendChild(child->clone());
         ++slot;
@@ -285,7 +285,7 @@ void LEGraphic::rebuildTextFrame()
     if (!hasOutline())
         return;
     withdrawTextNode(kTextFrameSlot);
-    replaceChildAt(kTextFrameSlot, std::make_unique<LEBoundedLC>(*m_element));
+    replaceChildAt(kTextFrameSlot, LEBoundedLC::makeFor(*m_element));
     if (LE_IF* frame = childAt(kTextFrameSlot))
         frame->update();
 }
@@ -295,7 +295,7 @@ void LEGraphic::rebuildTextPath()
     if (!hasOutline())
         return;
     withdrawTextNode(kTextPathSlot);
-    replaceChildAt(kTextPathSlot, std::make_unique<LEPathLC>(*m_element));
+    replaceChildAt(kTextPathSlot, LEPathLC::makeFor(*m_element));
 }
 
 void LEGraphic::rebuildRunaround()

@@ -18,7 +18,8 @@ class RunaroundTracker;
 
 /// The layout twin of a graphic element. It draws nothing itself: its children, at fixed
 /// positions, are the decoration chain (0), the text-frame container (1), the text-on-path
-/// container (2) and, while text wraps around the graphic, the runaround outline (3). It
+/// container (2) and, while text wraps around the graphic, the runaround outline (3); a frame
+/// or path in no flow has a light leaf in its slot, made again when it joins one. It
 /// observes its element and rebuilds only the child that a notification concerns, and keeps
 /// the graphic's entries in its spread's runaround tracker in step.
 class LEGraphic : public LEHostImpl<LENullImpl, LE_IF, CompositeNodeImpl>,

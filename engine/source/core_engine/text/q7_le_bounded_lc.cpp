@@ -29,10 +29,49 @@ PWRegionDef outlineRegionOf(const DEGraphic& graphic)
     return region;
 }
 
+/// Draws a frame node's children clipped to the graphic's outline; a frame without columns
+/// sets and restores the clip all the same.
+void portrayFrame(LE_IF& node, const DEGraphic& graphic, const LEChildList& children, StyledView_IF& view,
+                  const PWLocation& parentLocation, const PortrayContext& context, bool cull)
+{
+    const PWLocation location = composeLocation(parentLocation, node.getLocation());
+    if (cull && !view.isVisible(node.getRenderBounds(view), location))
+        return;
+    view.setTransform(location);
+    const ViewClipScope clip(view, outlineRegionOf(graphic), /*antialias=*/true);
+    layout_detail::portrayChildren(children, view, location, context, cull);
+    if (!context.simplifiedDrawing)
+        view.endShadow();
+}
+
+bool isInGraphicOutline(const DEGraphic& graphic, const PWPosition& point)
+{
+    const PWPathDef* outline = graphic.getGraphic() ? graphic.getOutline() : nullptr;
+    return outline && !outline->isEmpty() && isPositionInOutline(*outline, point);
+}
+
+PWBounds frameNodeBounds(const DEGraphic& graphic)
+{
+    return graphic.getGraphic() ? graphic.getBounds() : PWBounds();
+}
+
+/// Takes a frame's node and its columns out of the flow the frame is in, if any.
+void withdrawFrameNode(Flow* flow, const BoundedLayoutContainer& frame, const LE_IF& node,
+                       const std::list<LEFlowContainer_IF*>& columns)
+{
+    if (!flow)
+        return;
+    if (flow->getFlowContainer(&frame) == &node)
+        flow->setFlowContainer(&frame, nullptr);
+    withdrawFlowContainers(*flow, columns);
+}
+
 } // namespace
 
-// Every graphic with an outline has a text frame node, text or none.
-static_assert(sizeof(LEBoundedLC) <= 240, "the text frame node grew: every graphic of a document pays for it");
+// A graphic's frame in a flow has this node; one in none has the flowless one, text or none.
+static_assert(sizeof(LEBoundedLC) <= 240, "the text frame node grew");
+static_assert(sizeof(LEFlowlessBoundedLC) <= 64,
+              "the flowless text frame node grew: every graphic without text pays for it");
 
 LEBoundedLC::LEBoundedLC(DEGraphic& graphic, FlowRegistration registration) : m_graphic(&graphic)
 {
@@ -41,6 +80,15 @@ LEBoundedLC::LEBoundedLC(DEGraphic& graphic, FlowRegistration registration) : m_
         return;
     buildColumns();
     frame().flow()->setFlowContainer(&frame(), this);
+}
+
+std::unique_ptr<LE_IF> LEBoundedLC::makeFor(DEGraphic& graphic, FlowRegistration registration)
+{
+    // The same test as the constructor's: a node made in any other case builds no columns.
+    if (!graphic.getGraphic() || registration == FlowRegistration::Skip ||
+        !graphic.getGraphic()->getBoundedLayoutContainer().hasFlow())
+        return std::make_unique<LEFlowlessBoundedLC>(graphic);
+    return std::make_unique<LEBoundedLC>(graphic, registration);
 }
 
 LEBoundedLC::~LEBoundedLC()
@@ -109,20 +157,13 @@ void LEBoundedLC::update()
 
 PWBounds LEBoundedLC::getBounds() const
 {
-    return m_graphic->getGraphic() ? m_graphic->getBounds() : PWBounds();
+    return frameNodeBounds(*m_graphic);
 }
 
 void LEBoundedLC::portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                           bool cull)
 {
-    const PWLocation location = composeLocation(parentLocation, getLocation());
-    if (cull && !view.isVisible(getRenderBounds(view), location))
-        return;
-    view.setTransform(location);
-    const ViewClipScope clip(view, outlineRegionOf(*m_graphic), /*antialias=*/true);
-    layout_detail::portrayChildren(childList(), view, location, context, cull);
-    if (!context.simplifiedDrawing)
-        view.endShadow();
+    portrayFrame(*this, *m_graphic, childList(), view, parentLocation, context, cull);
 }
 
 bool LEBoundedLC::hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
@@ -130,8 +171,7 @@ bool LEBoundedLC::hit(PWView_IF& view, const PWPosition& point, double& toleranc
 {
     if (!isPositionInBounds(layout_detail::widenBounds(getBounds(), tolerance), point))
         return false;
-    const PWPathDef* outline = m_graphic->getGraphic() ? m_graphic->getOutline() : nullptr;
-    const bool inOutline = outline && !outline->isEmpty() && isPositionInOutline(*outline, point);
+    const bool inOutline = isInGraphicOutline(*m_graphic, point);
     bool inColumns = false;
     if (isPositionInBounds(layout_detail::widenBounds(subtreeRenderBounds(view), tolerance), point)) {
         for (LEFlowContainer_IF* column : m_columns) {
@@ -261,12 +301,100 @@ bool LEBoundedLC::applyRunarounds(const std::set<LEGraphic_IF*>& graphics)
 
 void LEBoundedLC::withdrawFromFlow()
 {
-    Flow* own = flow();
-    if (!own)
-        return;
-    if (own->getFlowContainer(&frame()) == this)
-        own->setFlowContainer(&frame(), nullptr);
-    withdrawFlowContainers(*own, m_columns);
+    if (m_graphic->getGraphic())
+        withdrawFrameNode(flow(), frame(), *this, m_columns);
+}
+
+// ---- a frame in no flow ----
+
+std::unique_ptr<LE_IF> LEFlowlessBoundedLC::clone() const
+{
+    throw Q7NotImplementedError("LEBoundedLC", "clone()", "not supported");
+}
+
+BoundedLayoutContainer& LEFlowlessBoundedLC::frame() const
+{
+    return m_graphic->getGraphic()->getBoundedLayoutContainer();
+}
+
+void LEFlowlessBoundedLC::portray(StyledView_IF& view, const PWLocation& parentLocation,
+                                  const PortrayContext& context, bool cull)
+{
+    portrayFrame(*this, *m_graphic, childList(), view, parentLocation, context, cull);
+}
+
+PWBounds LEFlowlessBoundedLC::getBounds() const
+{
+    return frameNodeBounds(*m_graphic);
+}
+
+bool LEFlowlessBoundedLC::hit(PWView_IF&, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+                              bool suppressVisit)
+{
+    if (!isPositionInBounds(layout_detail::widenBounds(getBounds(), tolerance), point))
+        return false;
+    if (!isInGraphicOutline(*m_graphic, point))
+        return false;
+    if (visitor && !suppressVisit)
+        visitor->visit(*this);
+    return true;
+}
+
+const ObjectInterface_IF* LEFlowlessBoundedLC::getInterface(int id) const
+{
+    return id == kLEBoundedLayoutContainerInterface ? static_cast<const ObjectInterface_IF*>(this) : nullptr;
+}
+
+ObjectInterface_IF* LEFlowlessBoundedLC::getInterface(int id)
+{
+    return id == kLEBoundedLayoutContainerInterface ? static_cast<ObjectInterface_IF*>(this) : nullptr;
+}
+
+LayoutContainer_IF& LEFlowlessBoundedLC::layoutContainer()
+{
+    return frame();
+}
+
+const LayoutContainer_IF& LEFlowlessBoundedLC::layoutContainer() const
+{
+    return frame();
+}
+
+bool LEFlowlessBoundedLC::isLinked() const
+{
+    return m_graphic->getGraphic() && frame().hasFlow();
+}
+
+Flow* LEFlowlessBoundedLC::flow()
+{
+    return m_graphic->getGraphic() ? frame().flow() : nullptr;
+}
+
+const Flow* LEFlowlessBoundedLC::flow() const
+{
+    return m_graphic->getGraphic() ? std::as_const(frame()).flow() : nullptr;
+}
+
+ContentPosition LEFlowlessBoundedLC::firstContentPosition(int) const
+{
+    return flowEndOf(const_cast<LEFlowlessBoundedLC*>(this)->flow());
+}
+
+ContentPosition LEFlowlessBoundedLC::lastContentPosition(int) const
+{
+    return flowEndOf(const_cast<LEFlowlessBoundedLC*>(this)->flow());
+}
+
+ContentPosition LEFlowlessBoundedLC::overflowPosition() const
+{
+    return flowEndOf(const_cast<LEFlowlessBoundedLC*>(this)->flow());
+}
+
+void LEFlowlessBoundedLC::withdrawFromFlow()
+{
+    // It never registers, but it answers for its frame as the column node it stands for does.
+    if (m_graphic->getGraphic())
+        withdrawFrameNode(flow(), frame(), *this, {});
 }
 
 } // namespace Q7_NS

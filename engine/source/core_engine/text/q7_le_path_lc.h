@@ -21,6 +21,9 @@ public:
     enum class FlowRegistration { Register, Skip };
 
     explicit LEPathLC(DEGraphic& graphic, FlowRegistration registration = FlowRegistration::Register);
+    /// The node a graphic's path gets: this class while the path is in a flow it registers
+    /// with, else an LEFlowlessPathLC, which costs a graphic without text far less.
+    static std::unique_ptr<LE_IF> makeFor(DEGraphic& graphic, FlowRegistration registration = FlowRegistration::Register);
     ~LEPathLC() override;
     LEPathLC(const LEPathLC&) = delete;
     LEPathLC& operator=(const LEPathLC&) = delete;
@@ -67,6 +70,55 @@ private:
 
     DEGraphic* m_graphic;
     LEPathFlowContainer* m_pathContainer = nullptr;
+};
+
+/// The node of a path in no flow when it was made: a leaf without a path container, which
+/// answers as an LEPathLC without one does (the path's node is made again when it joins a flow).
+class LEFlowlessPathLC : public LEHostImpl<LENullImpl, LEPathLayoutContainer_IF, CompositeLeafImpl> {
+public:
+    explicit LEFlowlessPathLC(DEGraphic& graphic) : m_graphic(&graphic) {}
+    LEFlowlessPathLC(const LEFlowlessPathLC&) = delete;
+    LEFlowlessPathLC& operator=(const LEFlowlessPathLC&) = delete;
+
+    /// Throws Q7NotImplementedError, as LEPathLC does.
+    std::unique_ptr<LE_IF> clone() const override;
+    /// The path's node, whichever class stands for it.
+    std::string getDebugName() const override { return "LEPathLC"; }
+    /// Ends the shadow as LEPathLC does, so that a view draws the same either way.
+    void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
+                 bool cull) override;
+    /// On the outline: a click there finds the path (to link it or to put text on it).
+    bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
+             bool suppressVisit) override;
+
+    bool supports(int id) const override { return id == kLEPathLayoutContainerInterface; }
+    const ObjectInterface_IF* getInterface(int id) const override;
+    ObjectInterface_IF* getInterface(int id) override;
+
+    void registerFlowContainers() override {}
+    LayoutContainer_IF& layoutContainer() override;
+    const LayoutContainer_IF& layoutContainer() const override;
+    /// Appends a null entry, as LEPathLC without a container does; earlier entries stay.
+    void collectFlowContainers(std::list<LEFlowContainer_IF*>& containers) override { containers.push_back(nullptr); }
+    bool isLinked() const override;
+    Flow* flow() override;
+    const Flow* flow() const override;
+    bool hasMappedItems(int) const override { return false; }
+    ContentPosition firstContentPosition(int mode) const override;
+    ContentPosition lastContentPosition(int mode) const override;
+    ContentPosition shownStartPosition(int mode) const override { return shownStartOf(*this, mode); }
+    ContentPosition shownEndPosition(int mode) const override { return shownEndOf(*this, mode); }
+    bool hasOverflowMarker() const override { return false; }
+    ContentPosition overflowPosition() const override;
+    void resetWrapRegions() override {}
+    bool applyRunarounds(const std::set<LEGraphic_IF*>&) override { return false; }
+    DEGraphic* graphic() const override { return m_graphic; }
+    void withdrawFromFlow() override;
+
+private:
+    PathLayoutContainer& pathLC() const;
+
+    DEGraphic* m_graphic;
 };
 
 } // namespace Q7_NS
