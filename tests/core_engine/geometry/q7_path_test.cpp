@@ -111,6 +111,23 @@ TEST(PWRegion, UpdateClosesOpenContours)
     EXPECT_TRUE(isPositionInRegion(region, {5, 5}));
 }
 
+// Pages of one size share their rectangle; any other bounds must get a rectangle of their own,
+// and one released by everyone is made afresh.
+TEST(SharedRectanglePath, SharedWhileHeldForTheSameBoundsOnly)
+{
+    const PWSharedPath page = sharedRectanglePath(PWBounds(210, 297));
+    EXPECT_EQ(sharedRectanglePath(PWBounds(210, 297)), page);
+    for (const PWBounds& other : {PWBounds(297, 210), PWBounds(PWPosition(5, 0), PWPosition(215, 297))}) {
+        const PWSharedPath path = sharedRectanglePath(other);
+        EXPECT_NE(path, page);
+        EXPECT_EQ(path->bounds(), other);
+        EXPECT_TRUE(path->allClosed());
+    }
+    std::weak_ptr<const PWPathDef> released = sharedRectanglePath(PWBounds(30, 40));
+    EXPECT_TRUE(released.expired());
+    EXPECT_EQ(sharedRectanglePath(PWBounds(30, 40))->bounds(), PWBounds(30, 40));
+}
+
 TEST(CountRayCrossings, ClosedOutlineCountsEachEdgeOnce)
 {
     const PWPolyLineDef explicitlyClosed(box(0, 0, 10, 10));

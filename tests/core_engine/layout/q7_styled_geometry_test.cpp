@@ -201,7 +201,8 @@ TEST_F(StyledGeometryTest, EmptyPathAddsNothingToTheWrappedBounds)
     expectBounds(node.getStyledBounds(), 1, 1, 2, 2);
 }
 
-TEST_F(StyledGeometryTest, NamesAndClonesShareTheStyleButNotThePath)
+// The path never changes once built, so a clone shares it rather than copying it.
+TEST_F(StyledGeometryTest, NamesAndClonesShareTheStyleAndThePath)
 {
     const auto node = strokedRectangle(stroke(2, 0, 0));
     EXPECT_EQ(node->getDebugName(), "LEStyledGeom[D: LEHost[LENullImpl]]");
@@ -209,7 +210,7 @@ TEST_F(StyledGeometryTest, NamesAndClonesShareTheStyleButNotThePath)
     const auto* typed = dynamic_cast<const LEStrokedPath*>(copy.get());
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->impl().style().get(), node->impl().style().get());
-    EXPECT_NE(&typed->impl().geometry(), &node->impl().geometry());
+    EXPECT_EQ(&typed->impl().geometry(), &node->impl().geometry());
     EXPECT_EQ(typed->getDebugName(), node->getDebugName());
 }
 

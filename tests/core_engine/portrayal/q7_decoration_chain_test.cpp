@@ -1,6 +1,7 @@
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/layout/q7_styled_geometry.h"
+#include "core_engine/portrayal/q7_graphic_decorators.h"
 #include "core_engine/portrayal/q7_decoration_chain.h"
 #include "core_engine/render/q7_render_attributes.h"
 #include "core_engine/text/q7_locator_nodes.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace Q7_NS::test {
 namespace {
@@ -117,6 +119,65 @@ TEST_F(DecorationChainTest, DashLists)
     }
 }
 
+/// The first node of that type down the chain of wrappers.
+template <class Node>
+const Node* findInChain(const LE_IF* node)
+{
+    while (node) {
+        if (const auto* found = dynamic_cast<const Node*>(node))
+            return found;
+        const auto* wrapper = dynamic_cast<const LE_IFWrapper*>(node);
+        node = wrapper ? LEWrapperPriv::wrappedOf(*wrapper) : nullptr;
+    }
+    return nullptr;
+}
+
+// The fill needs a closed outline: it shares the stroke's when that is closed already, and
+// closes a copy of its own otherwise, leaving the stroke of an open line open.
+TEST_F(DecorationChainTest, FillSharesTheStrokesOutlineOnlyWhenItIsClosed)
+{
+    for (const bool closed : {true, false}) {
+        auto graphic = closed ? rectangle() : openLine();
+        plain(*graphic);
+        graphic->setHasStroke(true);
+        graphic->setHasFill(true);
+        graphic->setFillType(0);
+        const auto chain = buildDecorationChain(*graphic);
+        const auto* fill = findInChain<LEStyledRegion>(chain.get());
+        const auto* stroke = findInChain<LEStrokedPath>(chain.get());
+        ASSERT_TRUE(fill && stroke) << chain->getDebugName();
+        EXPECT_TRUE(fill->impl().region().path().allClosed()) << closed;
+        EXPECT_EQ(stroke->impl().geometry().allClosed(), closed);
+        EXPECT_EQ(&fill->impl().region().path() == &stroke->impl().geometry(), closed);
+    }
+}
+
+// A chain draws the outline it was built from: the graphic's own outline changes in place when
+// the graphic is edited, and neither the chain nor a clone of it may follow until rebuilt.
+TEST_F(DecorationChainTest, ChainAndItsClonesKeepTheOutlineTheyWereBuiltFrom)
+{
+    auto graphic = rectangle();
+    plain(*graphic);
+    graphic->setHasFill(true);
+    graphic->setFillType(0);
+    const auto chain = buildDecorationChain(*graphic);
+    const auto copy = chain->clone();
+    graphic->translate(PWPosition(100, 50));
+    graphic->update();
+    ASSERT_EQ(graphic->getOutline()->bounds().origin, PWPosition(100, 50));
+
+    const auto rebuilt = buildDecorationChain(*graphic);
+    for (const auto& [node, origin] : {std::pair{chain.get(), PWPosition(0, 0)}, std::pair{copy.get(), PWPosition(0, 0)},
+                                       std::pair{rebuilt.get(), PWPosition(100, 50)}}) {
+        const auto* fill = findInChain<LEStyledRegion>(node);
+        const auto* dash = findInChain<LEShapeOutlineDash>(node);
+        ASSERT_TRUE(fill && dash) << node->getDebugName();
+        EXPECT_EQ(fill->impl().region().bounds().origin, origin);
+        EXPECT_EQ(dash->getOutline().bounds().origin, origin);
+        EXPECT_EQ(node->getBounds().origin, origin);
+    }
+}
+
 TEST_F(DecorationChainTest, GradientKindAndShadowOffset)
 {
     auto graphic = rectangle();
@@ -125,7 +186,8 @@ TEST_F(DecorationChainTest, GradientKindAndShadowOffset)
     graphic->setFillType(1);
     for (const auto& [gradient, kind] : {std::pair{1, int(kRadialGradientFill)}, std::pair{0, int(kLinearGradientFill)}}) {
         graphic->setGradType(gradient);
-        auto node = addFillAndImage(std::make_unique<LELeafHost>(), *graphic->getOutline(), *graphic);
+        auto node = addFillAndImage(std::make_unique<LELeafHost>(),
+                                    std::make_shared<const PWPathDef>(*graphic->getOutline()), *graphic);
         auto* region = dynamic_cast<LEStyledRegion*>(node.get());
         ASSERT_NE(region, nullptr);
         EXPECT_EQ(region->impl().style()->fillAttributes.kind, kind);

@@ -144,7 +144,7 @@ void Grid::rebuildGridLines()
     const uint32_t strokeIndex =
         pools.strokeIndex.indexOf(pools.pooled(StrokeRenderStyle(attributes, look.colour, /*antialias=*/false, 0)).get());
 
-    auto addLines = [this, strokeIndex](double start, double step, double low, double high, const PWPathDef& outline,
+    auto addLines = [this, strokeIndex](double start, double step, double low, double high, const PWSharedPath& outline,
                                         bool horizontal) {
         if (!usableInterval(step))
             return;
@@ -172,9 +172,11 @@ void Grid::rebuildGridLines()
         if (count >= kMaxLinesPerDirection)
             q7Log("Grid::rebuildGridLines() too many grid lines, drawing the first %zu, line %d", count, __LINE__);
     };
-    const PWPathDef horizontalLine =
-        buildOutlinePath(PWLineSegDef(PWPosition(minX, 0.0), PWPosition(maxX, 0.0)));
-    const PWPathDef verticalLine = buildOutlinePath(PWLineSegDef(PWPosition(0.0, minY), PWPosition(0.0, maxY)));
+    // Every line of a direction is the same path at another place: they share it.
+    const PWSharedPath horizontalLine = std::make_shared<const PWPathDef>(
+        buildOutlinePath(PWLineSegDef(PWPosition(minX, 0.0), PWPosition(maxX, 0.0))));
+    const PWSharedPath verticalLine = std::make_shared<const PWPathDef>(
+        buildOutlinePath(PWLineSegDef(PWPosition(0.0, minY), PWPosition(0.0, maxY))));
     addLines(origin.y, frequency * verticalInterval, minY, maxY, horizontalLine, true);
     addLines(origin.x, frequency * horizontalInterval, minX, maxX, verticalLine, false);
 }

@@ -5,8 +5,13 @@
 #include "core_engine/foundation/q7_archiver.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace Q7_NS {
@@ -245,7 +250,14 @@ void PWPathDef::getControllers(std::list<PWVertexGroup>& groups)
         contour.getControllers(groups);
 }
 
-std::unique_ptr<PWRegion_IF> PWRegionDef::clone() const
+PWRegionDef PWRegionDef::taking(PWPathDef path)
+{
+    PWRegionDef region;
+    region.m_path = std::move(path);
+    return region;
+}
+
+std::unique_ptr<PWRegionDef> PWRegionDef::clone() const
 {
     return std::make_unique<PWRegionDef>(*this);
 }
@@ -254,6 +266,71 @@ void PWRegionDef::update()
 {
     m_path.closeAll();
     m_path.update();
+}
+
+PWSharedRegion::PWSharedRegion() : m_path(std::make_shared<const PWPathDef>()) {}
+
+PWSharedRegion::PWSharedRegion(PWSharedPath outline)
+{
+    if (!outline) {
+        m_path = std::make_shared<const PWPathDef>();
+        return;
+    }
+    if (outline->allClosed()) {
+        m_path = std::move(outline);
+        return;
+    }
+    PWRegionDef closed(*outline);
+    closed.update();
+    m_path = std::make_shared<const PWPathDef>(std::move(closed.m_path));
+}
+
+PWSharedRegion::PWSharedRegion(const PWRegionDef& region) : m_path(std::make_shared<const PWPathDef>(region.m_path)) {}
+
+std::unique_ptr<PWRegionDef> PWSharedRegion::clone() const
+{
+    return std::make_unique<PWRegionDef>(PWRegionDef::taking(*m_path));
+}
+
+namespace {
+
+/// The bounds bit for bit, so that a -0.0 edge never takes a 0.0 edge's path.
+using RectangleKey = std::array<std::uint64_t, 8>;
+
+RectangleKey rectangleKey(const PWBounds& bounds)
+{
+    return {static_cast<std::uint64_t>(bounds.valid),
+            static_cast<std::uint64_t>(bounds.kind),
+            std::bit_cast<std::uint64_t>(bounds.origin.x),
+            std::bit_cast<std::uint64_t>(bounds.origin.y),
+            std::bit_cast<std::uint64_t>(bounds.extents.width),
+            std::bit_cast<std::uint64_t>(bounds.extents.height),
+            std::bit_cast<std::uint64_t>(bounds.centre.x),
+            std::bit_cast<std::uint64_t>(bounds.centre.y)};
+}
+
+} // namespace
+
+PWSharedPath sharedRectanglePath(const PWBounds& bounds)
+{
+    static std::mutex guard;
+    static std::map<RectangleKey, std::weak_ptr<const PWPathDef>> paths;
+    // Above this many entries the expired ones are swept on the next new rectangle, so the
+    // table stays as small as the rectangles still held.
+    static std::size_t sweepAbove = 64;
+    const RectangleKey key = rectangleKey(bounds);
+    const std::lock_guard<std::mutex> lock(guard);
+    if (auto found = paths.find(key); found != paths.end()) {
+        if (PWSharedPath held = found->second.lock())
+            return held;
+    }
+    auto path = std::make_shared<const PWPathDef>(bounds);
+    if (paths.size() >= sweepAbove) {
+        std::erase_if(paths, [](const auto& entry) { return entry.second.expired(); });
+        sweepAbove = std::max<std::size_t>(64, 2 * paths.size());
+    }
+    paths[key] = path;
+    return path;
 }
 
 namespace {

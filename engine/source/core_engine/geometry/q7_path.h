@@ -109,19 +109,18 @@ std::size_t pathPointCount(const PWPath_IF& path);
 /// the path untouched, when it is within the limit. Updates the path it changes.
 bool thinPath(PWPath_IF& path, std::size_t maxPoints);
 
+class PWRegionDef;
+
 /// A path used as an area: every contour closed as of the last `update`; hit-tested by the
-/// even-odd rule. Not persisted.
+/// even-odd rule. Not persisted. Read-only, so that a region may share its path.
 class PWRegion_IF {
 public:
     virtual ~PWRegion_IF() = default;
 
-    virtual std::unique_ptr<PWRegion_IF> clone() const = 0;
+    /// A region of one's own, free to change: contours and caches copied.
+    virtual std::unique_ptr<PWRegionDef> clone() const = 0;
     virtual const PWPath_IF& path() const = 0;
-    virtual PWPath_IF& path() = 0;
-    /// Closes every contour, then updates the path.
-    virtual void update() = 0;
     virtual PWBounds bounds() const = 0;
-    virtual void clear() = 0;
 
 protected:
     PWRegion_IF() = default;
@@ -135,17 +134,51 @@ public:
     PWRegionDef() = default;
     /// Copies the path's contours; call `update` to close them.
     explicit PWRegionDef(const PWPath_IF& path) : m_path(path) {}
+    /// Takes the path as it is, caches included; call `update` to close it.
+    static PWRegionDef taking(PWPathDef path);
 
-    std::unique_ptr<PWRegion_IF> clone() const override;
+    std::unique_ptr<PWRegionDef> clone() const override;
     const PWPath_IF& path() const override { return m_path; }
-    PWPath_IF& path() override { return m_path; }
-    void update() override;
+    PWPath_IF& path() { return m_path; }
+    /// Closes every contour, then updates the path.
+    void update();
     PWBounds bounds() const override { return m_path.bounds(); }
-    void clear() override { m_path.clear(); }
+    void clear() { m_path.clear(); }
 
 private:
+    friend class PWSharedRegion;
+
     PWPathDef m_path;
 };
+
+/// An outline that several holders read and none changes after it is built.
+using PWSharedPath = std::shared_ptr<const PWPathDef>;
+
+/// A region over a path shared with other holders (the stroke of the same outline, the other
+/// pages of the same size): nothing changes it, so sharing cannot leak an edit.
+class PWSharedRegion final : public PWRegion_IF {
+public:
+    /// An empty region.
+    PWSharedRegion();
+    /// Shares the outline when every contour is already closed; otherwise holds a closed
+    /// copy, updated. A null outline gives an empty region.
+    explicit PWSharedRegion(PWSharedPath outline);
+    /// Copies the region's path, contours and caches.
+    explicit PWSharedRegion(const PWRegionDef& region);
+
+    std::unique_ptr<PWRegionDef> clone() const override;
+    const PWPath_IF& path() const override { return *m_path; }
+    PWBounds bounds() const override { return m_path->bounds(); }
+    /// The path held, to share it further.
+    const PWSharedPath& shared() const { return m_path; }
+
+private:
+    PWSharedPath m_path;
+};
+
+/// One closed rectangle path, updated, shared by every caller asking for the same bounds while
+/// any of them still holds it: the pages of a book are mostly of one size.
+PWSharedPath sharedRectanglePath(const PWBounds& bounds);
 
 /// Even-odd test over all contours together, so holes need no special treatment.
 bool isPositionInRegion(const PWRegion_IF& region, const PWPosition& position);

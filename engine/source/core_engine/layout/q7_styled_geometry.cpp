@@ -82,9 +82,24 @@ bool LEGeomHitTest(const PWLineSegDef& segment, const PWPosition& point, double&
     return distanceToSegment(segment.startPoint(), segment.endPoint(), point) <= strokeLimit(tolerance, style);
 }
 
+layout_detail::HeldGeometry<PWPathDef>::HeldGeometry(PWSharedPath path) : m_path(std::move(path))
+{
+    if (!m_path)
+        throw Q7ProgramError("HeldGeometry", "HeldGeometry()", "illegal state - no path");
+}
+
 template <class G>
 LEGeomImpl<G>::LEGeomImpl(G geometry, HandleType<StrokeRenderStyle> style)
     : m_geometry(std::move(geometry)), m_style(style)
+{
+    if (!m_style)
+        throw Q7ProgramError("LEGeomImpl", "LEGeomImpl()", "illegal state - no stroke style");
+}
+
+template <class G>
+LEGeomImpl<G>::LEGeomImpl(PWSharedPath path, HandleType<StrokeRenderStyle> style)
+    requires std::is_same_v<G, PWPathDef>
+    : m_geometry(std::move(path)), m_style(style)
 {
     if (!m_style)
         throw Q7ProgramError("LEGeomImpl", "LEGeomImpl()", "illegal state - no stroke style");
@@ -94,7 +109,12 @@ template class LEGeomImpl<PWPathDef>;
 template class LEGeomImpl<PWLineSegDef>;
 
 LERegionImpl::LERegionImpl(const PWRegionDef& region, HandleType<FillRenderStyle> style)
-    : m_region(region), m_style(style)
+    : LERegionImpl(PWSharedRegion(region), std::move(style))
+{
+}
+
+LERegionImpl::LERegionImpl(PWSharedRegion region, HandleType<FillRenderStyle> style)
+    : m_region(std::move(region)), m_style(std::move(style))
 {
     if (!m_style)
         throw Q7ProgramError("LERegionImpl", "LERegionImpl()", "illegal state - no fill style");
@@ -102,23 +122,28 @@ LERegionImpl::LERegionImpl(const PWRegionDef& region, HandleType<FillRenderStyle
 
 bool LERegionImpl::hit(const PWPosition& point, double&) const { return isPositionInRegion(m_region, point); }
 
-std::unique_ptr<LE_IF> makeGuideNode(const PWPathDef& path, uint32_t strokeIndex, uint32_t fillIndex)
+std::unique_ptr<LE_IF> makeGuideNode(PWSharedPath path, uint32_t strokeIndex, uint32_t fillIndex)
 {
-    if (path.isEmpty())
+    if (!path || path->isEmpty())
         return nullptr;
     RenderStylePools& pools = *RenderStylePools::instance();
     std::unique_ptr<LE_IF> node = std::make_unique<LELeafHost>();
     if (fillIndex != 0) {
-        PWRegionDef region(path);
-        region.update();
         const HandleType<FillRenderStyle> fill(pools.fillIndex.getObject(fillIndex));
-        node = std::make_unique<LEStyledRegion>(std::move(node), LERegionImpl(region, fill));
+        node = std::make_unique<LEStyledRegion>(std::move(node), LERegionImpl(PWSharedRegion(path), fill));
     }
     if (strokeIndex != 0) {
         const HandleType<StrokeRenderStyle> stroke(pools.strokeIndex.getObject(strokeIndex));
-        return std::make_unique<LEStrokedPath>(std::move(node), LEGeomImpl<PWPathDef>(path, stroke));
+        return std::make_unique<LEStrokedPath>(std::move(node), LEGeomImpl<PWPathDef>(std::move(path), stroke));
     }
-    return std::make_unique<LEHiddenPath>(std::move(node), LEHiddenGeomImpl<PWPathDef>(path));
+    return std::make_unique<LEHiddenPath>(std::move(node), LEHiddenGeomImpl<PWPathDef>(std::move(path)));
+}
+
+std::unique_ptr<LE_IF> makeGuideNode(const PWPathDef& path, uint32_t strokeIndex, uint32_t fillIndex)
+{
+    if (path.isEmpty())
+        return nullptr;
+    return makeGuideNode(std::make_shared<const PWPathDef>(path), strokeIndex, fillIndex);
 }
 
 } // namespace Q7_NS

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace Q7_NS {
@@ -34,33 +35,68 @@ bool LEGeomHitTest(const PWPathDef& path, const PWPosition& point, double& toler
 bool LEGeomHitTest(const PWLineSegDef& segment, const PWPosition& point, double& tolerance,
                    const HandleType<StrokeRenderStyle>* style);
 
+namespace layout_detail {
+
+/// How a geometry policy keeps its geometry: by value, for small pieces such as a guide's
+/// segment.
+template <class G>
+class HeldGeometry {
+public:
+    explicit HeldGeometry(G geometry) : m_geometry(std::move(geometry)) {}
+    const G& get() const { return m_geometry; }
+
+private:
+    G m_geometry;
+};
+
+/// A path is never changed once its node is built, so the nodes drawn from one outline (fill,
+/// stroke, clones) share it rather than each holding a copy.
+template <>
+class HeldGeometry<PWPathDef> {
+public:
+    explicit HeldGeometry(PWPathDef path) : m_path(std::make_shared<const PWPathDef>(std::move(path))) {}
+    /// Q7ProgramError for a null path.
+    explicit HeldGeometry(PWSharedPath path);
+    const PWPathDef& get() const { return *m_path; }
+    const PWSharedPath& shared() const { return m_path; }
+
+private:
+    PWSharedPath m_path;
+};
+
+} // namespace layout_detail
+
 /// A piece of geometry (PWPathDef or PWLineSegDef) with the pooled stroke style it is drawn
-/// with: the geometry policy of stroked outlines and guides. The style is never owned.
+/// with: the geometry policy of stroked outlines and guides. The style is never owned; a path
+/// is shared with the node's clones and with whoever else built from the same shared path.
 template <class G>
 class LEGeomImpl {
 public:
     /// Q7ProgramError when the style handle is null.
     LEGeomImpl(G geometry, HandleType<StrokeRenderStyle> style);
+    /// Shares the path; Q7ProgramError when it or the style handle is null.
+    LEGeomImpl(PWSharedPath path, HandleType<StrokeRenderStyle> style)
+        requires std::is_same_v<G, PWPathDef>;
 
     static const char* name() { return "LEGeomImpl"; }
-    const G& geometry() const { return m_geometry; }
+    const G& geometry() const { return m_geometry.get(); }
     const HandleType<StrokeRenderStyle>& style() const { return m_style; }
 
-    PWBounds getBounds() const { return m_geometry.bounds(); }
+    PWBounds getBounds() const { return geometry().bounds(); }
     PWBounds getStyledBounds() const { return widenedBounds(getBounds(), styledStrokeHalfExtent(*m_style)); }
     PWBounds getRenderBounds(PWView_IF& view) const
     {
         return widenedBounds(getBounds(), renderStrokeHalfExtent(*m_style, view.getDeviceScale()));
     }
     /// Strokes in the frame the owner has set on the view.
-    void draw(StyledView_IF& view) const { view.portray(m_geometry, m_style, 0); }
+    void draw(StyledView_IF& view) const { view.portray(geometry(), m_style, 0); }
     bool hit(const PWPosition& point, double& tolerance) const
     {
-        return LEGeomHitTest(m_geometry, point, tolerance, &m_style);
+        return LEGeomHitTest(geometry(), point, tolerance, &m_style);
     }
 
 private:
-    G m_geometry;
+    layout_detail::HeldGeometry<G> m_geometry;
     HandleType<StrokeRenderStyle> m_style;
 };
 
@@ -69,32 +105,41 @@ template <class G>
 class LEHiddenGeomImpl {
 public:
     explicit LEHiddenGeomImpl(G geometry) : m_geometry(std::move(geometry)) {}
+    /// Shares the path; Q7ProgramError when it is null.
+    explicit LEHiddenGeomImpl(PWSharedPath path)
+        requires std::is_same_v<G, PWPathDef>
+        : m_geometry(std::move(path))
+    {
+    }
 
     static const char* name() { return "LEHiddenGeomImpl"; }
-    const G& geometry() const { return m_geometry; }
+    const G& geometry() const { return m_geometry.get(); }
 
-    PWBounds getBounds() const { return m_geometry.bounds(); }
+    PWBounds getBounds() const { return geometry().bounds(); }
     PWBounds getStyledBounds() const { return getBounds(); }
     PWBounds getRenderBounds(PWView_IF&) const { return getBounds(); }
     void draw(StyledView_IF&) const {}
     bool hit(const PWPosition& point, double& tolerance) const
     {
-        return LEGeomHitTest(m_geometry, point, tolerance, nullptr);
+        return LEGeomHitTest(geometry(), point, tolerance, nullptr);
     }
 
 private:
-    G m_geometry;
+    layout_detail::HeldGeometry<G> m_geometry;
 };
 
 /// A filled region with the pooled fill style it is drawn with; a fill has no stroke, so its
-/// three bounds are the region's. Hit by the even-odd rule, the tolerance not applied.
+/// three bounds are the region's. Hit by the even-odd rule, the tolerance not applied. The
+/// region's path is shared with the node's clones.
 class LERegionImpl {
 public:
     /// Copies the region (contours and caches); Q7ProgramError when the style handle is null.
     LERegionImpl(const PWRegionDef& region, HandleType<FillRenderStyle> style);
+    /// Shares the region's path; Q7ProgramError when the style handle is null.
+    LERegionImpl(PWSharedRegion region, HandleType<FillRenderStyle> style);
 
     static const char* name() { return "LERegionImpl"; }
-    const PWRegionDef& region() const { return m_region; }
+    const PWSharedRegion& region() const { return m_region; }
     const HandleType<FillRenderStyle>& style() const { return m_style; }
 
     PWBounds getBounds() const { return m_region.bounds(); }
@@ -104,7 +149,7 @@ public:
     bool hit(const PWPosition& point, double& tolerance) const;
 
 private:
-    PWRegionDef m_region;
+    PWSharedRegion m_region;
     HandleType<FillRenderStyle> m_style;
 };
 
@@ -200,7 +245,10 @@ using LESegmentLeaf = LEHost<LEGeomImpl<PWLineSegDef>, LE_IF, CompositeLeafImpl>
 /// The node that draws a path for on-screen aids: a plain leaf, wrapped in the path filled
 /// with the fill style of that index when it is not 0, wrapped in the path stroked with the
 /// stroke style of that index, or in a hidden (pickable, undrawn) path when that is 0. Null
-/// for an empty path; std::out_of_range for an index the pools never handed out.
+/// for an empty path; std::out_of_range for an index the pools never handed out. The nodes
+/// share the path (the fill too when the path is closed); a null path counts as empty.
+std::unique_ptr<LE_IF> makeGuideNode(PWSharedPath path, uint32_t strokeIndex, uint32_t fillIndex);
+/// The same for a copy of the path.
 std::unique_ptr<LE_IF> makeGuideNode(const PWPathDef& path, uint32_t strokeIndex, uint32_t fillIndex);
 
 extern template class LEGeomImpl<PWPathDef>;

@@ -15,6 +15,7 @@
 #include "core_engine/text/q7_locator_nodes.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace Q7_NS {
@@ -22,14 +23,6 @@ namespace Q7_NS {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-/// The outline as an area: every contour closed, caches recomputed.
-PWRegionDef closedRegion(const PWPath_IF& outline)
-{
-    PWRegionDef region(outline);
-    region.update();
-    return region;
-}
 
 const ColourVal& stockBlack()
 {
@@ -79,8 +72,16 @@ PWPathDef lineEndShape(int endStyle, double strokeWidth, const PWLocation& locat
     return shape;
 }
 
-std::unique_ptr<LE_IF> addFillAndImage(std::unique_ptr<LE_IF> node, const PWPathDef& outline, const DE_IF& graphic)
+std::unique_ptr<LE_IF> addFillAndImage(std::unique_ptr<LE_IF> node, const PWSharedPath& outline, const DE_IF& graphic)
 {
+    // The fill and the image's clip share one closed form of the outline, itself when it is
+    // closed already.
+    std::optional<PWSharedRegion> area;
+    const auto closedArea = [&]() -> const PWSharedRegion& {
+        if (!area)
+            area.emplace(outline);
+        return *area;
+    };
     const PWAttribute_IF& style = graphic;
     if (style.getHasFill() && (style.getFillType() == 0 || style.getFillType() == 1)) {
         FillAttributes attributes;
@@ -104,19 +105,19 @@ std::unique_ptr<LE_IF> addFillAndImage(std::unique_ptr<LE_IF> node, const PWPath
         attributes.fillRule = 0;
         const HandleType<FillRenderStyle> pooled =
             RenderStylePools::instance()->pooled(FillRenderStyle(attributes, primary, /*antialias=*/true, secondary, 0));
-        node = std::make_unique<LEStyledRegion>(std::move(node), LERegionImpl(closedRegion(outline), pooled));
+        node = std::make_unique<LEStyledRegion>(std::move(node), LERegionImpl(closedArea(), pooled));
     }
     if (graphic.hasImage()) {
         node = std::make_unique<LERenderImage>(std::move(node), graphic.getImage(), outline, style.getImageFillType(),
                                                style.getImageAlignType(), style.getImageFillAlpha(),
                                                style.getImageHorizFlip(), style.getImageVertFlip(),
                                                style.getImageLocation(), graphic.getImagePlacement().extents);
-        node = std::make_unique<LEClipperDecorator>(std::move(node), closedRegion(outline), /*clip=*/true);
+        node = std::make_unique<LEClipperDecorator>(std::move(node), closedArea(), /*clip=*/true);
     }
     return node;
 }
 
-std::unique_ptr<LE_IF> addStroke(std::unique_ptr<LE_IF> node, const PWPathDef& outline, const PWAttribute_IF& style)
+std::unique_ptr<LE_IF> addStroke(std::unique_ptr<LE_IF> node, const PWSharedPath& outline, const PWAttribute_IF& style)
 {
     if (!style.getHasStroke())
         return node;
@@ -132,13 +133,13 @@ std::unique_ptr<LE_IF> addStroke(std::unique_ptr<LE_IF> node, const PWPathDef& o
     attributes.miterLimit = 10.0;
     const HandleType<StrokeRenderStyle> pooled =
         RenderStylePools::instance()->pooled(StrokeRenderStyle(attributes, style.getStrokeColour(), /*antialias=*/true, 0));
-    node = std::make_unique<LEStrokedPath>(std::move(node), LEGeomImpl<PWPathDef>(PWPathDef(outline), pooled));
+    node = std::make_unique<LEStrokedPath>(std::move(node), LEGeomImpl<PWPathDef>(outline, pooled));
 
     if (style.getFirstEndStyle() == 0 && style.getLastEndStyle() == 0)
         return node;
-    if (outline.contours().empty())
+    if (outline->contours().empty())
         return node;
-    const PWContour_IF* first = outline.contours().front().get();
+    const PWContour_IF* first = outline->contours().front().get();
     if (!first || first->isClosed())
         return node;
     return addLineEnds(std::move(node), *first, style);
@@ -190,17 +191,20 @@ std::unique_ptr<LE_IF> addShadow(std::unique_ptr<LE_IF> node, const PWAttribute_
 
 std::unique_ptr<LE_IF> buildDecorationChain(const DE_IF& graphic)
 {
-    const PWPathDef* outline = graphic.getOutline();
-    if (!outline || outline->isEmpty())
+    const PWPathDef* source = graphic.getOutline();
+    if (!source || source->isEmpty())
         return nullptr;
+    // One copy serves every node of the chain: the graphic's own outline changes in place
+    // when it is edited, the chain's stays as built until the chain is rebuilt.
+    const PWSharedPath outline = std::make_shared<const PWPathDef>(*source);
     const PWAttribute_IF& style = graphic;
     std::unique_ptr<LE_IF> node = std::make_unique<LELeafHost>();
-    node = addFillAndImage(std::move(node), *outline, graphic);
-    node = addStroke(std::move(node), *outline, style);
+    node = addFillAndImage(std::move(node), outline, graphic);
+    node = addStroke(std::move(node), outline, style);
     node = addShadow(std::move(node), style);
     node = std::make_unique<LEOverallAlpha>(std::move(node), style.getOverallAlpha());
     if (!style.getHasStroke())
-        node = std::make_unique<LEShapeOutlineDash>(std::move(node), PWPathDef(*outline));
+        node = std::make_unique<LEShapeOutlineDash>(std::move(node), outline);
     return std::make_unique<LEGeometryHitLogger>(std::move(node));
 }
 

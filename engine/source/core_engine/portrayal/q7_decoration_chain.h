@@ -21,9 +21,9 @@ struct DashEntry;
 std::unique_ptr<LE_IF> buildDecorationChain(const DE_IF& graphic);
 
 /// The steps of the builder; each returns the new outermost node, or the node it was given
-/// when it adds nothing.
-std::unique_ptr<LE_IF> addFillAndImage(std::unique_ptr<LE_IF> node, const PWPathDef& outline, const DE_IF& graphic);
-std::unique_ptr<LE_IF> addStroke(std::unique_ptr<LE_IF> node, const PWPathDef& outline, const PWAttribute_IF& style);
+/// when it adds nothing. The nodes share the outline, which must not be null.
+std::unique_ptr<LE_IF> addFillAndImage(std::unique_ptr<LE_IF> node, const PWSharedPath& outline, const DE_IF& graphic);
+std::unique_ptr<LE_IF> addStroke(std::unique_ptr<LE_IF> node, const PWSharedPath& outline, const PWAttribute_IF& style);
 std::unique_ptr<LE_IF> addLineEnds(std::unique_ptr<LE_IF> node, const PWContour_IF& contour,
                                    const PWAttribute_IF& style);
 std::unique_ptr<LE_IF> makeLineEnd(std::unique_ptr<LE_IF> node, const PWAttribute_IF& style, int endStyle,

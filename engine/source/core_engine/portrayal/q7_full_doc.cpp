@@ -301,7 +301,7 @@ LESpreadContents::LESpreadContents(const PWBounds& canvasBounds, Document& docum
     const HandleType<FillRenderStyle> paper =
         pools.pooled(FillRenderStyle(flatFill(), stock(kWhiteStock), /*antialias=*/false, stock(kBlackStock), 0));
     if (sb.valid) {
-        if (std::unique_ptr<LE_IF> node = makeGuideNode(PWPathDef(sb), 0, pools.fillIndex.indexOf(paper.get())))
+        if (std::unique_ptr<LE_IF> node = makeGuideNode(sharedRectanglePath(sb), 0, pools.fillIndex.indexOf(paper.get())))
             appendAt(*this, std::move(node), zero);
     }
 
@@ -336,7 +336,8 @@ LESpreadContents::LESpreadContents(const PWBounds& canvasBounds, Document& docum
         const PWLineSegDef spine(PWPosition(sb.centre.x, sb.origin.y + sb.extents.height),
                                  PWPosition(sb.centre.x, sb.origin.y));
         if (std::unique_ptr<LE_IF> node =
-                makeGuideNode(buildOutlinePath(spine), pools.strokeIndex.indexOf(spineStyle.get()), 0))
+                makeGuideNode(std::make_shared<const PWPathDef>(buildOutlinePath(spine)),
+                              pools.strokeIndex.indexOf(spineStyle.get()), 0))
             appendAt(*this, std::move(node), zero);
     }
 }
@@ -366,7 +367,7 @@ bool LESpreadContents::hit(PWView_IF& view, const PWPosition& point, double& tol
 
 LEPageHolder::LEPageHolder(Document& document, std::size_t spreadIndex, Page& page)
     : m_document(&document), m_spreadIndex(spreadIndex), m_page(&page),
-      m_region(rectangleRegion(PWBounds(page.size.width, page.size.height)))
+      m_region(sharedRectanglePath(PWBounds(page.size.width, page.size.height)))
 {
 }
 

@@ -201,7 +201,7 @@ private:
     Document* m_document;
     std::size_t m_spreadIndex;
     Page* m_page;
-    PWRegionDef m_region;
+    PWSharedRegion m_region;
 };
 
 } // namespace Q7_NS

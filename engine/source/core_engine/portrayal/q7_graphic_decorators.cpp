@@ -70,8 +70,13 @@ bool LEGeometryHitLogger::hit(PWView_IF& view, const PWPosition& point, double& 
 
 // --- LEShapeOutlineDash
 
+LEShapeOutlineDash::LEShapeOutlineDash(std::unique_ptr<LE_IF> wrapped, PWSharedPath outline)
+    : LE_IFWrapper(std::move(wrapped)), m_outline(outline ? std::move(outline) : std::make_shared<const PWPathDef>())
+{
+}
+
 LEShapeOutlineDash::LEShapeOutlineDash(std::unique_ptr<LE_IF> wrapped, PWPathDef outline)
-    : LE_IFWrapper(std::move(wrapped)), m_outline(std::move(outline))
+    : LEShapeOutlineDash(std::move(wrapped), std::make_shared<const PWPathDef>(std::move(outline)))
 {
 }
 
@@ -98,24 +103,24 @@ void LEShapeOutlineDash::portray(StyledView_IF& view, const PWLocation& parentLo
     const double dash = kDashPoints * kMillimetresPerPoint * view.getDeviceScale();
     DashPattern dashes;
     dashes.entries = {DashEntry{dash, dash}};
-    drawDashedOutline(m_outline, view, /*antialias=*/false, 1.0, dashes, 0);
+    drawDashedOutline(*m_outline, view, /*antialias=*/false, 1.0, dashes, 0);
 }
 
 PWBounds LEShapeOutlineDash::getBounds() const
 {
     PWBounds bounds = wrapped().getBounds();
-    return bounds.unite(m_outline.bounds());
+    return bounds.unite(m_outline->bounds());
 }
 
 PWBounds LEShapeOutlineDash::getStyledBounds() const
 {
     PWBounds bounds = wrapped().getStyledBounds();
-    return bounds.unite(m_outline.bounds());
+    return bounds.unite(m_outline->bounds());
 }
 
 PWBounds LEShapeOutlineDash::getRenderBounds(PWView_IF& view) const
 {
-    PWBounds bounds = widenedBounds(m_outline.bounds(), 0.5 * view.getDeviceScale());
+    PWBounds bounds = widenedBounds(m_outline->bounds(), 0.5 * view.getDeviceScale());
     return bounds.unite(wrapped().getRenderBounds(view));
 }
 
@@ -124,7 +129,7 @@ bool LEShapeOutlineDash::hit(PWView_IF& view, const PWPosition& point, double& t
 {
     if (!isPositionInBounds(widenedBounds(getRenderBounds(view), tolerance), point))
         return false;
-    const bool outlineHit = LEGeomHitTest(m_outline, point, tolerance, nullptr);
+    const bool outlineHit = LEGeomHitTest(*m_outline, point, tolerance, nullptr);
     const bool innerHit = wrapped().hit(view, point, tolerance, visitor, /*suppressVisit=*/true);
     if (!outlineHit && !innerHit)
         return false;
@@ -135,10 +140,14 @@ bool LEShapeOutlineDash::hit(PWView_IF& view, const PWPosition& point, double& t
 
 // --- LEClipperDecorator
 
-LEClipperDecorator::LEClipperDecorator(std::unique_ptr<LE_IF> wrapped, const PWRegionDef& clipRegion, bool clip)
-    : LE_IFWrapper(std::move(wrapped)), m_region(clipRegion), m_clip(clip)
+LEClipperDecorator::LEClipperDecorator(std::unique_ptr<LE_IF> wrapped, PWSharedRegion clipRegion, bool clip)
+    : LE_IFWrapper(std::move(wrapped)), m_region(std::move(clipRegion)), m_clip(clip)
 {
-    m_region.update();
+}
+
+LEClipperDecorator::LEClipperDecorator(std::unique_ptr<LE_IF> wrapped, const PWRegionDef& clipRegion, bool clip)
+    : LEClipperDecorator(std::move(wrapped), PWSharedRegion(std::make_shared<const PWPathDef>(clipRegion.path())), clip)
+{
 }
 
 std::unique_ptr<LE_IF> LEClipperDecorator::clone() const

@@ -44,6 +44,9 @@ public:
 /// when the view option showShapeOutlines (0x8) is on; its dash keeps one length on screen.
 class LEShapeOutlineDash : public LE_IFWrapper {
 public:
+    /// The outline is shared with the node's clones and with the chain it was built for; a
+    /// null outline counts as empty.
+    LEShapeOutlineDash(std::unique_ptr<LE_IF> wrapped, PWSharedPath outline);
     LEShapeOutlineDash(std::unique_ptr<LE_IF> wrapped, PWPathDef outline);
 
     std::unique_ptr<LE_IF> clone() const override;
@@ -55,17 +58,19 @@ public:
     PWBounds getRenderBounds(PWView_IF& view) const override;
     bool hit(PWView_IF& view, const PWPosition& point, double& tolerance, LEVisitor_IF* visitor,
              bool suppressVisit) override;
-    PWPathDef getOutline() const override { return m_outline; }
+    PWPathDef getOutline() const override { return *m_outline; }
 
 private:
-    PWPathDef m_outline;
+    PWSharedPath m_outline;
 };
 
 /// Clips what it wraps (a placed image) to a region, and refuses hits outside the region
 /// before the wrapped node is asked. Its bounds are the region's.
 class LEClipperDecorator : public LE_IFWrapper {
 public:
-    /// The region's contours are closed and its caches updated.
+    /// Shares the region with the node's clones and with the chain it was built for.
+    LEClipperDecorator(std::unique_ptr<LE_IF> wrapped, PWSharedRegion clipRegion, bool clip);
+    /// A copy of the region, its contours closed and its caches updated.
     LEClipperDecorator(std::unique_ptr<LE_IF> wrapped, const PWRegionDef& clipRegion, bool clip);
 
     std::unique_ptr<LE_IF> clone() const override;
@@ -79,7 +84,7 @@ public:
              bool suppressVisit) override;
 
 private:
-    PWRegionDef m_region;
+    PWSharedRegion m_region;
     bool m_clip;
 };
 

@@ -13,9 +13,8 @@ namespace {
 }
 
 LEGridPortrayer::LEGridPortrayer(Grid& grid, const PWExtents& extents)
-    : m_grid(&grid), m_clip(PWPathDef(PWBounds(extents.width, extents.height)))
+    : m_grid(&grid), m_clip(sharedRectanglePath(PWBounds(extents.width, extents.height)))
 {
-    m_clip.update();
 }
 
 std::unique_ptr<LE_IF> LEGridPortrayer::clone() const

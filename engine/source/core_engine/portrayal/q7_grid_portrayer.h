@@ -24,11 +24,11 @@ public:
     void portray(StyledView_IF& view, const PWLocation& parentLocation, const PortrayContext& context,
                  bool cull) override;
 
-    const PWRegionDef& getClipRegion() const { return m_clip; }
+    const PWSharedRegion& getClipRegion() const { return m_clip; }
 
 private:
     Grid* m_grid;
-    PWRegionDef m_clip;
+    PWSharedRegion m_clip;
 };
 
 } // namespace Q7_NS

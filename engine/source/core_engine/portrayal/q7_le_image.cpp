@@ -123,13 +123,13 @@ std::vector<PWPosition> imageTilePositions(const PWExtents& frameSize, const PWL
     return cells;
 }
 
-LERenderImage::LERenderImage(std::unique_ptr<LE_IF> wrapped, const RenderImage_IF* image, const PWPath_IF& outline,
+LERenderImage::LERenderImage(std::unique_ptr<LE_IF> wrapped, const RenderImage_IF* image, PWSharedPath outline,
                              int fillType, int alignType, double alpha, bool horizontalFlip, bool verticalFlip,
                              const PWLocation& imageLocation, const PWExtents& imageSize)
     : LE_IFWrapper(std::move(wrapped)),
       m_image(image),
-      m_frameRegion(outline),
-      m_frameBounds(outline.bounds()),
+      m_outline(outline ? std::move(outline) : std::make_shared<const PWPathDef>()),
+      m_frameBounds(m_outline->bounds()),
       m_fillType(fillType),
       m_alignType(alignType),
       m_horizontalFlip(horizontalFlip),
@@ -138,14 +138,21 @@ LERenderImage::LERenderImage(std::unique_ptr<LE_IF> wrapped, const RenderImage_I
       m_imageLocation(imageLocation),
       m_imageSize(imageSize)
 {
-    m_frameRegion.update();
+}
+
+LERenderImage::LERenderImage(std::unique_ptr<LE_IF> wrapped, const RenderImage_IF* image, const PWPath_IF& outline,
+                             int fillType, int alignType, double alpha, bool horizontalFlip, bool verticalFlip,
+                             const PWLocation& imageLocation, const PWExtents& imageSize)
+    : LERenderImage(std::move(wrapped), image, std::make_shared<const PWPathDef>(outline), fillType, alignType, alpha,
+                    horizontalFlip, verticalFlip, imageLocation, imageSize)
+{
 }
 
 std::unique_ptr<LE_IF> LERenderImage::clone() const
 {
     std::unique_ptr<LE_IF> inner = wrappedOrNull() ? wrappedOrNull()->clone() : nullptr;
-    return std::make_unique<LERenderImage>(std::move(inner), m_image, m_frameRegion.path(), m_fillType, m_alignType,
-                                           m_alpha, m_horizontalFlip, m_verticalFlip, m_imageLocation, m_imageSize);
+    return std::make_unique<LERenderImage>(std::move(inner), m_image, m_outline, m_fillType, m_alignType, m_alpha,
+                                           m_horizontalFlip, m_verticalFlip, m_imageLocation, m_imageSize);
 }
 
 std::string LERenderImage::getDebugName() const

@@ -26,6 +26,11 @@ public:
 class LERenderImage : public LE_IFWrapper, public LEImage_IF {
 public:
     /// The image is not owned: the graphic owns it and rebuilds this node when it changes.
+    /// The outline is shared with the node's clones and with the chain it was built for.
+    LERenderImage(std::unique_ptr<LE_IF> wrapped, const RenderImage_IF* image, PWSharedPath outline, int fillType,
+                  int alignType, double alpha, bool horizontalFlip, bool verticalFlip,
+                  const PWLocation& imageLocation, const PWExtents& imageSize);
+    /// The same over a copy of the outline.
     LERenderImage(std::unique_ptr<LE_IF> wrapped, const RenderImage_IF* image, const PWPath_IF& outline,
                   int fillType, int alignType, double alpha, bool horizontalFlip, bool verticalFlip,
                   const PWLocation& imageLocation, const PWExtents& imageSize);
@@ -52,7 +57,7 @@ private:
                          bool cull);
 
     const RenderImage_IF* m_image;
-    PWRegionDef m_frameRegion;
+    PWSharedPath m_outline;
     PWBounds m_frameBounds;
     int m_fillType;
     int m_alignType;

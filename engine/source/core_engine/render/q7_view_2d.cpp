@@ -342,7 +342,7 @@ void View2D::setClippingRegion(const PWRegion_IF& region, bool antialias)
 {
     if (!m_canvas)
         return;
-    std::unique_ptr<PWRegion_IF> mapped = region.clone();
+    std::unique_ptr<PWRegionDef> mapped = region.clone();
     mapControllers(mapped->path(), [this](const PWPosition& p) { return toCanvas(p); });
     mapped->update();
     const bool previous = m_canvas->getAntialias();
@@ -555,7 +555,7 @@ void View2D::portray(const PWRegion_IF& region, bool)
     PWPolyLineDef frame(region.bounds());
     mapPoints(frame, [this](const PWPosition& p) { return toCanvas(p); });
     frame.update();
-    std::unique_ptr<PWRegion_IF> copy = region.clone();
+    std::unique_ptr<PWRegionDef> copy = region.clone();
     mapControllers(copy->path(), [this](const PWPosition& p) { return toCanvas(p); });
     copy->update();
     m_canvas->portray(*copy, frame);
