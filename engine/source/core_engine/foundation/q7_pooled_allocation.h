@@ -37,12 +37,14 @@ public:
         if (poolGone())
             return ::operator new(size);
         Pool& pool = thePool();
-        if (!pool.head)
-            pool.addSlab();
-        Block* block = pool.head;
-        pool.head = block->next;
         ++pool.live;
-        return block;
+        if (Block* block = pool.head) {
+            pool.head = block->next;
+            return block;
+        }
+        if (pool.fresh == pool.freshEnd)
+            pool.addSlab();
+        return pool.fresh++;
     }
 
     static void operator delete(void* memory, std::size_t size) noexcept
@@ -86,6 +88,11 @@ private:
     };
     struct Pool {
         Block* head = nullptr;
+        /// The newest slab's slots never handed out: taken in address order once the free list
+        /// is empty. A slab's memory is only written as its slots are taken, so the pages of a
+        /// block that is not yet needed are never made.
+        Slot* fresh = nullptr;
+        Slot* freshEnd = nullptr;
         std::size_t live = 0;
         std::size_t capacity = 0;
         std::vector<Slab> slabs;
@@ -104,9 +111,8 @@ private:
             }
             slabs.push_back(slab);
             capacity += count;
-            // Pushed from the back, so that objects are handed out in address order.
-            for (std::size_t i = count; i-- > 0;)
-                head = ::new (&slab.memory[i]) Block{head};
+            fresh = slab.memory;
+            freshEnd = slab.memory + count;
         }
         void release()
         {
@@ -119,6 +125,8 @@ private:
             slabs.clear();
             capacity = 0;
             head = nullptr;
+            fresh = nullptr;
+            freshEnd = nullptr;
         }
         ~Pool()
         {
