@@ -78,6 +78,15 @@ void fillGlyphs(cairo_t* context, const cairo_glyph_t* glyphs, int count)
     const double scaleY = device.yy;
     const double offsetX = device.x0;
     const double offsetY = device.y0;
+    // Upright text (no turn or slant) shares its baseline across a line: each line is drawn on
+    // the whole pixel row nearest its baseline, as screen text usually is, which keeps its
+    // stems crisp and needs a glyph's picture in a quarter of the phases. Turned text keeps
+    // its quarter pixels both ways, or its glyphs would step along the slope; so does text a
+    // few pixels high (a thumbnail's), where half a pixel is much of a line and its glyphs
+    // take little room.
+    constexpr double kFewestSnappedPixels = 8.0;
+    const bool upright = deviceFontMatrix.xy == 0.0 && deviceFontMatrix.yx == 0.0 &&
+                         std::fabs(deviceFontMatrix.yy * scaleY) >= kFewestSnappedPixels;
     // The whole pixel below a position in the surface's pixels, and the quarters beyond it.
     const auto split = [](double pixels, int& phase) {
         double whole = std::floor(pixels);
@@ -112,7 +121,7 @@ void fillGlyphs(cairo_t* context, const cairo_glyph_t* glyphs, int count)
         int phaseX = 0;
         int phaseY = 0;
         const double wholeX = (split(x, phaseX) - offsetX) / scaleX;
-        const double wholeY = (split(y, phaseY) - offsetY) / scaleY;
+        const double wholeY = ((upright ? std::round(y) : split(y, phaseY)) - offsetY) / scaleY;
         const auto phase = static_cast<uint8_t>(phaseY * kGlyphPhases + phaseX);
         phases[i] = phase;
         placed[i] = cairo_glyph_t{glyphs[i].index, wholeX, wholeY};
