@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -287,6 +288,74 @@ TEST(GlyphRuns, PDFTextFromRunsReadsInOrderAndRendersAsGlyphByGlyph)
     const CommandResult pages = runCommand("pdftoppm -r 150 -gray " + batched + " > " + batched + ".pgm && pdftoppm -r 150 -gray "
                                            + single + " > " + single + ".pgm && cmp " + batched + ".pgm " + single + ".pgm");
     EXPECT_EQ(pages.status, 0) << pages.output;
+}
+
+namespace {
+
+/// The ink-weighted mean row, in pixels, of the columns [left, right) of an image surface.
+double inkMiddle(cairo_surface_t* surface, int left, int right)
+{
+    double ink = 0.0;
+    double moment = 0.0;
+    for (int row = 0; row < cairo_image_surface_get_height(surface); ++row) {
+        for (int column = left; column < right; ++column) {
+            const double alpha = pixelAt(surface, column, row).alpha;
+            ink += alpha;
+            moment += alpha * (row + 0.5);
+        }
+    }
+    return ink > 0.0 ? moment / ink : -1.0;
+}
+
+/// Five copies of a glyph at `size` mm, each 30 device units right of the one before and a
+/// fifth of a unit lower (turned by `angle`); the offset of each copy's ink from the first's,
+/// in device units (the buffer is y-up: lower on the page is higher in the image).
+std::vector<double> quarterDropOffsets(PWCairoCanvas& canvas, cairo_surface_t* pixels, double size, double angle)
+{
+    canvas.setFont(&dejaVuSans());
+    setText(canvas, size, size);
+    canvas.setFillColour(rgb(0, 0, 0));
+    const Glyph glyph = dejaVuSans().getGlyph(u'l');
+    for (int k = 0; k < 5; ++k) {
+        const PWPosition device(20.0 + 30.0 * k, 40.0 + 0.2 * k);
+        canvas.portray(glyph, PWLocation(canvas.deviceToMillimetres(device), PWOrientation(angle)));
+    }
+    canvas.deactivate();
+    std::vector<double> offsets;
+    const double first = inkMiddle(pixels, 5, 35);
+    for (int k = 0; k < 5; ++k)
+        offsets.push_back(inkMiddle(pixels, 5 + 30 * k, 35 + 30 * k) - first);
+    return offsets;
+}
+
+} // namespace
+
+TEST(GlyphRuns, UprightTextSitsOnWholePixelRowsAndSmallOrTurnedTextOnQuarters)
+{
+    // Text a few pixels high or turned keeps its quarter pixels; upright text of ordinary size
+    // goes to the nearest whole row, so that the five copies rest on one of two rows.
+    struct Case {
+        const char* name;
+        double size;
+        double angle;
+        bool wholeRows;
+    };
+    for (const Case& c : {Case{"upright", kTextSize, 0.0, true}, Case{"small", 1.0, 0.0, false},
+                          Case{"turned", kTextSize, 0.05, false}}) {
+        SCOPED_TRACE(c.name);
+        ImageWindowHost host(200, 80, 1.0);
+        CairoScreenBufferRenderContext context(&host);
+        PWCairoCanvas canvas(context);
+        ASSERT_TRUE(canvas.prepare());
+        canvas.activate();
+        const std::vector<double> offsets = quarterDropOffsets(canvas, context.layer(), c.size, c.angle);
+        for (int k = 0; k < 5; ++k) {
+            // Rows 40, 39.8, 39.6, 39.4 and 39.2 of the image: whole rows 40, 40, 40, 39, 39.
+            const double drop = 0.2 * k;
+            const double expected = c.wholeRows ? -std::round(drop) : -drop;
+            EXPECT_NEAR(offsets[k], expected, c.wholeRows ? 0.01 : 0.15) << "copy " << k << " " << offsets[k];
+        }
+    }
 }
 
 namespace {
