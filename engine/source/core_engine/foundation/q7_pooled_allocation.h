@@ -37,13 +37,15 @@ public:
         if (poolGone())
             return ::operator new(size);
         Pool& pool = thePool();
-        ++pool.live;
         if (Block* block = pool.head) {
             pool.head = block->next;
+            ++pool.live;
             return block;
         }
+        // Counted only once the slot is there: a slab that cannot be had throws first.
         if (pool.fresh == pool.freshEnd)
             pool.addSlab();
+        ++pool.live;
         return pool.fresh++;
     }
 
