@@ -292,8 +292,9 @@ TEST(GlyphRuns, PDFTextFromRunsReadsInOrderAndRendersAsGlyphByGlyph)
 
 namespace {
 
-/// The ink-weighted mean row, in pixels, of the columns [left, right) of an image surface.
-double inkMiddle(cairo_surface_t* surface, int left, int right)
+/// The ink-weighted mean column (or, with `rows`, row), in pixels, of the columns [left, right)
+/// of an image surface.
+double inkMean(cairo_surface_t* surface, int left, int right, bool rows = false)
 {
     double ink = 0.0;
     double moment = 0.0;
@@ -301,7 +302,7 @@ double inkMiddle(cairo_surface_t* surface, int left, int right)
         for (int column = left; column < right; ++column) {
             const double alpha = pixelAt(surface, column, row).alpha;
             ink += alpha;
-            moment += alpha * (row + 0.5);
+            moment += alpha * ((rows ? row : column) + 0.5);
         }
     }
     return ink > 0.0 ? moment / ink : -1.0;
@@ -322,9 +323,9 @@ std::vector<double> quarterDropOffsets(PWCairoCanvas& canvas, cairo_surface_t* p
     }
     canvas.deactivate();
     std::vector<double> offsets;
-    const double first = inkMiddle(pixels, 5, 35);
+    const double first = inkMean(pixels, 5, 35, /*rows=*/true);
     for (int k = 0; k < 5; ++k)
-        offsets.push_back(inkMiddle(pixels, 5 + 30 * k, 35 + 30 * k) - first);
+        offsets.push_back(inkMean(pixels, 5 + 30 * k, 35 + 30 * k, /*rows=*/true) - first);
     return offsets;
 }
 
@@ -360,21 +361,6 @@ TEST(GlyphRuns, UprightTextSitsOnWholePixelRowsAndSmallOrTurnedTextOnQuarters)
 
 namespace {
 
-/// The ink-weighted mean column, in pixels, of the columns [left, right) of an image surface.
-double inkCentre(cairo_surface_t* surface, int left, int right)
-{
-    double ink = 0.0;
-    double moment = 0.0;
-    for (int row = 0; row < cairo_image_surface_get_height(surface); ++row) {
-        for (int column = left; column < right; ++column) {
-            const double alpha = pixelAt(surface, column, row).alpha;
-            ink += alpha;
-            moment += alpha * (column + 0.5);
-        }
-    }
-    return ink > 0.0 ? moment / ink : -1.0;
-}
-
 /// Five copies of a glyph, each 30 device units and a quarter more right of the one before;
 /// the offset of each copy's ink from the first's, less the whole 30s, in device units.
 std::vector<double> quarterStepOffsets(PWCairoCanvas& canvas, cairo_surface_t* pixels, double pixelsPerUnit)
@@ -387,10 +373,10 @@ std::vector<double> quarterStepOffsets(PWCairoCanvas& canvas, cairo_surface_t* p
     }
     canvas.deactivate();
     std::vector<double> offsets;
-    const double first = inkCentre(pixels, 0, static_cast<int>(35 * pixelsPerUnit));
+    const double first = inkMean(pixels, 0, static_cast<int>(35 * pixelsPerUnit));
     for (int k = 0; k < 5; ++k) {
         const int left = static_cast<int>((5 + 30 * k) * pixelsPerUnit);
-        const double centre = inkCentre(pixels, left, left + static_cast<int>(30 * pixelsPerUnit));
+        const double centre = inkMean(pixels, left, left + static_cast<int>(30 * pixelsPerUnit));
         offsets.push_back((centre - first) / pixelsPerUnit - 30.0 * k);
     }
     return offsets;
