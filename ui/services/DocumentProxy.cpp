@@ -336,6 +336,9 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
     const std::string previousTitle = m_document->title;
     if (m_path.isEmpty() && previousTitle == untouchedTitle)
         m_document->title = QFileInfo(target).completeBaseName().toStdString();
+    // The document as written: what changes while the file is committed (input waiting for
+    // the commit, a picture whose conversion ends) is not in the file and stays unsaved.
+    const uint64_t changesWritten = m_changeCount;
     uint64_t size = 0;
     std::string reason;
     m_fileWriteStatus = write(target, size, &reason);
@@ -357,8 +360,11 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
     m_path = target;
     m_fileSizeOnDisk = size;
     m_diskStamp = DiskStamp::of(target);
-    m_document->clearModified();
+    if (m_changeCount == changesWritten)
+        m_document->clearModified();
     m_document->notifyEditStatusChange();
+    // An autosave older than the file is of no use; a change the file lacks is autosaved anew
+    // at the next turn.
     removeAutosave();
     m_autosaveFailureTold = false;
     emit documentSaved();
@@ -417,13 +423,15 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
         m_autosavePath = path;
         m_autosaveLock = std::move(lock);
     }
+    // Changes made while the autosave is committed are not in it: the next turn takes them.
+    const uint64_t changesWritten = m_changeCount;
     uint64_t size = 0;
     std::string reason;
     if (write(m_autosavePath, size, &reason) != kFileWritten) {
         emit autosaveFailed(tr("%1: %2").arg(m_autosavePath, QString::fromStdString(reason)));
         return false;
     }
-    m_autosavedChangeCount = m_changeCount;
+    m_autosavedChangeCount = changesWritten;
     if (writtenSize)
         *writtenSize = size;
     return true;

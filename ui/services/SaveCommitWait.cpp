@@ -1,25 +1,65 @@
 #include "ui/services/SaveCommitWait.h"
 
-#include "ui/services/InputRefusal.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace Q7_NS {
 
 namespace {
 
-/// Commits under way; only the application's thread touches it.
+/// Commits under way and saves waiting to write; only the application's thread touches them.
 int commitsUnderWay = 0;
+int savesHeld = 0;
+
+std::vector<std::function<void()>>& keptActions()
+{
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+/// Once the last save is done, what was kept runs from the event loop, in the order it was asked
+/// for: the save that ended returns to its caller first.
+void releaseKeptActions()
+{
+    if (SaveCommitWait::busy() || keptActions().empty())
+        return;
+    std::vector<std::function<void()>> actions = std::exchange(keptActions(), {});
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QTimer::singleShot(0, application, [actions = std::move(actions)] {
+            for (const std::function<void()>& action : actions)
+                action();
+        });
+}
 
 } // namespace
 
 bool SaveCommitWait::active() { return commitsUnderWay > 0; }
+
+bool SaveCommitWait::busy() { return commitsUnderWay > 0 || savesHeld > 0; }
+
+void SaveCommitWait::afterSaves(std::function<void()> action)
+{
+    if (!action)
+        return;
+    keptActions().push_back(std::move(action));
+    releaseKeptActions();
+}
+
+SaveCommitWait::Hold::Hold() { ++savesHeld; }
+
+SaveCommitWait::Hold::~Hold()
+{
+    --savesHeld;
+    releaseKeptActions();
+}
 
 bool SaveCommitWait::run(const std::function<bool()>& commit)
 {
@@ -28,9 +68,12 @@ bool SaveCommitWait::run(const std::function<bool()>& commit)
         return commit();
     ++commitsUnderWay;
     struct Leave {
-        ~Leave() { --commitsUnderWay; }
+        ~Leave()
+        {
+            --commitsUnderWay;
+            releaseKeptActions();
+        }
     } leave;
-    const InputRefusal refusal;
     // Receives the worker's last word, which wakes the loop below when it sleeps.
     QObject waker;
     std::atomic<bool> done = false;
@@ -46,9 +89,12 @@ bool SaveCommitWait::run(const std::function<bool()>& commit)
             QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
         });
         // Not a QEventLoop: a quit asked for meanwhile ends every loop at once, and this one
-        // must not end before the file is in place. The quit takes effect once it is.
+        // must not end before the file is in place. The quit takes effect once it is. The
+        // user's keys, clicks and wheel turns stay queued, in order, for the loop that called
+        // the save: the save in hand returns before any of them can edit, close or save the
+        // document.
         while (!done.load(std::memory_order_acquire))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
     return committed;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/DocumentController.h"
+#include "ui/services/SaveCommitWait.h"
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/NewDocInfoController.h"
@@ -380,6 +381,10 @@ void AppController::noteRecent(const QString& path)
 
 bool AppController::closeAllDocuments()
 {
+    if (SaveCommitWait::busy()) {
+        SaveCommitWait::afterSaves([this] { closeAllDocuments(); });
+        return false;
+    }
     QList<QPointer<DocWindowController>> windows;
     for (DocWindowController* window : documentWindows())
         windows.append(window);
@@ -405,6 +410,11 @@ void AppController::saveAllDocuments()
 
 bool AppController::quit()
 {
+    // A save being written ends first; then the quit goes on as asked, with its questions.
+    if (SaveCommitWait::busy()) {
+        SaveCommitWait::afterSaves([this] { quit(); });
+        return false;
+    }
     m_quitting = true;
     if (!closeAllDocuments()) {
         m_quitting = false;

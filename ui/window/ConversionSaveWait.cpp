@@ -1,7 +1,6 @@
 #include "ui/window/ConversionSaveWait.h"
 
 #include "ui/services/ConvertingPictures.h"
-#include "ui/services/InputRefusal.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/ImageConversionBar.h"
 
@@ -65,18 +64,18 @@ ConversionSaveWait::ConversionSaveWait(DocWindow_IF& window)
 ConversionSaveWait::~ConversionSaveWait()
 {
     ImageConversions::removeListener(this);
-    m_refusal.reset();
     waitingDocuments().erase(&m_document);
     if (m_strip != nullptr)
         m_strip->endTask();
+    // Last: what was kept for after the save may run from here on, once the save has written.
+    m_hold.reset();
 }
 
 bool ConversionSaveWait::run()
 {
     waitingDocuments().insert(&m_document);
     ImageConversions::addListener(this);
-    m_refusal = std::make_unique<InputRefusal>(
-        [this](QObject* receiver) { return m_strip != nullptr && receiver == m_strip; }, [this] { cancel(); });
+    m_hold = std::make_unique<SaveCommitWait::Hold>();
     connect(m_window, &QObject::destroyed, &m_loop, &QEventLoop::quit);
     std::size_t pictures = running(m_document).size();
     q7Log("ConversionSaveWait::run() THE SAVE WAITS FOR %zu PICTURES, line %d", pictures, __LINE__);

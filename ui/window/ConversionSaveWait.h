@@ -1,6 +1,7 @@
 #pragma once
 
 #include "integration/images/q7_image_conversion.h"
+#include "ui/services/SaveCommitWait.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -18,7 +19,6 @@ namespace Q7_NS {
 class Document;
 class DocWindow_IF;
 class ImageConversionBar;
-class InputRefusal;
 
 /// A save asked for while pictures of the document are still being converted. The file is to
 /// hold the converted pictures, never their placeholders, and the window must go on answering
@@ -26,9 +26,9 @@ class InputRefusal;
 /// conversion strip saying so. Cancel or Escape there stop the conversions, and the save goes
 /// on with everything else: a picture whose insertion is the last step is taken back out, as
 /// the strip's Cancel always does, and one with later steps after it keeps its source bytes.
-/// While it waits nothing else edits the document: keys, clicks, drops and commands in the
-/// program's windows are refused with a beep (an alert raised meanwhile can still be
-/// answered), and the document's windows do not close.
+/// While it waits the user goes on working: the file is written once the wait ends, with every
+/// change made until then. A close, a quit or another save asked for meanwhile follows the
+/// save.
 class ConversionSaveWait final : public QObject, private ImageConversionListener_IF {
 public:
     /// The conversions still running of pictures the document shows (body or master pages).
@@ -60,8 +60,8 @@ private:
     QPointer<QWidget> m_window;
     QPointer<ImageConversionBar> m_strip;
     QEventLoop m_loop;
-    /// The strip (and any dialog or alert) stays usable; Escape cancels.
-    std::unique_ptr<InputRefusal> m_refusal;
+    /// What asks to close, quit or save meanwhile waits for this save.
+    std::unique_ptr<SaveCommitWait::Hold> m_hold;
 };
 
 } // namespace Q7_NS

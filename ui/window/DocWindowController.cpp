@@ -643,10 +643,13 @@ void DocWindowController::receiveUnitChange()
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
     // A save of the document waits for its pictures, or a save is being written to the disk:
-    // the windows stay until it has written.
-    if (ConversionSaveWait::waiting(*m_shown) || SaveCommitWait::active()) {
-        QApplication::beep();
+    // the window closes once it has written.
+    if (ConversionSaveWait::waiting(*m_shown) || SaveCommitWait::busy()) {
         event->ignore();
+        SaveCommitWait::afterSaves([window = QPointer<DocWindowController>(this)] {
+            if (!window.isNull() && window->isVisible())
+                window->close();
+        });
         return;
     }
     // Half a paste is never reviewed or saved: it is taken back first, and the question that
@@ -765,10 +768,13 @@ bool DocWindowController::isLastWindowOfDocument() const
 
 bool DocWindowController::closeDocument()
 {
-    // Nothing is asked while a save is being written (a quit asked for meanwhile): the save
-    // finishes first, and the quit can be asked for again.
-    if (SaveCommitWait::active()) {
-        QApplication::beep();
+    // Nothing is asked while a save is being written: the close is carried out once it has
+    // written.
+    if (SaveCommitWait::busy()) {
+        SaveCommitWait::afterSaves([window = QPointer<DocWindowController>(this)] {
+            if (!window.isNull() && window->isVisible())
+                window->closeDocument();
+        });
         return false;
     }
     const QList<QPointer<DocWindowController>> windows = documentWindows();
@@ -799,7 +805,11 @@ bool DocWindowController::reviewUnsavedChanges()
     const SaveReview::Answer answer =
         m_saveReviewer ? m_saveReviewer(displayName()) : SaveReview::ask(this, displayName());
     switch (answer) {
-    case SaveReview::Answer::Save: return saveDocument();
+    case SaveReview::Answer::Save:
+        if (!saveDocument())
+            return false;
+        // A change that came while the file was written is not in it: the user is asked again.
+        return !m_proxy || !m_proxy->isDocumentEdited() || reviewUnsavedChanges();
     case SaveReview::Answer::DontSave: return true;
     case SaveReview::Answer::Cancel: break;
     }

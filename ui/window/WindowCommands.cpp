@@ -39,6 +39,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -215,6 +217,18 @@ bool WindowCommands::save(const QString& path)
         m_dialogs->alert(QObject::tr("Unable to Save"), QObject::tr("This window has no document file to save to."));
         return false;
     }
+    // One save at a time: another asked for while one waits or is written follows it. A second
+    // save of the same file finds nothing new when nothing changed meanwhile.
+    if (SaveCommitWait::busy()) {
+        SaveCommitWait::afterSaves([this, window = QPointer<QWidget>(&m_window->windowWidget()), path] {
+            if (window.isNull() || !window->isVisible() || m_window->proxy() == nullptr)
+                return;
+            if (path.isEmpty() && !m_window->proxy()->fileName().isEmpty() && !m_window->proxy()->isDocumentEdited())
+                return;
+            save(path);
+        });
+        return false;
+    }
     if (path.isEmpty() && proxy->fileName().isEmpty())
         return saveAs();
     // Writing over what another program put in the file since it was read is the user's call,
@@ -241,9 +255,8 @@ bool WindowCommands::save(const QString& path)
         }
     }
     // The file gets the converted pictures: a save asked for while some still convert waits
-    // for them, the window answering meanwhile. One asked for while a save is being written
-    // has nothing to add to it.
-    if (SaveCommitWait::active() || !ConversionSaveWait::waitBeforeSave(*m_window))
+    // for them, the window answering meanwhile.
+    if (!ConversionSaveWait::waitBeforeSave(*m_window))
         return false;
     QString error;
     if (!proxy->save(path, &error)) {

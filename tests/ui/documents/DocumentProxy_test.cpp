@@ -939,8 +939,11 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
     }
 }
 
-/// Save and the close review's Save, each with its commit held as on a disk that lags.
-TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedToTheDiskAndNothingCrossesTheSave)
+/// Save and the close review's Save, each with its commit held as on a disk that lags. The window
+/// paints and its timers run meanwhile. A change that comes meanwhile is not in the file and keeps
+/// the document edited; a close, a second save and the autosaves asked for meanwhile wait for the
+/// commit and are carried out after it, the close asking about that change.
+TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedAndWhatComesMeanwhileFollowsTheSave)
 {
     struct Case {
         const char* how;
@@ -964,7 +967,6 @@ TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedToTheDiskAndNothing
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
         QStringList alerts;
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
-        // Closing meanwhile that got as far as a review would be seen here.
         int reviews = 0;
         window->setSaveReviewer([&reviews](const QString&) {
             ++reviews;
@@ -973,19 +975,13 @@ TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedToTheDiskAndNothing
         window->resize(600, 500);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        Document& document = *window->proxy()->getQ7Document();
-        const std::size_t steps = document.getUndoCount();
-        QWidget* view = window->organiser().docViewHolder();
-        ASSERT_NE(view, nullptr);
         EventCounter paints(window, QEvent::Paint);
-        EventCounter keys(view, QEvent::KeyPress);
 
         // What the window does while the commit is held, from its own event loop.
         int ticks = 0;
         int ticksWhenHeld = -1;
         int paintsWhenHeld = -1;
         int reviewsWhenHeld = -1;
-        std::size_t stepsWhenHeld = 0;
         bool shownMeanwhile = false;
         bool savedAgain = true;
         bool autosavedMeanwhile = true;
@@ -999,9 +995,8 @@ TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedToTheDiskAndNothing
                 ticksWhenHeld = ticks;
                 paintsWhenHeld = paints.count;
                 reviewsWhenHeld = reviews;
-                QTest::keyClick(view, Qt::Key_A);
-                QTest::keyClick(view, Qt::Key_Delete);
-                stepsWhenHeld = document.getUndoCount();
+                // As a picture that finishes converting, or a drop, changes the document.
+                edit(*window->proxy(), "changed while the file is committed");
                 window->close();
                 shownMeanwhile = !window.isNull() && window->isVisible();
                 if (!shownMeanwhile)
@@ -1016,33 +1011,42 @@ TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedToTheDiskAndNothing
                 gate.release();
         });
         ticker.start();
-        EXPECT_TRUE(c.save(*window));
+        const bool saved = c.save(*window);
         ticker.stop();
 
         EXPECT_GE(ticksWhenHeld, 0) << "the commit was held";
         EXPECT_NE(gate.thread(), std::this_thread::get_id()) << "the commit ran off the window thread";
         EXPECT_GE(ticks, ticksWhenHeld + 3) << "timers fired while the commit was held";
         EXPECT_GT(paints.count, paintsWhenHeld) << "the window painted while the commit was held";
-        EXPECT_EQ(keys.count, 0) << "keys for the document's view were refused";
-        EXPECT_EQ(stepsWhenHeld, steps);
         EXPECT_TRUE(shownMeanwhile) << "the window stays until its save has written";
-        EXPECT_EQ(reviews, reviewsWhenHeld) << "closing meanwhile was refused before any question";
-        EXPECT_EQ(reviews, c.closesWindow ? 1 : 0);
         EXPECT_FALSE(savedAgain) << "a second save does not cross the one being written";
         EXPECT_FALSE(autosavedMeanwhile) << "autosaves skip their turn";
         EXPECT_TRUE(other->autosavePath().isEmpty());
         EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
-        EXPECT_TRUE(readBytes(path).contains("written while the disk lags"));
         EXPECT_TRUE(other->autosave()) << "the skipped autosave catches up at its next turn";
         other->closeCleanly();
-
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(window.isNull(), c.closesWindow);
-        if (!window.isNull()) {
-            EXPECT_FALSE(window->proxy()->isDocumentEdited());
-            window->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.closesWindow) {
+            // The review's Save wrote the document as it was asked for; the change made meanwhile
+            // was asked about again and saved before the window closed.
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(reviews, 2);
+            EXPECT_TRUE(readBytes(path).contains("changed while the file is committed"));
+        } else {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(reviews, reviewsWhenHeld) << "closing meanwhile asked nothing while the file was written";
+            const QByteArray written = readBytes(path);
+            EXPECT_TRUE(written.contains("written while the disk lags"));
+            EXPECT_FALSE(written.contains("changed while the file is committed"));
+            ASSERT_FALSE(window.isNull());
+            EXPECT_TRUE(window->proxy()->isDocumentEdited()) << "only what was written is marked saved";
+            EXPECT_TRUE(window->proxy()->autosave()) << "the next autosave takes the change the file lacks";
+            // The close asked for meanwhile follows the save: it asks, saves and closes.
+            EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
+            EXPECT_EQ(reviews, 1);
+            EXPECT_TRUE(readBytes(path).contains("changed while the file is committed"));
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
     }
 }
 

@@ -163,25 +163,48 @@ struct LoopWatch {
     }
 };
 
+/// Counts the key presses that reach a widget.
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(SaveWhileConvertingTest, TheSaveWaitsWithTheWindowAnsweringAndWritesTheConvertedPicture)
 {
     const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
     ASSERT_EQ(conversion->state(), ImageConversion::State::Running);
+    KeyCounter keys(window->organiser().docViewHolder());
     bool closedMeanwhile = true;
-    LoopWatch watch(*this, [this, &closedMeanwhile] { closedMeanwhile = window->close(); });
+    LoopWatch watch(*this, [this, &closedMeanwhile] {
+        // The user goes on working: nothing stands between the keys and the view.
+        QTest::keyClick(window->organiser().docViewHolder(), Qt::Key_Right);
+        closedMeanwhile = window->close();
+    });
     EXPECT_TRUE(window->commands().save());
     EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
     EXPECT_TRUE(watch.waitShown) << "the strip said the save waited";
     EXPECT_GT(watch.turns, 5) << "the window's events went on while the save waited";
+    EXPECT_EQ(keys.count, 1) << "a key for the view reached it while the save waited";
     EXPECT_FALSE(closedMeanwhile) << "the window stays until its save has written";
     ASSERT_TRUE(window && window->isVisible());
     EXPECT_FALSE(strip().isVisible());
-    EXPECT_FALSE(window->proxy()->isDocumentEdited());
+    EXPECT_FALSE(window->proxy()->isDocumentEdited()) << "the file holds the change made while it waited";
     const SavedPictures saved = readBack(path);
     EXPECT_EQ(saved.graphics, 1u);
     EXPECT_EQ(saved.pdfPictures, 1u) << "the file holds the converted picture, not its placeholder";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull() || !window->isVisible(); }, 10000))
+        << "the close asked for meanwhile follows the save";
 }
 
 TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOnWithoutThePicture)
@@ -202,16 +225,9 @@ TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOn
         SCOPED_TRACE(c.how);
         const std::size_t steps = document().getUndoCount();
         const std::shared_ptr<ImageConversion> conversion = paste(kEndlessEPS);
-        int refusedKeys = -1;
-        LoopWatch watch(*this, [this, &c, &refusedKeys, steps] {
-            // Nothing edits the document meanwhile: a key for the view is refused.
-            QTest::keyClick(window->organiser().docViewHolder(), Qt::Key_Delete);
-            refusedKeys = document().getUndoCount() == steps + 1 ? 1 : 0;
-            c.stop(*this);
-        });
+        LoopWatch watch(*this, [this, &c] { c.stop(*this); });
         EXPECT_TRUE(window->commands().save());
         EXPECT_TRUE(watch.waitShown);
-        EXPECT_EQ(refusedKeys, 1);
         EXPECT_EQ(conversion->state(), ImageConversion::State::Cancelled);
         EXPECT_EQ(document().getUndoCount(), steps) << "the picture went back out through the history";
         EXPECT_FALSE(strip().isVisible());

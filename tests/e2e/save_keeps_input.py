@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""A save never costs an edit, in the real program under a window manager (xvfb-run and openbox),
+as a user meets it. Characters typed into the 200-page book while it autosaves every second all
+reach the saved file, in order; so do those typed while a Ctrl+S is held in its commit (a disk
+that lags, played by a small library loaded into the program that holds the save's rename): the
+file holds what was there when Ctrl+S was pressed, the title keeps its edit mark, and the next
+Ctrl+S writes the rest. A pointer drag released while a save is held moves the graphic after the
+save: the file keeps the old place, the title its mark, Ctrl+W asks, and the next autosave holds
+the new place.
+
+usage: save_keeps_input.py --program PAGEWICK --driver PW_DRIVER --commit-hold LIBRARY --work FOLDER
+
+The screenshots, the documents and the program's output stay in FOLDER for a look afterwards.
+"""
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
+
+BOOK_PAGES = 200
+TYPED_WHILE_AUTOSAVING = 300
+TYPED_WHILE_HELD = 60
+KEY_DELAY_MS = 40
+
+
+def log(message):
+    print(f'save_keeps_input: {message}', flush=True)
+
+
+def numbered_text(length, letter):
+    """Text of that length whose every four characters name their place ("k000k001..."), so that
+    a lost or moved key shows where."""
+    text = ''
+    while len(text) < length:
+        text += f'{letter}{len(text) // 4:03d}'
+    return text[:length]
+
+
+class CommitHold:
+    """The library that holds a save's rename while the check's gate file exists."""
+
+    def __init__(self, library, work, match):
+        self.gate = work / 'hold'
+        self.held = work / 'hold.held'
+        self.gate.unlink(missing_ok=True)
+        self.environment = {'LD_PRELOAD': str(library), 'PW_HOLD_MATCH': match, 'PW_HOLD_FILE': str(self.gate)}
+        if os.environ.get('PW_SANITIZED_PROGRAM') == '1':
+            # The sanitizers' runtime wants to come first; this library only wraps rename.
+            options = os.environ.get('ASAN_OPTIONS', '')
+            self.environment['ASAN_OPTIONS'] = f'{options}:verify_asan_link_order=0'.lstrip(':')
+
+    def close(self):
+        self.gate.touch()
+
+    def wait_held(self, program):
+        pw.wait_for('the save held in its commit', pw.SAVE_TIMEOUT, self.held.exists, program)
+
+    def open(self, program):
+        self.gate.unlink(missing_ok=True)
+        pw.wait_for('the held commit let go', pw.SAVE_TIMEOUT, lambda: not self.held.exists(), program)
+
+
+def settings(args, work, name, extra):
+    config = pw.settings_without_welcome(args, work, name)
+    ini = config / 'pagewick' / 'pagewick.ini'
+    ini.write_text(ini.read_text() + extra)
+    return config
+
+
+def autosaves(work):
+    return sorted((work / 'data' / 'pagewick' / 'autosave').glob('*.xml'))
+
+
+def stories(args, document, work):
+    """The quoted texts of the document's stories, as the driver reads its file."""
+    return re.findall(r'"([^"\n]*)"', pw.driver_dump(args, document, work))
+
+
+def saved_after(document, before, program, what):
+    pw.wait_for(what, pw.SAVE_TIMEOUT, lambda: document.stat().st_mtime_ns != before, program)
+
+
+def check_story(args, document, work, expected, what):
+    found = stories(args, document, work)
+    if expected not in found:
+        near = [text for text in found if text.startswith(expected[:2])]
+        raise pw.Failure(f'{what}: the file has no story "{expected}"; it has {near or found[:5]}')
+
+
+def check_typing(args, work, display):
+    book = work / 'Book.pwd'
+    subprocess.run([args.driver, 'gen-book', '--pages', str(BOOK_PAGES), str(book)], check=True, timeout=300)
+    hold = CommitHold(args.commit_hold, work, book.name)
+    config = settings(args, work, 'settings-typing', 'AutosaveDelay=1\n')
+    with pw.running_program(args, work, [book], config=config, environment=hold.environment) as program:
+        window = pw.document_window(program)
+        pw.settled(window, program)
+        pw.edit(display, program, window, work, text='S')
+
+        # Typed at a steady pace while the book is autosaved every second.
+        typed = numbered_text(TYPED_WHILE_AUTOSAVING, 'k')
+        written = set()
+        typing = subprocess.Popen(['xdotool', 'type', '--delay', str(KEY_DELAY_MS), typed])
+        while typing.poll() is None:
+            written.update(path.stat().st_mtime_ns for path in autosaves(work) if path.exists())
+            time.sleep(0.1)
+        if typing.returncode != 0:
+            raise pw.Failure('xdotool could not type')
+        if len(written) < 2:
+            raise pw.Failure(f'only {len(written)} autosaves were written while typing for '
+                             f'{TYPED_WHILE_AUTOSAVING * KEY_DELAY_MS / 1000:.0f} s')
+        log(f'{len(written)} autosaves were written while {TYPED_WHILE_AUTOSAVING} characters were typed')
+        before = book.stat().st_mtime_ns
+        pw.press(window, 'ctrl+s')
+        saved_after(book, before, program, 'the book saved after the typing')
+        check_story(args, book, work, f'S{typed}¶', 'typed through the autosaves')
+        log(f'all {TYPED_WHILE_AUTOSAVING} characters typed through the autosaves are in the saved book, in order')
+
+        # Typed while Ctrl+S is held in its commit: kept, and typed after what the file holds.
+        hold.close()
+        before = book.stat().st_mtime_ns
+        pw.press(window, 'ctrl+s')
+        hold.wait_held(program)
+        more = numbered_text(TYPED_WHILE_HELD, 'q')
+        pw.xdotool('type', '--delay', str(KEY_DELAY_MS), more)
+        pw.shot(display, window, work, 'typed-while-held')
+        hold.open(program)
+        saved_after(book, before, program, 'the held save written')
+        pw.wait_for('the edit mark kept for the keys typed while the save was written', pw.SAVE_TIMEOUT,
+                    lambda: '*' in pw.title(window), program)
+        check_story(args, book, work, f'S{typed}¶', 'the save held while typing')
+        before = book.stat().st_mtime_ns
+        pw.press(window, 'ctrl+s')
+        saved_after(book, before, program, 'the book saved again')
+        pw.wait_for('the title clean once everything is saved', pw.SAVE_TIMEOUT,
+                    lambda: '*' not in pw.title(window), program)
+        check_story(args, book, work, f'S{typed}{more}¶', 'typed while the save was held')
+        log(f'the {TYPED_WHILE_HELD} characters typed while Ctrl+S was held came after it, all of them')
+        if pw.end_program(program, display, [window]) != 0:
+            raise pw.Failure('the program did not end cleanly')
+
+
+def check_drag(args, work, display):
+    document = pw.make_rectangle_document(args, work)
+    left = pw.graphic_left(args, document, work)
+    hold = CommitHold(args.commit_hold, work, document.name)
+    config = settings(args, work, 'settings-drag', 'AutosaveDelay=1\n')
+    with pw.running_program(args, work, [document], config=config, environment=hold.environment,
+                            name='pagewick-drag.log') as program:
+        window = pw.document_window(program)
+        pw.settled(window, program)
+        width, height = pw.window_size(window)
+        rows = pw.wait_for('the red rectangle drawn', pw.PAINT_TIMEOUT,
+                           lambda: (lambda r: r if r and pw.red_bounds(r) else None)(display.capture(window, width,
+                                                                                                  height)),
+                           program)
+        bounds = pw.red_bounds(rows)
+        centre = ((bounds[0] + bounds[2]) // 2, (bounds[1] + bounds[3]) // 2)
+        zoom = pw.title_zoom(pw.title(window))
+        if zoom is None:
+            raise pw.Failure('the window title shows no zoom')
+        distance = pw.DRAG_MM * zoom / 100.0 * pw.SCREEN_DPI / 25.4
+        pointer = pw.Pointer(window)
+        pw.xdotool('windowfocus', '--sync', str(window))
+        pointer.click(centre)
+        # A press soon after the click would make a double click, which hands over to the text tool.
+        time.sleep(1.5)
+        pointer.move(centre)
+        pw.xdotool('mousedown', '1')
+        steps = 12
+        for step in range(1, steps // 2 + 1):
+            pointer.move((centre[0] + round(distance * step / steps), centre[1]))
+        hold.close()
+        before = document.stat().st_mtime_ns
+        pw.xdotool('key', 'ctrl+s')
+        hold.wait_held(program)
+        for step in range(steps // 2 + 1, steps + 1):
+            pointer.move((centre[0] + round(distance * step / steps), centre[1]))
+        pw.xdotool('mouseup', '1')
+        hold.open(program)
+        saved_after(document, before, program, 'the held save written')
+        pw.wait_for('the edit mark kept for the drag released while the save was written', pw.SAVE_TIMEOUT,
+                    lambda: '*' in pw.title(window), program)
+        pw.shot(display, window, work, 'dragged-while-held')
+        saved_left = pw.graphic_left(args, document, work)
+        if abs(saved_left - left) > pw.POSITION_TOLERANCE_MM:
+            raise pw.Failure(f'the file holds the rectangle at {saved_left} mm, not at {left} mm where it was '
+                             'when Ctrl+S was pressed')
+
+        def autosaved_moved():
+            for path in autosaves(work):
+                try:
+                    moved = pw.graphic_left(args, path, work)
+                except (pw.Failure, subprocess.SubprocessError):
+                    continue
+                if abs(moved - left - pw.DRAG_MM) <= 1.0:
+                    return path
+            return None
+        pw.wait_for('an autosave holding the rectangle in its new place', pw.SAVE_TIMEOUT, autosaved_moved, program)
+        log('the drag released while the save was held moved the rectangle after it: the file keeps the old '
+            'place, the title its edit mark, the next autosave the new place')
+
+        pw.press(window, 'ctrl+w')
+        review = pw.window_titled(program, 'Save Changes', 'the save review at Ctrl+W')
+        pw.shot(display, review, work, 'review-after-held-save')
+        pw.press(review, 'Escape')
+        pw.window_gone(program, 'Save Changes', 'the save review gone after Cancel')
+        before = document.stat().st_mtime_ns
+        pw.press(window, 'ctrl+s')
+        saved_after(document, before, program, 'the moved rectangle saved')
+        saved_left = pw.graphic_left(args, document, work)
+        if abs(saved_left - left - pw.DRAG_MM) > 1.0:
+            raise pw.Failure(f'the second save holds the rectangle at {saved_left} mm, not {left + pw.DRAG_MM} mm')
+        log('Ctrl+W asked about it, and the next Ctrl+S wrote the new place')
+        if pw.end_program(program, display, [window]) != 0:
+            raise pw.Failure('the program did not end cleanly')
+
+
+def check(args, work, display):
+    check_typing(args, work, display)
+    check_drag(args, work, display)
+
+
+def inside_display(args):
+    return pw.check_on_display(args, check, log, with_window_manager=True)
+
+
+def main():
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, tools=('openbox',),
+                        options=('commit-hold',))
+
+
+if __name__ == '__main__':
+    sys.exit(main())
