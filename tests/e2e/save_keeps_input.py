@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """A save never costs an edit, in the real program under a window manager (xvfb-run and openbox),
-as a user meets it. Characters typed into the 200-page book while it autosaves every second all
-reach the saved file, in order; so do those typed while a Ctrl+S is held in its commit (a disk
+as a user meets it. Characters typed into the 200-page book's body while it autosaves every second
+all reach the saved file, in order; so do those typed while a Ctrl+S is held in its commit (a disk
 that lags, played by a small library loaded into the program that holds the save's rename): the
 file holds what was there when Ctrl+S was pressed, the title keeps its edit mark, and the next
-Ctrl+S writes the rest. A pointer drag released while a save is held moves the graphic after the
-save: the file keeps the old place, the title its mark, Ctrl+W asks, and the next autosave holds
-the new place.
+Ctrl+S writes the rest. Ctrl+S pressed during a pointer drag saves once the graphic is dropped, where
+it was dropped. A drag made and let go while a save is held moves the graphic after the save: the
+file keeps the old place, the title its mark, Ctrl+W asks, and the next autosave holds the new
+place.
 
 usage: save_keeps_input.py --program PAGEWICK --driver PW_DRIVER --commit-hold LIBRARY --work FOLDER
 
@@ -25,6 +26,9 @@ import e2e_support as pw  # noqa: E402  (starting the program, its windows, scre
 BOOK_PAGES = 200
 TYPED_WHILE_AUTOSAVING = 300
 TYPED_WHILE_HELD = 60
+TEXT_BUTTON = 1
+# How the benchmark book's body story starts.
+BODY_START = 'General condition'
 KEY_DELAY_MS = 40
 
 
@@ -76,20 +80,43 @@ def autosaves(work):
     return sorted((work / 'data' / 'pagewick' / 'autosave').glob('*.xml'))
 
 
-def stories(args, document, work):
-    """The quoted texts of the document's stories, as the driver reads its file."""
-    return re.findall(r'"([^"\n]*)"', pw.driver_dump(args, document, work))
+def body_text(args, document, work):
+    """The start of the document's body story, as the driver reads its file."""
+    found = re.search(r'^body flow 0 "([^"\n]*)', pw.driver_dump(args, document, work), re.MULTILINE)
+    if not found:
+        raise pw.Failure(f'the driver finds no body story in {document.name}')
+    return found.group(1)
 
 
 def saved_after(document, before, program, what):
     pw.wait_for(what, pw.SAVE_TIMEOUT, lambda: document.stat().st_mtime_ns != before, program)
 
 
-def check_story(args, document, work, expected, what):
-    found = stories(args, document, work)
-    if expected not in found:
-        near = [text for text in found if text.startswith(expected[:2])]
-        raise pw.Failure(f'{what}: the file has no story "{expected}"; it has {near or found[:5]}')
+def check_body_starts(args, document, work, expected, what):
+    found = body_text(args, document, work)
+    if not found.startswith(expected + BODY_START):
+        raise pw.Failure(f'{what}: the body story should start "{expected}{BODY_START}"; it starts '
+                         f'"{found[:len(expected) + 40]}"')
+
+
+def caret_at_body_start(display, program, window, work):
+    """The Text tool chosen from the tool-kit, a click in the body text, and Ctrl+Home."""
+    pw.xdotool('windowfocus', '--sync', str(window))
+    width, height = pw.window_size(window)
+    rows = pw.wait_for('the book drawn with its tool-kit', pw.PAINT_TIMEOUT,
+                       lambda: (lambda r: r if r and pw.toolkit_buttons(r) else None)(display.capture(window, width,
+                                                                                                   height)),
+                       program)
+    buttons = pw.toolkit_buttons(rows)
+    page = pw.white_bounds(rows)
+    pointer = pw.Pointer(window)
+    before = pw.picture(display, window)
+    pointer.click(buttons[TEXT_BUTTON])
+    pw.still_picture(display, window, 'the Text tool shown chosen', program, unlike=before)
+    # The body text fills the page within its margins: the page's middle is in it.
+    pointer.click(((page[0] + page[2]) // 2, (page[1] + page[3]) // 2))
+    pw.xdotool('key', '--clearmodifiers', 'ctrl+Home')
+    pw.still_picture(display, window, 'the caret at the body text\'s start', program)
 
 
 def check_typing(args, work, display):
@@ -100,7 +127,7 @@ def check_typing(args, work, display):
     with pw.running_program(args, work, [book], config=config, environment=hold.environment) as program:
         window = pw.document_window(program)
         pw.settled(window, program)
-        pw.edit(display, program, window, work, text='S')
+        caret_at_body_start(display, program, window, work)
 
         # Typed at a steady pace while the book is autosaved every second.
         typed = numbered_text(TYPED_WHILE_AUTOSAVING, 'k')
@@ -115,10 +142,11 @@ def check_typing(args, work, display):
             raise pw.Failure(f'only {len(written)} autosaves were written while typing for '
                              f'{TYPED_WHILE_AUTOSAVING * KEY_DELAY_MS / 1000:.0f} s')
         log(f'{len(written)} autosaves were written while {TYPED_WHILE_AUTOSAVING} characters were typed')
+        pw.shot(display, window, work, 'typed-through-autosaves')
         before = book.stat().st_mtime_ns
         pw.press(window, 'ctrl+s')
         saved_after(book, before, program, 'the book saved after the typing')
-        check_story(args, book, work, f'S{typed}¶', 'typed through the autosaves')
+        check_body_starts(args, book, work, typed, 'typed through the autosaves')
         log(f'all {TYPED_WHILE_AUTOSAVING} characters typed through the autosaves are in the saved book, in order')
 
         # Typed while Ctrl+S is held in its commit: kept, and typed after what the file holds.
@@ -133,13 +161,13 @@ def check_typing(args, work, display):
         saved_after(book, before, program, 'the held save written')
         pw.wait_for('the edit mark kept for the keys typed while the save was written', pw.SAVE_TIMEOUT,
                     lambda: '*' in pw.title(window), program)
-        check_story(args, book, work, f'S{typed}¶', 'the save held while typing')
+        check_body_starts(args, book, work, typed, 'the save held while typing')
         before = book.stat().st_mtime_ns
         pw.press(window, 'ctrl+s')
         saved_after(book, before, program, 'the book saved again')
         pw.wait_for('the title clean once everything is saved', pw.SAVE_TIMEOUT,
                     lambda: '*' not in pw.title(window), program)
-        check_story(args, book, work, f'S{typed}{more}¶', 'typed while the save was held')
+        check_body_starts(args, book, work, typed + more, 'typed while the save was held')
         log(f'the {TYPED_WHILE_HELD} characters typed while Ctrl+S was held came after it, all of them')
         if pw.end_program(program, display, [window]) != 0:
             raise pw.Failure('the program did not end cleanly')
@@ -164,46 +192,63 @@ def check_drag(args, work, display):
         zoom = pw.title_zoom(pw.title(window))
         if zoom is None:
             raise pw.Failure('the window title shows no zoom')
-        distance = pw.DRAG_MM * zoom / 100.0 * pw.SCREEN_DPI / 25.4
+        distance = round(pw.DRAG_MM * zoom / 100.0 * pw.SCREEN_DPI / 25.4)
         pointer = pw.Pointer(window)
         pw.xdotool('windowfocus', '--sync', str(window))
         pointer.click(centre)
-        # A press soon after the click would make a double click, which hands over to the text tool.
-        time.sleep(1.5)
-        pointer.move(centre)
-        pw.xdotool('mousedown', '1')
         steps = 12
-        for step in range(1, steps // 2 + 1):
-            pointer.move((centre[0] + round(distance * step / steps), centre[1]))
+
+        def drag_from(start, towards, keys_halfway=None):
+            # A press soon after a click would make a double click, which hands over to the text tool.
+            time.sleep(1.5)
+            pointer.move(start)
+            pw.xdotool('mousedown', '1')
+            for step in range(1, steps + 1):
+                pointer.move((start[0] + round(towards * step / steps), start[1]))
+                if step == steps // 2 and keys_halfway:
+                    keys_halfway()
+            pw.xdotool('mouseup', '1')
+
+        # Ctrl+S with the button held: the drag's step is recorded when the button is let go, and
+        # the file gets the graphic where it was dropped.
+        before = document.stat().st_mtime_ns
+        drag_from(centre, distance, lambda: pw.xdotool('key', 'ctrl+s'))
+        saved_after(document, before, program, 'the save asked for during the drag written')
+        pw.wait_for('the title clean after the save that waited for the drop', pw.SAVE_TIMEOUT,
+                    lambda: '*' not in pw.title(window), program)
+        moved_left = pw.graphic_left(args, document, work)
+        if abs(moved_left - left - pw.DRAG_MM) > 1.0:
+            raise pw.Failure(f'Ctrl+S during the drag wrote the rectangle at {moved_left} mm, not where it was '
+                             f'dropped ({left + pw.DRAG_MM} mm)')
+        log('Ctrl+S pressed during a drag saved once the graphic was dropped, where it was dropped')
+
+        # A drag made and let go while a save is held in its commit: done after it.
         hold.close()
         before = document.stat().st_mtime_ns
-        pw.xdotool('key', 'ctrl+s')
+        pw.press(window, 'ctrl+s')
         hold.wait_held(program)
-        for step in range(steps // 2 + 1, steps + 1):
-            pointer.move((centre[0] + round(distance * step / steps), centre[1]))
-        pw.xdotool('mouseup', '1')
+        drag_from((centre[0] + distance, centre[1]), -distance)
         hold.open(program)
         saved_after(document, before, program, 'the held save written')
         pw.wait_for('the edit mark kept for the drag released while the save was written', pw.SAVE_TIMEOUT,
                     lambda: '*' in pw.title(window), program)
         pw.shot(display, window, work, 'dragged-while-held')
         saved_left = pw.graphic_left(args, document, work)
-        if abs(saved_left - left) > pw.POSITION_TOLERANCE_MM:
-            raise pw.Failure(f'the file holds the rectangle at {saved_left} mm, not at {left} mm where it was '
-                             'when Ctrl+S was pressed')
+        if abs(saved_left - moved_left) > pw.POSITION_TOLERANCE_MM:
+            raise pw.Failure(f'the file holds the rectangle at {saved_left} mm, not at {moved_left} mm where it '
+                             'was when Ctrl+S was pressed')
 
-        def autosaved_moved():
+        def autosaved_back():
             for path in autosaves(work):
                 try:
-                    moved = pw.graphic_left(args, path, work)
+                    if abs(pw.graphic_left(args, path, work) - left) <= 1.0:
+                        return path
                 except (pw.Failure, subprocess.SubprocessError):
                     continue
-                if abs(moved - left - pw.DRAG_MM) <= 1.0:
-                    return path
             return None
-        pw.wait_for('an autosave holding the rectangle in its new place', pw.SAVE_TIMEOUT, autosaved_moved, program)
-        log('the drag released while the save was held moved the rectangle after it: the file keeps the old '
-            'place, the title its edit mark, the next autosave the new place')
+        pw.wait_for('an autosave holding the rectangle in its new place', pw.SAVE_TIMEOUT, autosaved_back, program)
+        log('the drag made while the save was held moved the rectangle after it: the file keeps the place it '
+            'had, the title its edit mark, the next autosave the new place')
 
         pw.press(window, 'ctrl+w')
         review = pw.window_titled(program, 'Save Changes', 'the save review at Ctrl+W')
@@ -214,8 +259,8 @@ def check_drag(args, work, display):
         pw.press(window, 'ctrl+s')
         saved_after(document, before, program, 'the moved rectangle saved')
         saved_left = pw.graphic_left(args, document, work)
-        if abs(saved_left - left - pw.DRAG_MM) > 1.0:
-            raise pw.Failure(f'the second save holds the rectangle at {saved_left} mm, not {left + pw.DRAG_MM} mm')
+        if abs(saved_left - left) > 1.0:
+            raise pw.Failure(f'the next save holds the rectangle at {saved_left} mm, not {left} mm')
         log('Ctrl+W asked about it, and the next Ctrl+S wrote the new place')
         if pw.end_program(program, display, [window]) != 0:
             raise pw.Failure('the program did not end cleanly')

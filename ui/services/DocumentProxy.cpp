@@ -388,6 +388,21 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
     }
     if (!isDocumentEdited() || (m_changeCount == m_autosavedChangeCount && !m_autosavePath.isEmpty()))
         return false;
+    // A drag under way has moved graphics whose step is not recorded yet: the autosave is
+    // written once the button is let go.
+    if (SaveCommitWait::pointerHeld()) {
+        if (!m_autosaveAfterRelease) {
+            m_autosaveAfterRelease = true;
+            SaveCommitWait::afterPointerReleased([self = QPointer<DocumentProxy>(this)] {
+                if (self.isNull())
+                    return;
+                self->m_autosaveAfterRelease = false;
+                if (self->m_autosaveTimer.isActive())
+                    self->autosave();
+            });
+        }
+        return false;
+    }
     // Writing would wait for the picture, with the window stopped meanwhile: the autosave
     // skips this turn and catches up at the next.
     if (picturesConverting()) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -39,7 +40,55 @@ void releaseKeptActions()
         });
 }
 
+/// What waits for the mouse buttons to be let go, looked at on a short timer while anything does.
+class PointerRelease final : public QObject {
+public:
+    static PointerRelease& instance()
+    {
+        static PointerRelease* release = new PointerRelease(QCoreApplication::instance());
+        return *release;
+    }
+
+    void add(std::function<void()> action)
+    {
+        m_actions.push_back(std::move(action));
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+private:
+    explicit PointerRelease(QObject* parent) : QObject(parent)
+    {
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (SaveCommitWait::pointerHeld())
+                return;
+            m_timer.stop();
+            for (const std::function<void()>& action : std::exchange(m_actions, {}))
+                action();
+        });
+    }
+
+    QTimer m_timer;
+    std::vector<std::function<void()>> m_actions;
+};
+
 } // namespace
+
+bool SaveCommitWait::pointerHeld()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+           QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+void SaveCommitWait::afterPointerReleased(std::function<void()> action)
+{
+    if (!action)
+        return;
+    if (QCoreApplication::instance() == nullptr)
+        return action();
+    PointerRelease::instance().add(std::move(action));
+}
 
 bool SaveCommitWait::active() { return commitsUnderWay > 0; }
 

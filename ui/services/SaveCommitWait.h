@@ -25,6 +25,12 @@ public:
     /// asked for while one is written is carried out after it, never refused.
     static void afterSaves(std::function<void()> action);
 
+    /// Whether a mouse button is held: a drag under way may have moved graphics whose step is
+    /// recorded only when it is let go, and a file written now would hold them half-way.
+    static bool pointerHeld();
+    /// Runs `action` from the event loop once no mouse button is held any more.
+    static void afterPointerReleased(std::function<void()> action);
+
     /// Held by a save that waits before it writes (for its pictures, say): what is kept for
     /// afterSaves waits for it too.
     class Hold {

@@ -218,15 +218,21 @@ bool WindowCommands::save(const QString& path)
         return false;
     }
     // One save at a time: another asked for while one waits or is written follows it. A second
-    // save of the same file finds nothing new when nothing changed meanwhile.
-    if (SaveCommitWait::busy()) {
-        SaveCommitWait::afterSaves([this, window = QPointer<QWidget>(&m_window->windowWidget()), path] {
+    // save of the same file finds nothing new when nothing changed meanwhile. A drag under way
+    // is finished first: its step is recorded when the button is let go.
+    const bool pointerHeld = SaveCommitWait::pointerHeld();
+    if (pointerHeld || SaveCommitWait::busy()) {
+        auto again = [this, window = QPointer<QWidget>(&m_window->windowWidget()), path] {
             if (window.isNull() || !window->isVisible() || m_window->proxy() == nullptr)
                 return;
             if (path.isEmpty() && !m_window->proxy()->fileName().isEmpty() && !m_window->proxy()->isDocumentEdited())
                 return;
             save(path);
-        });
+        };
+        if (pointerHeld)
+            SaveCommitWait::afterPointerReleased(std::move(again));
+        else
+            SaveCommitWait::afterSaves(std::move(again));
         return false;
     }
     if (path.isEmpty() && proxy->fileName().isEmpty())
