@@ -526,6 +526,8 @@ void DocViewHolder::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    // The keys act on this view's own context: the window that has them need not be the one the
+    // program has in front.
     DocPresentationContext& context = *m_PresentationContext;
     guarded("keyDown", [&] {
         if (const long command = textNavigationCommand(event->key(), event->modifiers());
