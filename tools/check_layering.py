@@ -16,7 +16,8 @@ asked for it: nothing under the engine's commands/ looks up the window in front,
 window's command table uses its own scope rather than the application manager. A tool, and the
 context it belongs to, act in their own window: nothing under the engine's tools/ or
 presentation/ looks up the window in front or the acting one, sends through the application
-manager, or reaches a document's history but through its context. Prints one line
+manager, or reaches a document's history but through its context; nor do a window's own keys, bars
+and controls under ui/window send through the application manager. Prints one line
 per include, case, row, number or look-up that breaks a rule and exits 1 if any does.
 """
 import argparse
@@ -53,6 +54,9 @@ FRONT_WINDOW_FALLBACK = 'engine/source/core_engine/commands/q7_acting_context.cp
 OWN_WINDOW_FOLDERS = ('engine/source/core_engine/tools', 'engine/source/core_engine/presentation')
 OWN_WINDOW_LOOKUP = re.compile(r'\b(currentPresentationContext|getCurrentPC|actingPresentationContext)\s*\(')
 MANAGER_SEND = re.compile(r'\b(sendPCDocCommand|addDocCommand|sendPresentationCommand|executePresentationCommand)\s*\(')
+# A window's keys, bars and controls act on that window, which need not be the one in front: they
+# hand their work to the window's own context or command table, never to the application manager.
+WINDOW_FOLDERS = ('ui/window',)
 HISTORY_BYPASS = re.compile(r'(?:\b[dD]ocument\b|\bgetDocument\s*\(\s*\))\s*(?:->|\.)\s*'
                             r'(executeCommand|addCommand|executeStreamStep|undo|redo)\s*\(')
 # The window's command table reaches the document and the commands through its scope.
@@ -333,8 +337,8 @@ def bare_numbers(repo):
 def front_window_lookups(repo):
     """Every look-up of the window in front under commands/; under tools/ and presentation/ every
     look-up of the window in front or acting, send through the application manager and call into a
-    document's history around the context; and every way around the command table's own scope in
-    the table."""
+    document's history around the context; under ui/window every send through the application
+    manager; and every way around the command table's own scope in the table."""
     faults = []
     for path in sorted((repo / COMMANDS_FOLDER).rglob('*')):
         relative = path.relative_to(repo).as_posix()
@@ -360,6 +364,15 @@ def front_window_lookups(repo):
                 if HISTORY_BYPASS.search(code):
                     faults.append(f'{relative}:{number}: reaches the document\'s history around the own context '
                                   f'({line.strip()})')
+    for folder in WINDOW_FOLDERS:
+        for path in sorted((repo / folder).rglob('*')):
+            if path.suffix not in SOURCE_SUFFIXES:
+                continue
+            relative = path.relative_to(repo).as_posix()
+            for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
+                if MANAGER_SEND.search(code_of(line)):
+                    faults.append(f'{relative}:{number}: a window sends through the application manager, to the '
+                                  f'window in front; send through its own context ({line.strip()})')
     table = repo / COMMAND_TABLE
     if table.is_file():
         for number, line in enumerate(table.read_text(encoding='utf-8', errors='replace').splitlines(), 1):

@@ -10,12 +10,12 @@
 #include "application/q7_drag_manager.h"
 #include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/presentation/q7_tool_if.h"
 #include "core_engine/selection/q7_text_selection.h"
 #include "core_engine/selection/q7_text_style_accessor.h"
@@ -526,25 +526,24 @@ void DocViewHolder::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    // The keys act on this view's own context: the window that has them need not be the one the
+    // program has in front.
     DocPresentationContext& context = *m_PresentationContext;
     guarded("keyDown", [&] {
         if (const long command = textNavigationCommand(event->key(), event->modifiers());
             command != 0 && context.canSelectText()) {
-            if (ApplicationManager_IF* manager = applicationManager())
-                manager->sendPresentationCommand(command);
+            context.runPresentationCommand(makePresentationCommand(command));
             return;
         }
         switch (event->key()) {
         case Qt::Key_Tab:
-            if (DocPresentationContext_IF* current = applicationManager() ? applicationManager()->getCurrentPC() : nullptr;
-                current && current->canSelectGraphics())
-                applicationManager()->sendPresentationCommand(toLong(P::SelectNextShapeOnCanvas));
+            if (context.canSelectGraphics())
+                context.runPresentationCommand(makePresentationCommand(toLong(P::SelectNextShapeOnCanvas)));
             else
                 context.keyTyped(9);
             return;
         case Qt::Key_Backtab:
-            if (applicationManager())
-                applicationManager()->sendPresentationCommand(toLong(P::SelectPrevShapeOnCanvas));
+            context.runPresentationCommand(makePresentationCommand(toLong(P::SelectPrevShapeOnCanvas)));
             return;
         case Qt::Key_Up:
             context.moveUp();

@@ -16,7 +16,6 @@
 #include "core_engine/commands/q7_modify_graphics.h"
 #include "core_engine/commands/q7_text_link_commands.h"
 #include "core_engine/document/q7_doc_cmd_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
@@ -24,6 +23,7 @@
 #include "core_engine/document/q7_graphic.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/selection/q7_text_selection.h"
@@ -458,8 +458,8 @@ void PWHyperlinkPopoverViewController::collectSelection()
     {
         ContentPosition last = text->getEnd().getIterator().position();
         if (last != text->getStart().getIterator().position() && (*std::prev(last))->getCodePoint() == kParagraphSeparator)
-            if (ApplicationManager_IF* manager = applicationManager())
-                manager->sendPresentationCommand(static_cast<long>(PresentationCommandId::SelectBackwardsOneChar));
+            m_context->runPresentationCommand(
+                makePresentationCommand(static_cast<long>(PresentationCommandId::SelectBackwardsOneChar)));
     }
     text = selection.getTextSelection();
     if (text == nullptr || !text->isRange()) {

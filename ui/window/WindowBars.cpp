@@ -11,7 +11,6 @@
 #include "application/q7_user_defaults.h"
 #include "application/q7_user_defaults_store_if.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
@@ -80,10 +79,11 @@ protected:
     }
 };
 
-void runPresentationCommand(std::unique_ptr<PresCMD_IF> command)
+/// Runs the command in the window whose bar asked for it, which need not be the window in front.
+void runPresentationCommand(DocWindow_IF& window, std::unique_ptr<PresCMD_IF> command)
 {
-    if (ApplicationManager_IF* manager = applicationManager())
-        manager->executePresentationCommand(std::move(command));
+    if (DocPresentationContext* context = window.getDocPresentationContext())
+        context->runPresentationCommand(std::move(command));
 }
 
 } // namespace
@@ -727,7 +727,7 @@ void ZoomBar::presetChosen(int index)
 {
     if (index < 2)
         return;
-    runPresentationCommand(std::make_unique<PresCMD_ZoomToValue>(static_cast<double>(kPresets[index - 2])));
+    runPresentationCommand(*m_window, std::make_unique<PresCMD_ZoomToValue>(static_cast<double>(kPresets[index - 2])));
     updateZoomDisplay();
 }
 
@@ -736,7 +736,7 @@ void ZoomBar::zoomTyped()
     const std::optional<double> percent = parseZoom(m_field->text());
     // Text that is no positive number changes nothing: the field shows the zoom again.
     if (percent)
-        runPresentationCommand(std::make_unique<PresCMD_ZoomToValue>(*percent));
+        runPresentationCommand(*m_window, std::make_unique<PresCMD_ZoomToValue>(*percent));
     updateZoomDisplay();
 }
 
@@ -809,7 +809,7 @@ void PageNavigationBar::pageChosen(int index)
         return;
     const long page = index - 2;
     if (page != context->getCurrentPageIndex())
-        runPresentationCommand(std::make_unique<PresCMD_GotoPage>(page));
+        runPresentationCommand(*m_window, std::make_unique<PresCMD_GotoPage>(page));
     setCurrentPageOnAvailablePagesPopUp();
 }
 

@@ -92,6 +92,8 @@ class WindowInFront(unittest.TestCase):
     COMMANDS = 'engine/source/core_engine/commands/q7_planted.cpp'
     TOOLS = 'engine/source/core_engine/tools/q7_planted.cpp'
     PRESENTATION = 'engine/source/core_engine/presentation/q7_planted.cpp'
+    WINDOW = 'ui/window/Planted.cpp'
+    PALETTES = 'ui/palettes/Planted.cpp'
 
     def test_a_look_up_or_a_send_around_the_own_context_fails(self):
         cases = [
@@ -111,6 +113,15 @@ class WindowInFront(unittest.TestCase):
             (self.PRESENTATION, 'bool f(ApplicationManager_IF* app) { return app->getCurrentPC() == this; }',
              'window in front'),
             (self.PRESENTATION, 'void f(Document& document) { document.addCommand(nullptr); }', "document's history"),
+            # A window's keys, bars and controls: the window in front is not always theirs.
+            (self.WINDOW, 'void f(long c) { if (auto* m = applicationManager()) m->sendPresentationCommand(c); }',
+             'application manager'),
+            (self.WINDOW, 'void f(Cmd c) { applicationManager()->executePresentationCommand(std::move(c)); }',
+             'application manager'),
+            (self.WINDOW, 'void f(ApplicationManager_IF& app, Cmd c) { app.sendPCDocCommand(std::move(c)); }',
+             'application manager'),
+            (self.WINDOW, 'void f(ApplicationManager_IF* app, Stream s) { app->addDocCommand(std::move(s)); }',
+             'application manager'),
         ]
         for planted, body, kind in cases:
             with self.subTest(planted=planted, body=body):
@@ -130,6 +141,11 @@ class WindowInFront(unittest.TestCase):
             (self.PRESENTATION, 'void f(ApplicationManager_IF& app, Context& c) { app.releasePC(c); }'),
             # Commands may ask for the acting context: that is the one whose scope made them.
             (self.COMMANDS, 'void f() { actingPresentationContext()->setZoom(100); }'),
+            (self.WINDOW, 'void f(Context& c, long id) { c.runPresentationCommand(makePresentationCommand(id)); }'),
+            (self.WINDOW, 'AppRuntimeConfig& f() { return applicationManager()->getAppRuntimeConfig(); }'),
+            (self.WINDOW, 'void f() { q7Log("sendPresentationCommand() NONE"); } // addDocCommand(s)'),
+            # The palettes follow the window in front by design.
+            (self.PALETTES, 'void f(ApplicationManager_IF* app, Cmd c) { app->sendPCDocCommand(std::move(c)); }'),
         ]
         for planted, body in cases:
             with self.subTest(planted=planted, body=body):
