@@ -30,6 +30,8 @@ constexpr std::string_view kEntryHeading = "pagewick save temporary 1\n";
 /// between making it and filling it in, or one being made this very moment: only the first
 /// grows old.
 constexpr std::time_t kUnfilledEntryAge = 60;
+/// The random characters that make a temporary's name unique.
+constexpr std::size_t kRandomPart = 6;
 /// Links followed before the path itself is written (a loop).
 constexpr int kMostLinksFollowed = 128;
 
@@ -59,11 +61,30 @@ void syncFolder(const std::string& folder)
     ::close(fd);
 }
 
-std::string randomCharacters(int count)
+/// The name a temporary beside `path` starts with: the file's own, cut at a whole character
+/// when the name and its seven characters more would not fit the folder's longest name.
+std::string temporaryStem(const std::string& path)
+{
+    const std::string folder = folderOf(path);
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t room = (longest > 16 ? static_cast<std::size_t>(longest) : 255u) - kRandomPart - 1;
+    if (name.size() > room) {
+        // UTF-8's continuation bytes are 10xxxxxx: the cut goes back to the start of a character.
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name + ".";
+}
+
+std::string randomCharacters(std::size_t count)
 {
     static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string text;
-    for (int i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         text += kCharacters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kCharacters - 1))];
     return text;
 }
@@ -282,9 +303,10 @@ std::unique_ptr<SaveTemporary> SaveTemporary::create(const std::string& target, 
     // Until it takes the replaced file's permissions it is the owner's alone; a new file gets
     // what the umask leaves of 0666.
     const mode_t mode = replaces ? 0600 : 0666;
+    const std::string stem = temporaryStem(writtenPath);
     int lastError = 0;
     for (int attempt = 0; attempt < 100 && temporary->m_fd < 0; ++attempt) {
-        const std::string candidate = writtenPath + "." + randomCharacters(6);
+        const std::string candidate = stem + randomCharacters(kRandomPart);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             temporary->m_fd = fd;

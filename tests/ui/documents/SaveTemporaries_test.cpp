@@ -250,6 +250,19 @@ TEST_F(SaveTemporariesTest, TheSaveKeepsPermissionsLinksAndRefusalsAsBefore)
     EXPECT_EQ(readBytes(folder.filePath("real/later.pwd")), "made");
     EXPECT_EQ(QDir(folder.filePath("real")).entryList(QDir::Files), (QStringList{"doc.pwd", "later.pwd"}));
 
+    // The longest names a file may have, new or replaced: the temporary's name is cut to fit,
+    // at a whole character.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("long"));
+    const QString longFolder = folder.filePath("long");
+    for (const QString& name : {QString(251, QLatin1Char('n')) + ".pwd", QString(125, QChar(0x00E9)) + ".pwd"}) {
+        const QString path = longFolder + "/" + name;
+        ASSERT_LE(QFile::encodeName(name).size(), 255);
+        EXPECT_EQ(saveThroughSink(path, "new"), "saved");
+        EXPECT_EQ(saveThroughSink(path, "replaced"), "saved");
+        EXPECT_EQ(readBytes(path), "replaced");
+    }
+    EXPECT_EQ(QDir(longFolder).entryList(QDir::Files).size(), 2);
+
     // What cannot be written is refused in the system's words and nothing is left.
     EXPECT_EQ(saveThroughSink(folder.filePath("real"), "x"), "Filename refers to a directory");
     EXPECT_EQ(saveThroughSink(folder.filePath("missing/doc.pwd"), "x"), std::strerror(ENOENT));
