@@ -218,8 +218,8 @@ public:
                     continue;
                 break;
             }
-            // A sweep that found the entry in the instant before this lock may hold it a moment:
-            // it leaves an unfilled entry that is this new alone.
+            // A sweep that opened the entry before this lock was taken may hold it a moment; it
+            // leaves an unfilled entry alone while the entry is new.
             while (::flock(fd, LOCK_EX) != 0) {
                 if (errno != EINTR) {
                     lastError = errno;
@@ -255,7 +255,8 @@ private:
 
     static std::unique_ptr<JournalEntry> failed(const QString& folder, int errorNumber)
     {
-        // The save goes on without it: only a leftover of its, if it is killed, stays unknown.
+        // The save goes on without an entry: only its temporary, if it is killed, is not known
+        // for a leftover later.
         q7Log("SaveTemporary::JournalEntry::make() CANNOT WRITE AN ENTRY IN %s: %s, line %d",
               folder.toStdString().c_str(), reasonFor(errorNumber).c_str(), __LINE__);
         return nullptr;
