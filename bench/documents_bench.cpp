@@ -1,5 +1,5 @@
 // Times the document object on the 200-page benchmark book (100,000 words, 1,000 graphics):
-// opening the file to a laid-out document, saving it atomically through QSaveFile, and an
+// opening the file to a laid-out document, saving it atomically through a temporary file, and an
 // autosave, which writes only when the document changed since the last one.
 #include "bench_book.h"
 #include "bench_engine.h"

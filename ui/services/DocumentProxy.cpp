@@ -3,6 +3,7 @@
 #include "ui/services/ConvertingPictures.h"
 #include "ui/services/QtDocumentObserver.h"
 #include "ui/services/SaveCommitWait.h"
+#include "ui/services/SaveTemporaries.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
@@ -32,70 +33,67 @@
 namespace Q7_NS {
 
 struct SaveFileSink::File {
-    QSaveFile file;
+    std::unique_ptr<SaveTemporary> temporary;
+    /// What errorString gives when no failure was noted.
+    std::string state = "Unknown error";
 };
 
 SaveFileSink::SaveFileSink() : m_file(std::make_unique<File>()) {}
 SaveFileSink::~SaveFileSink() = default;
 
-void SaveFileSink::noteFailure()
+void SaveFileSink::noteFailure(const std::string& reason)
 {
-    // The cancel that follows a failure clears the file's own account of it.
+    m_file->state = reason;
+    // The cancel that follows a failure would bury it.
     if (m_error.empty())
-        m_error = m_file->file.errorString().toStdString();
+        m_error = reason;
 }
 
 bool SaveFileSink::open(const std::string& path)
 {
-    m_file->file.setFileName(QString::fromStdString(path));
-    // Unbuffered, so that every write reaches the system at once and a short one is seen: a
-    // buffered file takes a write cut short by a full disk for a whole one and commits what
-    // fitted.
-    if (m_file->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    std::string reason;
+    m_file->temporary = SaveTemporary::create(path, reason);
+    if (m_file->temporary)
         return true;
-    noteFailure();
+    noteFailure(reason);
     return false;
 }
 
 bool SaveFileSink::write(const char* data, std::size_t size)
 {
-    // A write the system cut short is tried again with the rest: only that try fails with the
-    // system's reason (ENOSPC, EFBIG), which the short write does not give.
-    while (size > 0) {
-        const qint64 written = m_file->file.write(data, static_cast<qint64>(size));
-        if (written <= 0) {
-            noteFailure();
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    // Unbuffered, so that a write the system cuts short (a full disk) is seen and tried again
+    // with the rest: only that try fails with the system's reason (ENOSPC, EFBIG).
+    std::string reason;
+    if (m_file->temporary && m_file->temporary->write(data, size, reason))
+        return true;
+    noteFailure(m_file->temporary ? reason : "File not open");
+    return false;
 }
 
 uint64_t SaveFileSink::size() const
 {
-    const qint64 size = m_file->file.size();
-    return size > 0 ? static_cast<uint64_t>(size) : 0u;
+    return m_file->temporary ? m_file->temporary->size() : 0u;
 }
 
 bool SaveFileSink::commit()
 {
-    if (m_file->file.commit())
+    std::string reason;
+    if (m_file->temporary && m_file->temporary->commit(reason))
         return true;
-    noteFailure();
+    noteFailure(m_file->temporary ? reason : "File not open");
     return false;
 }
 
 void SaveFileSink::cancel()
 {
-    m_file->file.cancelWriting();
-    m_file->file.commit(); // with writing cancelled this only removes the temporary file
+    if (m_file->temporary)
+        m_file->temporary->cancel();
+    m_file->state = "Writing canceled by the application";
 }
 
 std::string SaveFileSink::errorString() const
 {
-    return m_error.empty() ? m_file->file.errorString().toStdString() : m_error;
+    return m_error.empty() ? m_file->state : m_error;
 }
 
 DiskStamp DiskStamp::of(const QString& path)

@@ -25,8 +25,8 @@ class ApplicationManagerImpl;
 class Document;
 class QtDocumentObserver;
 
-/// A document file written through QSaveFile: a temporary file beside the target, renamed over
-/// it on commit.
+/// A document file written as a temporary file beside the target, renamed over it on commit;
+/// the temporary of a save killed meanwhile is removed by a later save or start.
 class SaveFileSink : public DocumentFileSink_IF {
 public:
     SaveFileSink();
@@ -41,7 +41,7 @@ public:
     std::string errorString() const override;
 
 private:
-    void noteFailure();
+    void noteFailure(const std::string& reason);
 
     struct File;
     std::unique_ptr<File> m_file;

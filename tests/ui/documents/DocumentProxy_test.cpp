@@ -57,7 +57,7 @@ QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-/// A real QSaveFile that runs out of room after some bytes, as a full disk does.
+/// A real save file that runs out of room after some bytes, as a full disk does.
 class FullDiskSink : public SaveFileSink {
 public:
     explicit FullDiskSink(std::size_t room) : m_room(room) {}
@@ -107,7 +107,7 @@ private:
     std::thread::id m_thread;
 };
 
-/// A real QSaveFile whose commit waits at the gate; a failing one then gives up as a failed
+/// A real save file whose commit waits at the gate; a failing one then gives up as a failed
 /// flush or rename does, the temporary file removed and the target untouched.
 class HeldCommitSink : public SaveFileSink {
 public:

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Runs the program's headless document verbs as a user's scripts would: a new facing-page
 document saved, checked with xmllint and opened again; a newer file refused; an autosave left
-alone while the process writing it runs; and an autosave left by a process killed with SIGKILL
-recovered by the next start with its edit.
+alone while the process writing it runs; an autosave left by a process killed with SIGKILL
+recovered by the next start with its edit; and the temporary file of a save killed before its
+commit removed by the next start, which leaves a file that only looks like one.
 
-usage: documents_program.py --program PAGEWICK --probe AUTOSAVE_PROBE --work FOLDER
+usage: documents_program.py --program PAGEWICK --probe AUTOSAVE_PROBE --save-probe SAVE_PROBE
+                            --work FOLDER
 """
 import argparse
 import os
@@ -27,6 +29,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--program', required=True)
     parser.add_argument('--probe', required=True)
+    parser.add_argument('--save-probe', required=True)
     parser.add_argument('--work', required=True)
     args = parser.parse_args()
     work = pathlib.Path(args.work)
@@ -78,6 +81,24 @@ def main():
         sys.exit('the recovered document lost the edit')
     if any((work / 'data' / 'pagewick' / 'autosave').glob('*.xml')):
         sys.exit('the autosave stayed after the recovered document was saved')
+
+    killed = work / 'killed.xml'
+    killed.write_text('the file as last saved')
+    probe = subprocess.Popen([args.save_probe, str(killed)], env=env, stdout=subprocess.PIPE, stdin=subprocess.PIPE,
+                             text=True)
+    line = probe.stdout.readline()
+    probe.send_signal(signal.SIGKILL)
+    probe.wait(timeout=60)
+    left = [path for path in work.glob('killed.xml.*') if re.fullmatch(r'killed\.xml\.[A-Za-z0-9]{6}', path.name)]
+    if line.strip() != 'writing' or len(left) != 1:
+        sys.exit(f'the killed save left no temporary file: {line!r}, {left}')
+    lookalike = work / 'killed.xml.AbC123'
+    lookalike.write_text('no save made this')
+    run([args.program, '--headless', '--open', str(out)], env, 0)
+    if left[0].exists():
+        sys.exit('the next start left the killed save\'s temporary file')
+    if not lookalike.exists() or killed.read_text() != 'the file as last saved':
+        sys.exit('the next start removed or changed a file that no save of its left')
     print('documents_program: all checks passed')
 
 
