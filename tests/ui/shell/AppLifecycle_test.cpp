@@ -492,27 +492,26 @@ TEST(InstanceChannel, SilentConnectionsAreHeldInBoundsClosedInTimeAndGiveTheirDe
     std::vector<UniqueFd> silent = silentConnections(name, kSilent);
     ASSERT_GT(int(silent.size()), 4 * InstanceChannel::kMostConnections) << "the queue holds too few to tell";
 
-    // The program takes what it may hold and leaves the rest in the queue.
+    // The program takes what it may hold and leaves the rest in the queue; those it holds it
+    // closes once they have been silent for a while, and takes the next.
     const int connected = int(silent.size());
-    QTest::qWait(500);
-    EXPECT_LE(openDescriptors() - before, connected + InstanceChannel::kMostConnections + 4)
-        << "the program took every connection";
-    // Those it holds it closes once they have been silent for a while, and takes the next.
-    const auto closedOnes = [&silent] {
-        return std::count_if(silent.begin(), silent.end(),
-                             [](const UniqueFd& socket) { return closedByChannel(socket.get(), false); });
+    int most = 0;
+    const auto closedSome = [&] {
+        most = std::max(most, openDescriptors() - before - connected);
+        const auto closed = std::count_if(silent.begin(), silent.end(),
+                                          [](const UniqueFd& socket) { return closedByChannel(socket.get(), false); });
+        return closed >= 2 * InstanceChannel::kMostConnections;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closedOnes() >= 2 * InstanceChannel::kMostConnections; },
-                                4 * InstanceChannel::kSilenceMilliseconds))
-        << closedOnes() << " silent connections closed";
-    EXPECT_LE(openDescriptors() - before, connected + InstanceChannel::kMostConnections + 4);
+    EXPECT_TRUE(QTest::qWaitFor(closedSome, 4 * InstanceChannel::kSilenceMilliseconds))
+        << "the silent connections are kept";
+    EXPECT_LE(most, InstanceChannel::kMostConnections + 4) << "the program took every connection";
 
     // Once they go, a start is taken at once and every descriptor comes back.
     silent.clear();
-    auto sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/after.pwd"}, name); });
-    EXPECT_TRUE(QTest::qWaitFor([&sent] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
-                                10000))
-        << "the start was not taken within 10 s of the silent connections going";
+    auto sent =
+        std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/after.pwd"}, name); });
+    const auto through = [&sent] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
+    EXPECT_TRUE(QTest::qWaitFor(through, 10000)) << "the start was not taken within 10 s of the silent connections going";
     EXPECT_TRUE(settle(sent));
     EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
     EXPECT_EQ(received, (QList<QStringList>{{"/tmp/after.pwd"}}));
