@@ -149,14 +149,21 @@ def check_silent_connections(args, work, display):
         log(f'the program held at most {most[0] - before} more descriptors, closed silent connections '
             f'and saved with Ctrl+S')
 
-        for connection in silent:
-            connection.close()
-        silent = []
-        gone = time.monotonic()
-        later = subprocess.run([args.program, str(second)], env=pw.program_environment(config), capture_output=True,
-                               text=True, timeout=HAND_OVER_SECONDS)
+        # Started while the connections stay, the second start waits behind them in the queue.
+        later = subprocess.Popen([args.program, str(second)], env=pw.program_environment(config),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        try:
+            for connection in silent:
+                connection.close()
+            silent = []
+            gone = time.monotonic()
+            output, _ = later.communicate(timeout=HAND_OVER_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise pw.Failure(f'the second start was not through {HAND_OVER_SECONDS} s after the connections went')
+        finally:
+            pw.stop(later)
         if later.returncode != 0:
-            raise pw.Failure(f'the second start ended with {later.returncode}: {later.stderr}')
+            raise pw.Failure(f'the second start ended with {later.returncode}: {output}')
         two = pw.window_titled(program, second.name, 'the file of the second start in the running program')
         log(f'a second start handed {second.name} over {time.monotonic() - gone:.1f} s after the connections went')
 
