@@ -448,6 +448,27 @@ TEST(InstanceChannel, ASocketLeftByAProgramThatEndedIsTakenOver)
     EXPECT_EQ(received, (QList<QStringList>{{"/tmp/taken.pwd"}}));
 }
 
+TEST(InstanceChannel, WhatAProgramThatEndedLeftHoldsNoStartUp)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    // Its socket, answering no one, and the lock file beside it.
+    {
+        const UniqueFd left(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_un address = socketAddress(name);
+        ASSERT_EQ(::bind(left.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    touch(name + ".lock");
+    QList<QStringList> received;
+    InstanceChannel channel;
+    EXPECT_EQ(channel.handOverOrListen({"/tmp/mine.pwd"}, name), InstanceChannel::Start::Listening);
+    channel.setReceiver([&received](const QStringList& paths) { received.append(paths); });
+    EXPECT_TRUE(handOver({"/tmp/later.pwd"}, name));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/later.pwd"}}));
+}
+
 TEST(InstanceChannel, AProgramThatEndsLeavesTheSocketAnotherPutInPlaceOfItsOwn)
 {
     pw_test::qtTestApplication();
