@@ -25,6 +25,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -39,6 +40,8 @@ struct InstanceChannel::Connection {
     QByteArray pending;
     // The files received, kept until the sender says to go.
     std::optional<QStringList> received;
+    // By when the sender has to have said what it says next.
+    QDeadlineTimer deadline;
 };
 
 namespace {
@@ -63,6 +66,13 @@ constexpr qsizetype kLargestMessage = 1 << 20;
 // writing cannot hold the program.
 constexpr qsizetype kReadPerTurn = 64 * 1024;
 constexpr int kAcceptsPerTurn = 16;
+// How often connections are looked at for their time.
+constexpr int kSweepMilliseconds = 250;
+// With no descriptor to spare, connections are taken again after this long, not at every turn.
+constexpr int kOutOfDescriptorsMilliseconds = 1000;
+// A running program that takes the files and closes the connection this often, without taking
+// them, is not one this start can hand them to.
+constexpr int kMostRefusals = 3;
 
 /// Where a name lives: an absolute path is itself, any other name is in the temporary folder.
 QByteArray socketPath(const QString& name)
@@ -221,6 +231,50 @@ bool sendNow(int socket, const char* bytes, qsizetype size)
     return written == size;
 }
 
+/// Sends the files to the program at the other end of the connection and waits for its answer
+/// as long as that program is alive; true once it took them.
+bool handOverOn(int socket, const QStringList& paths)
+{
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    QStringList absolute;
+    for (const QString& path : paths)
+        absolute.append(QFileInfo(path).absoluteFilePath());
+    out << kMagic << absolute;
+    if (!writeAll(socket, message.constData(), message.size(), kConnectMilliseconds))
+        return false;
+    // Without the answer this start goes on as the program itself, and the running program,
+    // never told to go, does not open the files too.
+    if (!waitForAnswer(socket, absolute))
+        return false;
+    return writeAll(socket, kGo, kWordSize, kConnectMilliseconds);
+}
+
+/// Held by a start while it finds nobody listening and listens: of starts that find the name
+/// free at the same moment, one listens and the others find it there. The lock goes with the
+/// process that held it, so the file a program that ended left behind holds no one up.
+class DecisionLock {
+public:
+    explicit DecisionLock(const QByteArray& socket)
+    {
+        UniqueFd file(::open((socket + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                             S_IRUSR | S_IWUSR));
+        struct stat status {};
+        // What is not a file of the user's own (another's, in the shared temporary folder) is
+        // no lock of theirs: the start goes on without one.
+        if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::getuid())
+            return;
+        while (::flock(file.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return;
+        }
+        m_file = std::move(file);
+    }
+
+private:
+    UniqueFd m_file; // closed, it lets the next start go on
+};
+
 /// Removes the private folder listen() binds in, and what is still in it, however it ends.
 struct PrivateFolder {
     QByteArray path;
@@ -255,26 +309,61 @@ QString InstanceChannel::serverName()
 bool InstanceChannel::sendToRunning(const QStringList& paths, const QString& name)
 {
     const Reached reached = reach(socketPath(name), kConnectMilliseconds);
-    if (!reached.socket)
-        return false;
-    const int socket = reached.socket.get();
-    QByteArray message;
-    QDataStream out(&message, QIODevice::WriteOnly);
-    QStringList absolute;
-    for (const QString& path : paths)
-        absolute.append(QFileInfo(path).absoluteFilePath());
-    out << kMagic << absolute;
-    if (!writeAll(socket, message.constData(), message.size(), kConnectMilliseconds))
-        return false;
-    // Without the answer this start goes on as the program itself, and the running program,
-    // never told to go, does not open the files too.
-    if (!waitForAnswer(socket, absolute))
-        return false;
-    return writeAll(socket, kGo, kWordSize, kConnectMilliseconds);
+    return reached.socket && handOverOn(reached.socket.get(), paths);
 }
 
 InstanceChannel::InstanceChannel(Receiver receiver, QObject* parent) : QObject(parent), m_receiver(std::move(receiver))
 {
+    m_silenceSweep.setInterval(kSweepMilliseconds);
+    connect(&m_silenceSweep, &QTimer::timeout, this, &InstanceChannel::dropSilent);
+}
+
+InstanceChannel::Start InstanceChannel::handOverOrListen(const QStringList& paths, const QString& name)
+{
+    const QByteArray path = socketPath(name);
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    int refusals = 0;
+    for (;;) {
+        // Most starts find the running program at once and never wait for the lock.
+        Reached reached = reach(path, kConnectMilliseconds);
+        if (!reached.listened) {
+            const DecisionLock decision(path);
+            reached = reach(path, kConnectMilliseconds);
+            if (!reached.listened)
+                return listen(name) ? Start::Listening : Start::Alone;
+        }
+        if (reached.socket) {
+            if (handOverOn(reached.socket.get(), paths))
+                return Start::HandedOver;
+            // The program ended before it took the files (another start may listen by now), or
+            // it closed the connection while it lives on.
+            if (++refusals >= kMostRefusals)
+                return Start::Alone;
+            continue;
+        }
+        // A program listens with its queue of connections full: it is there, and is asked again.
+        if (!told && waited.elapsed() >= kPatienceToldAfterMilliseconds) {
+            told = true;
+            std::fprintf(stderr, "pagewick: the running program is busy; waiting for it to take %s\n",
+                         paths.join(QStringLiteral(", ")).toLocal8Bit().constData());
+        }
+    }
+}
+
+void InstanceChannel::setReceiver(Receiver receiver)
+{
+    m_receiver = std::move(receiver);
+    watchListener();
+}
+
+void InstanceChannel::watchListener()
+{
+    if (!m_listener || m_listenerNotifier || !m_receiver)
+        return;
+    m_listenerNotifier = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);
+    connect(m_listenerNotifier.get(), &QSocketNotifier::activated, this, &InstanceChannel::takeConnections);
 }
 
 InstanceChannel::~InstanceChannel()
@@ -333,18 +422,33 @@ bool InstanceChannel::listen(const QString& name)
     m_socketDevice = bound.st_dev;
     m_socketInode = bound.st_ino;
     m_listener = std::move(listener);
-    m_listenerNotifier = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);
-    connect(m_listenerNotifier.get(), &QSocketNotifier::activated, this, &InstanceChannel::takeConnections);
+    watchListener();
     return true;
 }
 
 void InstanceChannel::takeConnections()
 {
     for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
+        // However many connect, the program keeps its descriptors for its own files: the rest
+        // wait in the queue until a connection goes.
+        if (liveConnections() >= kMostConnections) {
+            m_listenerNotifier->setEnabled(false);
+            return;
+        }
         UniqueFd socket(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!socket) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The queue stays ready to read: asked at every turn, it would keep the program
+                // busy until a descriptor is free.
+                m_outOfDescriptors = true;
+                m_listenerNotifier->setEnabled(false);
+                QTimer::singleShot(kOutOfDescriptorsMilliseconds, this, [this] {
+                    m_outOfDescriptors = false;
+                    resumeTaking();
+                });
+            }
             return; // none left (or none to be had now: asked again at the next turn)
         }
         // Only this user's own starts hand files over.
@@ -354,12 +458,27 @@ void InstanceChannel::takeConnections()
             credentials.uid != ::getuid())
             continue;
         auto connection = std::make_unique<Connection>();
+        connection->deadline.setRemainingTime(kSilenceMilliseconds);
         connection->notifier = std::make_unique<QSocketNotifier>(socket.get(), QSocketNotifier::Read);
         connection->socket = std::move(socket);
         Connection* taken = connection.get();
         connect(connection->notifier.get(), &QSocketNotifier::activated, this, [this, taken] { readFrom(*taken); });
         m_connections.push_back(std::move(connection));
+        if (!m_silenceSweep.isActive())
+            m_silenceSweep.start();
     }
+}
+
+void InstanceChannel::resumeTaking()
+{
+    if (m_listenerNotifier && !m_outOfDescriptors && liveConnections() < kMostConnections)
+        m_listenerNotifier->setEnabled(true);
+}
+
+int InstanceChannel::liveConnections() const
+{
+    return int(std::count_if(m_connections.begin(), m_connections.end(),
+                             [](const std::unique_ptr<Connection>& connection) { return bool(connection->socket); }));
 }
 
 void InstanceChannel::readFrom(Connection& connection)
@@ -409,6 +528,7 @@ bool InstanceChannel::takeMessages(Connection& connection)
             connection.received = paths;
             if (!sendNow(connection.socket.get(), kTaken, kWordSize))
                 return false;
+            connection.deadline.setRemainingTime(kSilenceMilliseconds);
         }
         if (pending.size() < kWordSize)
             return true;
@@ -421,6 +541,21 @@ bool InstanceChannel::takeMessages(Connection& connection)
         connection.received.reset();
         QMetaObject::invokeMethod(this, [this, paths] { m_receiver(paths); }, Qt::QueuedConnection);
     }
+}
+
+void InstanceChannel::dropSilent()
+{
+    for (const std::unique_ptr<Connection>& connection : m_connections) {
+        if (!connection->socket || !connection->deadline.hasExpired())
+            continue;
+        // What came while the program was busy counts: it is read before the time is held
+        // against the sender.
+        readFrom(*connection);
+        if (connection->socket && connection->deadline.hasExpired())
+            drop(*connection);
+    }
+    if (liveConnections() == 0)
+        m_silenceSweep.stop();
 }
 
 void InstanceChannel::drop(Connection& connection)
@@ -436,6 +571,7 @@ void InstanceChannel::drop(Connection& connection)
 void InstanceChannel::removeDropped()
 {
     std::erase_if(m_connections, [](const std::unique_ptr<Connection>& connection) { return !connection->socket; });
+    resumeTaking();
 }
 
 } // namespace Q7_NS

@@ -284,10 +284,17 @@ int ProgramStart::run(int& argc, char** argv)
         startEngine();
         return DocumentController::runHeadless(paths, std::cerr);
     }
-    // A program already running on this desktop takes the files; this start ends there.
-    if (InstanceChannel::sendToRunning(paths))
+    // A program already running on this desktop takes the files and this start ends there;
+    // otherwise this start listens before it opens anything, so that of two starts at once only
+    // one opens the files. Later starts wait in the queue until the program takes them below.
+    InstanceChannel channel;
+    const InstanceChannel::Start start = channel.handOverOrListen(paths);
+    if (start == InstanceChannel::Start::HandedOver)
         return 0;
     startEngine();
+    if (start == InstanceChannel::Start::Alone)
+        q7Log("ProgramStart::run() cannot listen for later starts on %s, line %d",
+              InstanceChannel::serverName().toStdString().c_str(), __LINE__);
     followMultiLineTool();
     // Pasted and dropped PostScript and PDF pictures are converted while the window goes on.
     ImageConversions::setAsynchronous(true);
@@ -305,10 +312,7 @@ int ProgramStart::run(int& argc, char** argv)
     // The program lives while it has documents or the task chooser; the last document closing
     // brings the chooser back rather than ending the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    InstanceChannel channel([&app](const QStringList& handed) { app.openHandedFiles(handed); });
-    if (!channel.listen())
-        q7Log("ProgramStart::run() cannot listen for later starts on %s, line %d",
-              InstanceChannel::serverName().toStdString().c_str(), __LINE__);
+    channel.setReceiver([&app](const QStringList& handed) { app.openHandedFiles(handed); });
     // The inspector panel comes back when it was showing as the program last ended; it is there
     // before the documents, which open beside it.
     if (defaults.inspectorsVisible())

@@ -5,6 +5,7 @@ import argparse
 import contextlib
 import os
 import pathlib
+import resource
 import shutil
 import subprocess
 import sys
@@ -90,15 +91,19 @@ def setting(config, key):
     return None
 
 
-def start(args, work, config, files=(), name='pagewick.log', environment=None):
-    """The program started on files with the settings folder config, its output in work/name;
-    end it with stop()."""
+def start(args, work, config, files=(), name='pagewick.log', environment=None, open_files=None):
+    """The program started on files with the settings folder config, its output in work/name,
+    allowed open_files descriptors when given (as a user's session allows it); end it with stop()."""
     output = open(work / name, 'w')
     env = program_environment(config)
     env.update(environment or {})
+
+    def limit():
+        hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+        resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, hard))
     try:
         program = subprocess.Popen([args.program, *map(str, files)], stdout=output, stderr=subprocess.STDOUT,
-                                   env=env)
+                                   env=env, preexec_fn=limit if open_files is not None else None)
     except BaseException:
         output.close()
         raise

@@ -34,9 +34,12 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <latch>
 #include <optional>
 #include <thread>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -143,6 +146,27 @@ bool settle(std::future<bool>& sent)
     while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QTest::qWait(10);
     return sent.get();
+}
+
+/// The descriptors this process has open.
+int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+/// Connections to the socket at `path` that say nothing, as many as its queue holds up to
+/// `count`.
+std::vector<UniqueFd> silentConnections(const QString& path, int count)
+{
+    std::vector<UniqueFd> connections;
+    const sockaddr_un address = socketAddress(path);
+    for (int i = 0; i < count; ++i) {
+        UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (!socket || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            break; // the queue is full
+        connections.push_back(std::move(socket));
+    }
+    return connections;
 }
 
 /// A later start with these files, while the program's loop runs; whether it handed them over.
@@ -424,6 +448,27 @@ TEST(InstanceChannel, ASocketLeftByAProgramThatEndedIsTakenOver)
     EXPECT_EQ(received, (QList<QStringList>{{"/tmp/taken.pwd"}}));
 }
 
+TEST(InstanceChannel, WhatAProgramThatEndedLeftHoldsNoStartUp)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    // Its socket, answering no one, and the lock file beside it.
+    {
+        const UniqueFd left(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_un address = socketAddress(name);
+        ASSERT_EQ(::bind(left.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    touch(name + ".lock");
+    QList<QStringList> received;
+    InstanceChannel channel;
+    EXPECT_EQ(channel.handOverOrListen({"/tmp/mine.pwd"}, name), InstanceChannel::Start::Listening);
+    channel.setReceiver([&received](const QStringList& paths) { received.append(paths); });
+    EXPECT_TRUE(handOver({"/tmp/later.pwd"}, name));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/later.pwd"}}));
+}
+
 TEST(InstanceChannel, AProgramThatEndsLeavesTheSocketAnotherPutInPlaceOfItsOwn)
 {
     pw_test::qtTestApplication();
@@ -442,6 +487,103 @@ TEST(InstanceChannel, AProgramThatEndsLeavesTheSocketAnotherPutInPlaceOfItsOwn)
     EXPECT_TRUE(handOver({"/tmp/later.pwd"}, name));
     EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
     EXPECT_EQ(received, (QList<QStringList>{{"/tmp/later.pwd"}}));
+}
+
+TEST(InstanceChannel, SilentConnectionsAreHeldInBoundsClosedInTimeAndGiveTheirDescriptorsBack)
+{
+    pw_test::qtTestApplication();
+    // The test holds both ends of every connection.
+    constexpr int kSilent = 2000;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlim_t needed = rlim_t(openDescriptors()) + 2 * kSilent + 256;
+    if (limit.rlim_cur < needed && limit.rlim_max >= needed) {
+        limit.rlim_cur = needed;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    if (limit.rlim_cur < needed)
+        GTEST_SKIP() << "this process may open " << limit.rlim_cur << " descriptors, not " << needed;
+
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    QList<QStringList> received;
+    InstanceChannel channel([&received](const QStringList& paths) { received.append(paths); });
+    ASSERT_TRUE(channel.listen(name));
+    const int before = openDescriptors();
+    std::vector<UniqueFd> silent = silentConnections(name, kSilent);
+    ASSERT_GT(int(silent.size()), 4 * InstanceChannel::kMostConnections) << "the queue holds too few to tell";
+
+    // The program takes what it may hold and leaves the rest in the queue; those it holds it
+    // closes once they have been silent for a while, and takes the next.
+    const int connected = int(silent.size());
+    int most = 0;
+    const auto closedSome = [&] {
+        most = std::max(most, openDescriptors() - before - connected);
+        const auto closed = std::count_if(silent.begin(), silent.end(),
+                                          [](const UniqueFd& socket) { return closedByChannel(socket.get(), false); });
+        return closed >= 2 * InstanceChannel::kMostConnections;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(closedSome, 4 * InstanceChannel::kSilenceMilliseconds))
+        << "the silent connections are kept";
+    EXPECT_LE(most, InstanceChannel::kMostConnections + 4) << "the program took every connection";
+
+    // Once they go, a start is taken at once and every descriptor comes back.
+    silent.clear();
+    auto sent =
+        std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/after.pwd"}, name); });
+    const auto through = [&sent] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
+    EXPECT_TRUE(QTest::qWaitFor(through, 10000)) << "the start was not taken within 10 s of the silent connections going";
+    EXPECT_TRUE(settle(sent));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/after.pwd"}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openDescriptors() <= before; }, 5000))
+        << openDescriptors() - before << " descriptors more than before the connections";
+}
+
+TEST(InstanceChannel, OfStartsAtTheSameMomentOneListensAndTheOthersHandOverToIt)
+{
+    pw_test::qtTestApplication();
+    constexpr int kRounds = 10;
+    constexpr int kStarts = 6;
+    using Start = InstanceChannel::Start;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir folder;
+        const QString name = folder.filePath("channel");
+        QList<QStringList> received;
+        std::vector<std::unique_ptr<InstanceChannel>> channels;
+        for (int i = 0; i < kStarts; ++i)
+            channels.push_back(std::make_unique<InstanceChannel>());
+        std::latch together(kStarts);
+        std::vector<std::future<Start>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            InstanceChannel* channel = channels[size_t(i)].get();
+            starts.push_back(std::async(std::launch::async, [channel, name, i, &together] {
+                together.arrive_and_wait();
+                return channel->handOverOrListen({QStringLiteral("/tmp/start%1.pwd").arg(i)}, name);
+            }));
+        }
+        // The program that listens takes the files once its loop turns with a receiver; the
+        // starts that hand over wait for it until then.
+        std::vector<std::optional<Start>> became(kStarts);
+        const auto allThrough = [&] {
+            for (int i = 0; i < kStarts; ++i) {
+                auto& start = starts[size_t(i)];
+                if (became[size_t(i)] || start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+                    continue;
+                became[size_t(i)] = start.get();
+                if (*became[size_t(i)] == Start::Listening)
+                    channels[size_t(i)]->setReceiver([&received](const QStringList& paths) { received.append(paths); });
+            }
+            return std::all_of(became.begin(), became.end(), [](const auto& start) { return start.has_value(); });
+        };
+        ASSERT_TRUE(QTest::qWaitFor(allThrough, 30000)) << "a start never went on";
+        EXPECT_EQ(std::count(became.begin(), became.end(), Start::Listening), 1);
+        EXPECT_EQ(std::count(became.begin(), became.end(), Start::HandedOver), kStarts - 1)
+            << "a start that found nobody listening went on with its files beside the one that listens";
+        EXPECT_TRUE(QTest::qWaitFor([&received] { return received.size() == kStarts - 1; }, 5000));
+        EXPECT_EQ(received.size(), kStarts - 1);
+    }
 }
 
 TEST(AppController, TheAppearanceChoiceIsStoredAppliedAndTicked)
