@@ -23,9 +23,10 @@ WELCOME = 'Welcome'
 CHOOSER = 'Choose a Task'
 PROGRAM_WINDOW = 'Pagewick Vuzuzuzaz'
 MEASURED_SECONDS = 10.0
-# 1 % of a core over the measured time. A program with nothing to do waits in its event loop,
-# and a machine busy with other work does not make that wait cost more; what little it does
-# meanwhile (a caret's blink) is allowed a share twice its size for a slower, loaded processor.
+# 1 % of a core over the measured time. A program with nothing to do waits in its event loop, and
+# a machine busy with other work does not make that wait cost more; the most it does meanwhile, a
+# focused text field's caret blinking twice a second, stays inside this beside a load of twice the
+# machine's cores too.
 MOST_CPU_SECONDS = 0.01 * MEASURED_SECONDS * pw.SANITIZER_SLOWDOWN
 
 
