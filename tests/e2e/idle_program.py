@@ -120,12 +120,15 @@ def select_rectangle(display, program, window):
         seen['before'] = display.capture(window, width, height)
         return pw.red_bounds(seen['before']) if seen['before'] else None
     bounds = pw.wait_for('the red rectangle on the page', pw.PAINT_TIMEOUT, drawn, program)
+    left, top, right, bottom = bounds
     pw.work_in(window)
-    pw.xdotool('mousemove', '--window', str(window), str((bounds[0] + bounds[2]) // 2), str((bounds[1] + bounds[3]) // 2))
+    pw.xdotool('mousemove', '--window', str(window), str((left + right) // 2), str((top + bottom) // 2))
     pw.xdotool('click', '1')
-    pw.wait_for('the rectangle selected (handles at its four corners)', pw.PAINT_TIMEOUT,
-                lambda: (lambda rows: rows is not None and pw.changed_near_corners(seen['before'], rows, bounds) == 4)(
-                    display.capture(window, width, height)), program)
+
+    def selected():
+        rows = display.capture(window, width, height)
+        return rows is not None and pw.changed_near_corners(seen['before'], rows, bounds) == 4
+    pw.wait_for('the rectangle selected (handles at its four corners)', pw.PAINT_TIMEOUT, selected, program)
 
 
 def check_document_windows(args, work, measures):
