@@ -82,6 +82,10 @@ WelcomePanelController::WelcomePanelController(PWUserDefaultsManager& defaults, 
     setObjectName("WelcomePanel");
     setWindowTitle(tr("Welcome to Pagewick Vuzuzuzaz"));
     WindowFrameMemory::remember(this, "WelcomePanel");
+    // Left at its zero interval, the watch would run on every turn of the event loop for as
+    // long as the panel shows, keeping a core busy.
+    m_frameWatch.setInterval(kFrameWatchInterval);
+    connect(&m_frameWatch, &QTimer::timeout, this, &WelcomePanelController::lookForFrame);
     connect(&QCInspectorControllerSingleton::sharedInstance(),
             &QCInspectorControllerSingleton::PWNotificationInspectorsVisibilityChange, this, [this] {
                 if (isVisible())

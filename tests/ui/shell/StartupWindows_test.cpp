@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -187,6 +188,31 @@ TEST_F(StartupWindows, WelcomeSwitchIsKeptPerVersion)
     next.shortVersion = "3.1.0";
     registerUserDefaults(store, next);
     EXPECT_TRUE(PWUserDefaultsManager(store, next.shortVersion).showWelcomeScreenAtStartup());
+}
+
+// Shown and left alone, the panel has the event loop wait: a timer of its own run on every turn of
+// the loop kept a core busy for as long as the panel showed, behind the documents or not.
+TEST_F(StartupWindows, AWelcomePanelLeftAloneLetsTheEventLoopWait)
+{
+    struct TimerEvents : QObject {
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            count += event->type() == QEvent::Timer;
+            return QObject::eventFilter(watched, event);
+        }
+    } timers;
+    WelcomePanelController panel(*defaults, nullptr);
+    panel.show();
+    qApp->installEventFilter(&timers);
+    QEventLoop loop;
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    loop.exec();
+    qApp->removeEventFilter(&timers);
+    // The frame the window manager draws is looked for every 20 ms until it is seen (never, on
+    // this platform): some 25 times in the half second, where a timer on every turn runs
+    // thousands of times.
+    EXPECT_LT(timers.count, 100);
 }
 
 // A start looks at the panel's place twice: when it shows, not framed yet, and once the window
