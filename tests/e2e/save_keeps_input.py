@@ -7,7 +7,7 @@ file holds what was there when Ctrl+S was pressed, the title keeps its edit mark
 Ctrl+S writes the rest. Ctrl+S pressed during a pointer drag saves once the graphic is dropped, where
 it was dropped. A drag made and let go while a save is held moves the graphic after the save: the
 file keeps the old place, the title its mark, Ctrl+W asks, and the next autosave holds the new
-place.
+place. So does a wheel turned over the Fill palette's opacity slider while a save is held.
 
 usage: save_keeps_input.py --program PAGEWICK --driver PW_DRIVER --commit-hold LIBRARY --work FOLDER
 
@@ -27,6 +27,11 @@ BOOK_PAGES = 200
 TYPED_WHILE_AUTOSAVING = 300
 TYPED_WHILE_HELD = 60
 TEXT_BUTTON = 1
+# In the inspector with its palettes as a new user finds them: the Fill palette's banner, and once
+# it is open the opacity slider of its flat colour.
+FILL_BANNER = (30, 345)
+FLAT_OPACITY_SLIDER = (150, 420)
+WHEEL_NOTCHES = 5
 # How the benchmark book's body story starts.
 BODY_START = 'General condition'
 KEY_DELAY_MS = 40
@@ -266,9 +271,72 @@ def check_drag(args, work, display):
             raise pw.Failure('the program did not end cleanly')
 
 
+def graphic_style(args, document, work):
+    found = re.search(r'^\s*style (.*)$', pw.driver_dump(args, document, work), re.MULTILINE)
+    if not found:
+        raise pw.Failure(f'the driver finds no graphic style in {document.name}')
+    return found.group(1)
+
+
+def check_wheel(args, work, display):
+    document = pw.make_rectangle_document(args, work)
+    style = graphic_style(args, document, work)
+    hold = CommitHold(args.commit_hold, work, document.name)
+    config = settings(args, work, 'settings-wheel', 'AutosaveDelay=1\n')
+    with pw.running_program(args, work, [document], config=config, environment=hold.environment,
+                            name='pagewick-wheel.log') as program:
+        window = pw.document_window(program)
+        pw.settled(window, program)
+        inspector = int(pw.wait_for('the inspector', pw.WINDOW_TIMEOUT,
+                                    lambda: pw.visible_window_titled(program, 'Inspector'), program))
+        width, height = pw.window_size(window)
+        rows = pw.wait_for('the red rectangle drawn', pw.PAINT_TIMEOUT,
+                           lambda: (lambda r: r if r and pw.red_bounds(r) else None)(display.capture(window, width,
+                                                                                                  height)),
+                           program)
+        bounds = pw.red_bounds(rows)
+        pw.xdotool('windowfocus', '--sync', str(window))
+        pw.Pointer(window).click(((bounds[0] + bounds[2]) // 2, (bounds[1] + bounds[3]) // 2))
+        before = pw.still_picture(display, inspector, 'the inspector drawn for the selected rectangle', program)
+        panel = pw.Pointer(inspector)
+        panel.click(FILL_BANNER)
+        pw.write_png(work / 'fill-palette.png', pw.still_picture(display, inspector, 'the Fill palette opened',
+                                                                 program, unlike=before))
+        hold.close()
+        saved = document.stat().st_mtime_ns
+        pw.press(window, 'ctrl+s')
+        hold.wait_held(program)
+        panel.move(FLAT_OPACITY_SLIDER)
+        for _ in range(WHEEL_NOTCHES):
+            pw.xdotool('click', '5')
+        hold.open(program)
+        saved_after(document, saved, program, 'the held save written')
+        pw.wait_for('the edit mark kept for the wheel turned while the save was written', pw.SAVE_TIMEOUT,
+                    lambda: '*' in pw.title(window), program)
+        pw.write_png(work / 'wheel-turned.png', pw.still_picture(display, inspector, 'the opacity turned down',
+                                                                 program))
+        if graphic_style(args, document, work) != style:
+            raise pw.Failure('the file holds the fill as the wheel left it, not as it was when Ctrl+S was pressed')
+
+        def autosaved_turned():
+            for path in autosaves(work):
+                try:
+                    if graphic_style(args, path, work) != style:
+                        return path
+                except (pw.Failure, subprocess.SubprocessError):
+                    continue
+            return None
+        pw.wait_for('an autosave holding the opacity the wheel set', pw.SAVE_TIMEOUT, autosaved_turned, program)
+        log('the wheel turned over the Fill palette\'s opacity while the save was held changed the fill after it: the file '
+            'keeps the old fill, the title its edit mark, the next autosave the new fill')
+        if pw.end_program(program, display, [window]) != 0:
+            raise pw.Failure('the program did not end cleanly')
+
+
 def check(args, work, display):
     check_typing(args, work, display)
     check_drag(args, work, display)
+    check_wheel(args, work, display)
 
 
 def inside_display(args):
