@@ -1,5 +1,6 @@
 #include "ui/services/SaveTemporaries.h"
 
+#include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_log.h"
 
 #include <QDir>
@@ -87,23 +88,6 @@ std::string randomCharacters(std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         text += kCharacters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kCharacters - 1))];
     return text;
-}
-
-bool writeWhole(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            if (done == 0)
-                errno = EIO;
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
 }
 
 /// What an entry records of its temporary.

@@ -114,7 +114,8 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
     ::closedir(listing);
 }
 
-/// Writes everything or reports why not; false with errno set.
+} // namespace
+
 bool writeWhole(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -131,8 +132,6 @@ bool writeWhole(int fd, const char* data, std::size_t size)
     }
     return true;
 }
-
-} // namespace
 
 /// The stream's buffer: appends to the temporary file and keeps the system's reason for the
 /// first failed write, which an ofstream would lose.

@@ -9,6 +9,10 @@
 
 namespace Q7_NS {
 
+/// Writes all of it to the descriptor, going on after an interruption or a short write; false,
+/// with errno set, when the system refuses the rest (a full disk).
+bool writeWhole(int fd, const char* data, std::size_t size);
+
 /// Replaces a file as a whole or not at all: the new content goes to a hidden temporary file in
 /// the target's folder (so the rename stays on one file system), which is flushed to the disk
 /// and then renamed over the target. Until commit succeeds the old file stays as it was; a
