@@ -1050,6 +1050,36 @@ TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedAndWhatComesMeanwhi
     }
 }
 
+/// A change made while an autosave is committed is not in it: the next turn writes it, and so on
+/// until the autosave holds the document as it is.
+TEST_F(DocumentProxyTest, AChangeMadeWhileAnAutosaveIsCommittedGoesIntoTheNextAutosave)
+{
+    auto proxy = newDocument();
+    edit(*proxy, "autosaved first");
+    CommitGate gate;
+    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(gate, false); });
+    bool editedMeanwhile = false;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!gate.entered() || editedMeanwhile)
+            return;
+        edit(*proxy, "changed while the autosave is committed");
+        editedMeanwhile = true;
+        gate.release();
+    });
+    ticker.start();
+    ASSERT_TRUE(proxy->autosave());
+    ticker.stop();
+    ASSERT_TRUE(editedMeanwhile);
+    const QString autosave = proxy->autosavePath();
+    EXPECT_TRUE(readBytes(autosave).contains("autosaved first"));
+    EXPECT_TRUE(proxy->autosave()) << "the change the autosave lacks is written at the next turn";
+    EXPECT_TRUE(readBytes(autosave).contains("changed while the autosave is committed"));
+    EXPECT_FALSE(proxy->autosave()) << "once it holds everything, nothing more is written";
+    proxy->closeCleanly();
+}
+
 TEST_F(DocumentProxyTest, ACommitThatFailsOffTheWindowThreadIsToldAndLeavesTheOldFile)
 {
     const QString path = folder.filePath("kept.xml");
