@@ -87,8 +87,21 @@ TEST(DesktopOpening, AnOpenerThatFailsOrCannotStartIsReportedOnceItEndsWithoutHo
         const DesktopOpenerSeam::Scoped opener({QString::fromLatin1(c.opener)});
         QWidget window;
         window.show();
-        // Handed over at once: the opener's end is not waited for.
+        // Handed over at once: neither the opener's end nor an answer to its alert is waited for.
+        bool opening = true;
+        bool heldUp = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box != nullptr && opening) {
+                heldUp = true;
+                box->close();
+            }
+        });
+        guard.start(0);
         EXPECT_TRUE(openOnDesktop(address, &window));
+        opening = false;
+        EXPECT_FALSE(heldUp);
         PW_WAIT_EQ(runningOpeners(), 0, 10000);
         QCoreApplication::processEvents();
         EXPECT_EQ(closeAlertsNaming(address), c.told ? 1 : 0);
