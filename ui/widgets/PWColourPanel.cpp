@@ -1,5 +1,6 @@
 #include "ui/widgets/PWColourPanel.h"
 
+#include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/PWColourWell.h"
 
 #include <QApplication>
@@ -44,6 +45,9 @@ QWidget& PWColourPanel::window()
     panel->setObjectName(QStringLiteral("sharedColourPanel"));
     panel->setWindowTitle(tr("Colours"));
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Opened from a document window, the panel leaves it the keyboard: its keys go on acting on
+    // the document until the user works in the panel.
+    panel->setAttribute(Qt::WA_ShowWithoutActivating, true);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     // The chooser is the desktop toolkit's own, without its OK and Cancel: what is picked is
@@ -72,6 +76,8 @@ QWidget& PWColourPanel::window()
     // The user lets go of what they pick (a click, a drag, Return in a field) anywhere in the
     // panel; it also tells when the panel is hidden, by its close button too.
     panel->installEventFilter(this);
+    // Placed by the frame it is given, title bar included, which the window manager draws late.
+    WindowFrameMemory::keepTitleBarOnScreen(panel);
     for (QWidget* part : panel->findChildren<QWidget*>())
         part->installEventFilter(this);
     m_window = panel;
@@ -102,6 +108,7 @@ void PWColourPanel::orderFront()
             panel.windowHandle()->setTransientParent(active);
     }
     const bool wasVisible = panel.isVisible();
+    m_shown = true;
     panel.show();
     panel.raise();
     if (!wasVisible)
