@@ -1,6 +1,5 @@
 #include "ui/widgets/PWColourPanel.h"
 
-#include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/PWColourWell.h"
 
 #include <QApplication>
@@ -76,8 +75,6 @@ QWidget& PWColourPanel::window()
     // The user lets go of what they pick (a click, a drag, Return in a field) anywhere in the
     // panel; it also tells when the panel is hidden, by its close button too.
     panel->installEventFilter(this);
-    // Placed by the frame it is given, title bar included, which the window manager draws late.
-    WindowFrameMemory::keepTitleBarOnScreen(panel);
     for (QWidget* part : panel->findChildren<QWidget*>())
         part->installEventFilter(this);
     m_window = panel;

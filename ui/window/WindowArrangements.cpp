@@ -201,9 +201,10 @@ void WindowArrangements::toggleColourPanel(QWidget& document, const QWidget& doc
         // Never shown, the panel has no frame yet: the window manager adds a title bar.
         const QSize size = panel.size() + QSize(0, WindowFrameMemory::kAssumedTitleHeight);
         const QRect view(documentView.mapToGlobal(QPoint(0, 0)), documentView.size());
+        // The frame is filled, title bar included, once the window manager has drawn it.
+        WindowFrameMemory::keepTitleBarOnScreen(&panel);
         WindowFrameMemory::placeFrame(&panel, colourPanelFrame(screen->availableGeometry(), size, inspectors,
                                                                document.frameGeometry(), view));
-
     }
     colours.orderFront();
 }
