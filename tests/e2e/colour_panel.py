@@ -183,7 +183,15 @@ def check(args, work, display):
                    str((well[1] + well[3]) // 2))
         pw.xdotool('click', '1')
         # A blue of the panel's colours picked: the rectangle turns blue.
-        panel_rows = pw.still_picture(display, panel, 'the colour panel showing the well\'s colour', program)
+        # The panel shows the well's red once the well is its own (its colour field holds no red
+        # that strong, so a red patch is the chooser's sample of the current colour).
+        def panel_showing_red():
+            width, height = pw.window_size(panel)
+            rows = display.capture(panel, width, height)
+            found = colour_bounds(rows, pw.is_red) if rows else None
+            return rows if found and found[2] - found[0] >= 30 and found[3] - found[1] >= 30 else None
+        panel_rows = pw.wait_for('the colour panel showing the well\'s red', pw.PAINT_TIMEOUT, panel_showing_red,
+                                 program)
         pw.write_png(work / 'panel.png', panel_rows)
         blue = colour_bounds(panel_rows, is_blue)
         if blue is None:
