@@ -45,7 +45,6 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSize>
@@ -54,6 +53,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
