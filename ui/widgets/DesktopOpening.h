@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core_engine/foundation/q7_seam.h"
+
+#include <QString>
+
 #include <functional>
 
 class QUrl;
@@ -7,9 +11,20 @@ class QWidget;
 
 namespace Q7_NS {
 
+/// The program that hands an address to the desktop's program for it, run as "PROGRAM ADDRESS"
+/// and ending with a non-zero code when nothing took the address. Empty: the desktop's own
+/// (xdg-open where installed, else Qt's desktop services); a test installs one that fails.
+struct DesktopOpener {
+    QString program;
+};
+
+using DesktopOpenerSeam = Seam<DesktopOpener>;
+
 /// Hands an address to the desktop's program for it (a browser, a mail program, a viewer).
 /// When no program takes it, the user is told so, with the address selectable for copying,
-/// rather than the click doing nothing. `open` stands in for the desktop in tests.
+/// rather than the click doing nothing. The opener runs beside the program: its failure is
+/// told once it ends, and true means only that it was started. `open` stands in for the
+/// desktop in tests, its answer told at once.
 bool openOnDesktop(const QUrl& url, QWidget* parent, const std::function<bool(const QUrl&)>& open = {});
 
 } // namespace Q7_NS

@@ -44,6 +44,9 @@ QWidget& PWColourPanel::window()
     panel->setObjectName(QStringLiteral("sharedColourPanel"));
     panel->setWindowTitle(tr("Colours"));
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Opened from a document window, the panel leaves it the keyboard: its keys go on acting on
+    // the document until the user works in the panel.
+    panel->setAttribute(Qt::WA_ShowWithoutActivating, true);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     // The chooser is the desktop toolkit's own, without its OK and Cancel: what is picked is
@@ -102,6 +105,7 @@ void PWColourPanel::orderFront()
             panel.windowHandle()->setTransientParent(active);
     }
     const bool wasVisible = panel.isVisible();
+    m_shown = true;
     panel.show();
     panel.raise();
     if (!wasVisible)

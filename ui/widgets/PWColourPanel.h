@@ -34,6 +34,8 @@ public:
     QColorDialog& chooser();
     /// Whether the panel shows; asking makes no window.
     bool isVisible() const;
+    /// Whether the panel was shown since the program started: until then it has no place.
+    bool hasBeenShown() const { return m_shown; }
     /// Whether a modal window keeps the user from the panel, which then takes no well.
     bool isBlocked() const;
     /// Shows the panel in front of the program's windows.
@@ -78,6 +80,7 @@ private:
     QTimer* m_settle;
     /// The chooser is being shown a well's colour: its change is no choice of the user's.
     bool m_loading = false;
+    bool m_shown = false;
 };
 
 } // namespace Q7_NS

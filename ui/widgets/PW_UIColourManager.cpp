@@ -1,6 +1,7 @@
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "ui/widgets/AppearanceFollower.h"
+#include "ui/widgets/InterfaceStyle.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include <QApplication>
@@ -113,9 +114,8 @@ void PW_UIColourManager::applyAppearance(Appearance appearance)
 {
     // A new style object polishes every widget again, with the palette it finds then: the
     // style is set once, and a switch changes only the palette.
-    const QStyle* style = QApplication::style();
-    if (style == nullptr || style->name().compare(QStringLiteral("Fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStringLiteral("Fusion"));
+    if (dynamic_cast<const InterfaceStyle*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new InterfaceStyle);
     QApplication::setPalette(appearance == Appearance::Dark ? darkPalette() : lightPalette());
     AppearanceFollower::appearanceDidChange();
 }

@@ -14,7 +14,7 @@ public:
 
     PW_UIColourManager() = delete;
 
-    /// The Fusion style with the light or dark palette of that appearance, for the application;
+    /// The program's style (Fusion, see InterfaceStyle) with the light or dark palette of that appearance, for the application;
     /// then every widget that keeps an interface colour takes the new one (AppearanceFollower).
     static void applyAppearance(Appearance appearance);
     /// The palettes applyAppearance installs.

@@ -53,6 +53,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +140,17 @@ bool belongsToPanel(const QWidget* widget)
     const QWidget* window = widget->window();
     const QWidget* owner = window->parentWidget();
     return window->windowType() == Qt::Tool || (owner != nullptr && owner->window()->windowType() == Qt::Tool);
+}
+
+/// The widget a window of the program shows; null for none of its widgets'.
+QWidget* widgetShownIn(const QWindow* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->windowHandle() == window)
+            return shown;
+    return nullptr;
 }
 
 /// Whether the widget's window is a dialog opened from `documentWindow` (a file chooser, a
@@ -275,6 +287,16 @@ void DocWindowController::buildWindow()
             store->synchronize();
         }
     });
+    // The user goes from one panel to another (the inspector, then the colour panel) without
+    // coming back to this window, which stays the one worked in: the panel that has the
+    // keyboard now takes the window's shortcuts too, as the first one did.
+    connect(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* focused) {
+                if (s_mainWindow != this)
+                    return;
+                if (QWidget* panel = widgetShownIn(focused); belongsToPanel(panel))
+                    lendShortcutsTo(panel);
+            });
     // A document with a file comes back where its window last closed.
     if (!m_path.isEmpty())
         WindowFrameMemory::remember(this, QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()).toString(),

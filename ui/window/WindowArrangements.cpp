@@ -2,6 +2,7 @@
 
 #include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
+#include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/PWColourPanel.h"
 #include "ui/window/WindowTags.h"
 
@@ -153,6 +154,59 @@ bool WindowArrangements::arrange(int tag, QWidget& document)
         document.showNormal();
     setFrame(document, toScreen(placed.document, area));
     return true;
+}
+
+QRect WindowArrangements::colourPanelFrame(const QRect& area, const QSize& panel, const std::optional<QRect>& inspectors,
+                                          const QRect& document, const QRect& documentView)
+{
+    const int width = inspectors ? inspectors->width() : panel.width();
+    const int height = std::min(panel.height(), static_cast<int>(0.4 * area.height()));
+    const int column = inspectors ? inspectors->left() : area.right() + 1 - width;
+    const int top = area.bottom() + 1 - height;
+    // Over the window's view the panel hides part of a page, which the user can scroll; over
+    // its bars it hides the menus and buttons the panel's colours are used with.
+    const auto clearOfBars = [&](const QRect& frame) {
+        const QRect shared = frame.intersected(document);
+        return shared.isEmpty() || documentView.contains(shared);
+    };
+    // The panel stands in the inspector's column as the inspector stands, even where a window
+    // manager's frame takes it a point past the area's edge: a point further in, the panel would
+    // lie on the document window's frame.
+    const QRect beside(column - 1 - width, top, width, height);
+    if (inspectors && beside.left() >= area.left() && clearOfBars(beside))
+        return beside;
+    const QRect inColumn(column, top, width, height);
+    if (clearOfBars(inColumn))
+        return inColumn;
+    // The window reaches under the column: the panel stands above its foot bars, shortened to
+    // the height of its view when that is less.
+    const int bottom = std::min(inColumn.bottom(), documentView.bottom());
+    const int raisedTop = std::max(bottom + 1 - height, documentView.top());
+    return QRect(inColumn.left(), raisedTop, width, bottom + 1 - raisedTop);
+}
+
+void WindowArrangements::toggleColourPanel(QWidget& document, const QWidget& documentView)
+{
+    PWColourPanel& colours = PWColourPanel::sharedInstance();
+    if (colours.isVisible()) {
+        colours.orderOut();
+        return;
+    }
+    QWidget& panel = colours.window();
+    const QScreen* screen = document.screen() ? document.screen() : QGuiApplication::primaryScreen();
+    if (!colours.hasBeenShown() && screen != nullptr) {
+        std::optional<QRect> inspectors;
+        if (const QWidget* shown = panelOf(panels().inspectors); shown != nullptr && shown->isVisible())
+            inspectors = shown->frameGeometry();
+        // Never shown, the panel has no frame yet: the window manager adds a title bar.
+        const QSize size = panel.size() + QSize(0, WindowFrameMemory::kAssumedTitleHeight);
+        const QRect view(documentView.mapToGlobal(QPoint(0, 0)), documentView.size());
+        // The frame is filled, title bar included, once the window manager has drawn it.
+        WindowFrameMemory::keepTitleBarOnScreen(&panel);
+        WindowFrameMemory::placeFrame(&panel, colourPanelFrame(screen->availableGeometry(), size, inspectors,
+                                                               document.frameGeometry(), view));
+    }
+    colours.orderFront();
 }
 
 } // namespace Q7_NS

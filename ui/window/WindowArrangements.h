@@ -55,6 +55,19 @@ public:
     /// Shows and hides the panels, then sets the frames of the arrangement on the screen of the
     /// document window; false for an unknown tag.
     static bool arrange(int tag, QWidget& document);
+
+    /// Where the colour panel opens when nothing placed it yet, as a frame on the screen: clear
+    /// of the document window's bars (all of its frame `document` outside its view
+    /// `documentView`), at the foot of the usable area as the arrangements with the colour panel
+    /// place it: beside the inspector panel (`inspectors`, its frame while it shows) where that
+    /// leaves the bars clear, else at the foot of the inspector's column (the area's right edge
+    /// without it), else raised above the window's foot bars. As wide as the inspector (`panel`'s
+    /// width without it), as tall as `panel` up to 0.4 of the area's height.
+    static QRect colourPanelFrame(const QRect& area, const QSize& panel, const std::optional<QRect>& inspectors,
+                                  const QRect& document, const QRect& documentView);
+    /// Hides the colour panel, or shows it for the document window whose view is `documentView`:
+    /// the first time, at colourPanelFrame; then where it was last.
+    static void toggleColourPanel(QWidget& document, const QWidget& documentView);
 };
 
 } // namespace Q7_NS

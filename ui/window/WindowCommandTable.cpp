@@ -12,6 +12,7 @@
 #include "ui/window/LinkEditing.h"
 #include "ui/window/LongPaste.h"
 #include "ui/window/SpellingPanel.h"
+#include "ui/window/WindowArrangements.h"
 #include "ui/widgets/InterfaceUtilities.h"
 #include "ui/widgets/PWColourPanel.h"
 
@@ -715,7 +716,8 @@ constexpr WindowCommandRow kRows[] = {
          state.title = PWColourPanel::sharedInstance().isVisible() ? QObject::tr("Hide &Colours")
                                                                    : QObject::tr("Show &Colours");
      },
-     .perform = [](const Scope&) { PWColourPanel::sharedInstance().toggleVisible(); }, .flags = kAnyTime,
+     .perform = [](const Scope& s) { WindowArrangements::toggleColourPanel(s.window.windowWidget(), s.window.organiser()); },
+     .flags = kAnyTime,
      .name = "colours"},
     {.tag = kSeparator, .menu = "view"},
     {.tag = W::LeftSidebar, .menu = "view", .title = "Shape Libraries", .keys = "Ctrl+Alt+S",

@@ -2,6 +2,7 @@
 
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/widgets/PWNumberField.h"
+#include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/q7_user_defaults.h"
 #include "core_engine/styles/q7_font_if.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +199,45 @@ TEST_F(Preferences, DoneStoresStartupChoicesAndTheTextColour)
     EXPECT_EQ(colourFromSettingText(QString::fromStdString(settings.objectForKey("DefaultTextColour").toString())),
               QColor(255, 0, 0));
     EXPECT_EQ(open()->textColour(), QColor(255, 0, 0));
+}
+
+TEST_F(Preferences, UnselectedChoicesStandOutOfTheWindowInBothLooks)
+{
+    struct Restore {
+        ~Restore() { PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light); }
+    } restore;
+    for (const auto look : {PW_UIColourManager::Appearance::Light, PW_UIColourManager::Appearance::Dark}) {
+        const bool dark = look == PW_UIColourManager::Appearance::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        PW_UIColourManager::applyAppearance(look);
+        auto window = open();
+        window->show();
+        const QImage shown = window->grab().toImage();
+        if (const QByteArray folder = qgetenv("PW_TEST_PICTURES"); !folder.isEmpty())
+            shown.save(QString::fromLocal8Bit(folder) + (dark ? "/preferences-dark.png" : "/preferences-light.png"));
+        const int background = window->palette().color(QPalette::Window).lightness();
+        int unselected = 0;
+        for (QAbstractButton* choice : window->showChooserOrNewDoc()->buttons()) {
+            auto* radio = qobject_cast<QRadioButton*>(choice);
+            ASSERT_NE(radio, nullptr);
+            if (radio->isChecked())
+                continue;
+            ++unselected;
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            const QRect indicator = radio->style()
+                                        ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio)
+                                        .translated(radio->mapTo(window.get(), QPoint()));
+            // The circle's rim, the most distinct of its pixels, sets it apart from the window.
+            int contrast = 0;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                for (int x = indicator.left(); x <= indicator.right(); ++x)
+                    contrast = std::max(contrast, std::abs(shown.pixelColor(x, y).lightness() - background));
+            EXPECT_GE(contrast, 60) << radio->text().toStdString() << ": the circle barely shows on the window";
+        }
+        EXPECT_EQ(unselected, 2);
+        window->close();
+    }
 }
 
 TEST(PreferencesColours, SettingTextsOfBothSpacesAreReadAndBadOnesRefused)

@@ -1,12 +1,15 @@
 // An address no program on the desktop takes (no browser installed, no mail program) is
-// reported with the address, instead of the click doing nothing.
+// reported with the address, instead of the click doing nothing. The desktop's opener runs
+// beside the program and tells only by how it ends whether anything took the address.
 
 #include "ui/widgets/DesktopOpening.h"
 
+#include "../wait_until.h"
 #include "support/qt_test_application.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
@@ -44,5 +47,63 @@ TEST(DesktopOpening, AnAddressNoProgramTakesIsReportedWithTheAddressAndOneThatOp
             EXPECT_TRUE(shown.isEmpty());
         else
             EXPECT_TRUE(shown.contains(address.toDisplayString())) << shown.toStdString();
+    }
+}
+
+namespace {
+
+/// The visible alerts that name the address, closed as they are found.
+int closeAlertsNaming(const QUrl& address)
+{
+    int found = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box == nullptr || !box->isVisible())
+            continue;
+        EXPECT_TRUE(box->text().contains(address.toDisplayString())) << box->text().toStdString();
+        ++found;
+        box->close();
+    }
+    return found;
+}
+
+int runningOpeners() { return static_cast<int>(QCoreApplication::instance()->findChildren<QProcess*>().size()); }
+
+} // namespace
+
+TEST(DesktopOpening, AnOpenerThatFailsOrCannotStartIsReportedOnceItEndsWithoutHoldingTheWindowUp)
+{
+    pw_test::qtTestApplication();
+    const QUrl address(QStringLiteral("https://pagewick.example/templates/"));
+    struct Case {
+        const char* opener;
+        bool told;
+    };
+    // "false" stands for xdg-open finding no browser (it ends with a non-zero code); a missing
+    // program for a desktop without the opener it names.
+    const Case cases[] = {{"true", false}, {"false", true}, {"/nonexistent/pagewick-opener", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        const DesktopOpenerSeam::Scoped opener({QString::fromLatin1(c.opener)});
+        QWidget window;
+        window.show();
+        // Handed over at once: neither the opener's end nor an answer to its alert is waited for.
+        bool opening = true;
+        bool heldUp = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box != nullptr && opening) {
+                heldUp = true;
+                box->close();
+            }
+        });
+        guard.start(0);
+        EXPECT_TRUE(openOnDesktop(address, &window));
+        opening = false;
+        EXPECT_FALSE(heldUp);
+        PW_WAIT_EQ(runningOpeners(), 0, 10000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closeAlertsNaming(address), c.told ? 1 : 0);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyle>
 
 using namespace Q7_NS;
@@ -27,7 +28,10 @@ using Role = QColor (*)();
 TEST_F(ColourManagerTest, AppearancesInstallFusionWithALightOrDarkPalette)
 {
     PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Dark);
-    EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+    // The program's own style draws with Fusion.
+    const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name(), QStringLiteral("fusion"));
     EXPECT_TRUE(isDarkAppearance(QApplication::palette()));
     EXPECT_EQ(PW_UIColourManager::currentAppearance(), PW_UIColourManager::Appearance::Dark);
     PW_UIColourManager::applyAppearance(PW_UIColourManager::Appearance::Light);

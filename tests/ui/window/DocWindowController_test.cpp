@@ -17,6 +17,8 @@
 #include "ui/window/RulerViewHolder.h"
 
 #include "support/text_fit.h"
+#include "ui/widgets/PWColourPanel.h"
+#include "ui/widgets/PWColourWell.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowRealEstate.h"
@@ -70,6 +72,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QApplication>
 #include <QWheelEvent>
@@ -1032,6 +1035,51 @@ TEST_F(DocWindowControllerTest, TheWindowsShortcutsWorkInAPanelThatHasTheKeyboar
     EXPECT_EQ(context(*window).getZoom(), firstBefore);
     window->close();
     other->close();
+}
+
+TEST_F(DocWindowControllerTest, AColourPickedInTheColourPanelAfterTheInspectorIsUndoneByTheWindowsKeysThere)
+{
+    auto window = a4Window("picked.pwd");
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    Document& document = window->document();
+    // The inspector: a panel whose colour well changes the window's document by one step per
+    // colour chosen (as a fill does; a page added here, to count the steps).
+    QWidget inspector(nullptr, Qt::Tool);
+    auto* well = new PWColourWell(&inspector);
+    well->resize(40, 24);
+    QObject::connect(well, &PWColourWell::colourChosen,
+                     [&window] { window->menus().action(WindowTag::AddSpreadAtEnd)->trigger(); });
+    inspector.resize(200, 100);
+    inspector.show();
+
+    // The colour panel opens from the window, the well is clicked in the inspector, and the
+    // colour picked in the panel: the user went from the window to one panel, then to another.
+    PWColourPanel& colours = PWColourPanel::sharedInstance();
+    struct Hide {
+        ~Hide() { PWColourPanel::sharedInstance().orderOut(); }
+    } hide;
+    window->menus().documentAction("colours")->trigger();
+    ASSERT_TRUE(colours.isVisible());
+    EXPECT_TRUE(window->isActiveWindow()) << "the panel took the keyboard from the window as it opened";
+    inspector.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector));
+    QTest::mouseClick(well, Qt::LeftButton);
+    ASSERT_EQ(colours.activeWell(), well);
+    colours.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&colours.window()));
+    const std::size_t before = document.getUndoCount();
+    colours.chooser().setCurrentColor(QColor(200, 30, 40));
+    colours.settle();
+    ASSERT_EQ(document.getUndoCount(), before + 1);
+
+    // Ctrl+Z with the panel in front takes the pick back; the window stays the one worked in.
+    QWidget* keys = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &colours.window();
+    ASSERT_EQ(keys->window(), &colours.window());
+    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document.getUndoCount(), before)
+        << "Ctrl+Z in the colour panel did not reach the window, given to " << keys->metaObject()->className();
+    EXPECT_EQ(m_manager->getCurrentPC(), window->getDocPresentationContext());
+    window->close();
 }
 
 TEST_F(DocWindowControllerTest, ViewMenuShowsAndHidesTheInspectorsAndSaysWhichItWillDo)

@@ -11,6 +11,7 @@
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowFontMenus.h"
 #include "ui/window/WindowMenus.h"
+#include "ui/widgets/DesktopOpening.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/q7_application_manager.h"
@@ -50,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QPushButton>
 #include <QScreen>
@@ -58,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QLayout>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -1093,6 +1096,45 @@ TEST_F(WindowCommandsTest, ToolBarWebItemsOpenTheirPagesAsLinksAreFollowedAndSay
         EXPECT_EQ(other.alerts.size(), c.alerts);
         EXPECT_EQ(static_cast<int>(other.opened.size()), c.opened);
     }
+    window->close();
+}
+
+TEST_F(WindowCommandsTest, AWebItemWhosePageNothingOpensSaysSoWithTheAddressOverItsWindow)
+{
+    std::unique_ptr<DocWindowController> window = show(std::make_unique<Document>(210.0, 297.0, 1, 1, false));
+    DocToolBar& bar = *window->bars().toolBar();
+    // The program's own desktop and addresses; its opener finds no browser, as on a desktop
+    // without one, and ends with a failure code.
+    const WebPageSeam::Scoped route({});
+    const DesktopOpenerSeam::Scoped opener({QStringLiteral("false")});
+    const auto alert = [] {
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(shown); box != nullptr && box->isVisible())
+                return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    ASSERT_EQ(alert(), nullptr);
+    // An alert that held the click until it was answered would hold the window up with it.
+    bool clicking = true;
+    bool heldUp = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QMessageBox* box = alert(); box != nullptr && clicking) {
+            heldUp = true;
+            box->close();
+        }
+    });
+    guard.start(0);
+    bar.webButton("Videos")->click();
+    clicking = false;
+    ASSERT_FALSE(heldUp) << "the window waited for the opener and its alert";
+    PW_WAIT_UNTIL(alert() != nullptr, 10000);
+    QMessageBox* box = alert();
+    EXPECT_TRUE(box->text().contains("https://pagewick.example/video-tutorials/")) << box->text().toStdString();
+    EXPECT_EQ(box->parentWidget(), window.get()) << "the alert stands over the window whose item was clicked";
+    EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse) << "the address can be copied";
+    box->close();
     window->close();
 }
 

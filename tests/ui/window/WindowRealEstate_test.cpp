@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QRegion>
 #include <QTest>
 #include <QToolButton>
 
@@ -509,6 +510,50 @@ TEST(WindowArrangements, FramesBesideTheInspectorsColoursAndGalleryOnA1920By1080
     EXPECT_EQ(WindowArrangements::toScreen(QRect(1620, 0, 300, 432), screen), QRect(1620, 648, 300, 432));
     EXPECT_EQ(WindowArrangements::toScreen(QRect(10, 40, 100, 200), QRect(0, 30, 1000, 800)),
               QRect(10, 620, 100, 200));
+}
+
+TEST(WindowArrangements, TheColourPanelOpensBesideTheInspectorClearOfTheDocumentWindowsBars)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect inspectors(1620, 0, 300, 1080);
+    const QSize panel(520, 500); // taller than 0.4 of the screen: 432 points are left to it
+    // The bars of a window are all of its frame outside its view: menus, tool bar and top bar
+    // above, information bar and foot row below.
+    const auto bars = [](const QRect& frame, const QRect& view) { return QRegion(frame).subtracted(view); };
+    const struct {
+        const char* what;
+        std::optional<QRect> inspectors;
+        QRect document, view;
+        QRect expected;
+    } cases[] = {
+        // The window fills the rest of the screen: beside the inspector the panel would cover
+        // the foot row, so it stands at the foot of the inspector's column, as arranged.
+        {"window beside the inspector", inspectors, {0, 0, 1619, 1080}, {0, 140, 1619, 880}, {1620, 648, 300, 432}},
+        // A smaller window leaves room beside the inspector.
+        {"small window", inspectors, {0, 0, 900, 700}, {0, 140, 900, 500}, {1319, 648, 300, 432}},
+        // Without the inspector the panel takes its own width at the screen's right edge.
+        {"no inspector", std::nullopt, {0, 0, 1200, 1080}, {0, 140, 1200, 880}, {1400, 648, 520, 432}},
+        // A window under the whole right edge: the panel stands over its view, above the foot bars.
+        {"window over the column", inspectors, {0, 0, 1920, 1080}, {0, 140, 1920, 880}, {1620, 588, 300, 432}},
+        // A view lower than the panel: the panel is as tall as the view.
+        {"short view", std::nullopt, {1000, 600, 920, 480}, {1000, 740, 920, 200}, {1400, 740, 520, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect frame = WindowArrangements::colourPanelFrame(screen, panel, c.inspectors, c.document, c.view);
+        EXPECT_EQ(frame, c.expected);
+        EXPECT_FALSE(bars(c.document, c.view).intersects(frame)) << "the panel covers the window's bars";
+        EXPECT_TRUE(screen.contains(frame));
+    }
+    // An inspector whose frame reaches a point past the screen's edge, a window's frame right
+    // beside it: the panel keeps to the inspector's column, off the window's frame.
+    EXPECT_EQ(WindowArrangements::colourPanelFrame(screen, panel, QRect(1619, 0, 302, 1080), {0, 0, 1619, 1080},
+                                                   {0, 140, 1618, 880}),
+              QRect(1619, 648, 302, 432));
+    // Within 0.4 of the screen the panel keeps its height.
+    EXPECT_EQ(WindowArrangements::colourPanelFrame(screen, QSize(520, 300), inspectors, {0, 0, 1619, 1080},
+                                                   {0, 140, 1619, 880}),
+              QRect(1620, 780, 300, 300));
 }
 
 TEST_F(WindowRealEstateTest, EveryArrangementIsOfferedAndPlacesThePanelsWhicheverShowedBefore)
