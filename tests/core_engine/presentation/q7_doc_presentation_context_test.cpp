@@ -827,7 +827,8 @@ TEST_F(LongDocumentViewTest, WhateverMovesTheViewThePageMostInViewBecomesCurrent
         const int64_t now = m_context->getCurrentPageIndex();
         EXPECT_GT(shownOf(now), 0.0) << "page " << now << " is current but out of view";
         for (int64_t other = 0; other < static_cast<int64_t>(kPages); ++other)
-            EXPECT_LE(shownOf(other), shownOf(now) * (1.0 + 1e-9)) << "page " << other << " shows more than page " << now;
+            EXPECT_LE(shownOf(other), shownOf(now) * (1.0 + 1e-9))
+                << "page " << other << " shows more than page " << now;
         if (shownOf(page) >= shownOf(now) * (1.0 - 1e-9)) {
             EXPECT_EQ(now, page) << "the current page changed though it showed as much as any";
         }

@@ -133,8 +133,9 @@ std::vector<double> pixelsOfPages(pw_test::LongStoryWindow& book, int64_t pages)
             leLocationToGlobal(*holder, location);
         const PWBounds bounds = holder ? transformBounds(holder->getBounds(), location) : PWBounds();
         const BoundedView& mapping = book.context().getBoundedView();
+        const PWPosition far(bounds.origin.x + bounds.extents.width, bounds.origin.y + bounds.extents.height);
         const PWPosition a = mapping.worldToDevice(bounds.origin);
-        const PWPosition b = mapping.worldToDevice(bounds.origin + PWPosition(bounds.extents.width, bounds.extents.height));
+        const PWPosition b = mapping.worldToDevice(far);
         const QRectF inView = QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y)).normalized() & shown;
         pixels.push_back(bounds.valid && !inView.isEmpty() ? inView.width() * inView.height() : 0.0);
     }
@@ -183,7 +184,8 @@ TEST(CurrentPageAfterTheWheel, ThePageThatFillsMostOfTheViewIsTheOneThePageBarAn
         std::string shown;
         for (std::size_t page = 0; page < pixels.size(); ++page)
             if (pixels[page] > 0.0)
-                shown += " page " + std::to_string(page + 1) + ": " + std::to_string(static_cast<long>(pixels[page])) + " px";
+                shown += " page " + std::to_string(page + 1) + ": " +
+                         std::to_string(static_cast<long>(pixels[page])) + " px";
         SCOPED_TRACE("shown:" + shown);
         // The case shows what it says: no page fills more of the view than the one expected, and
         // another one shows beside it.
