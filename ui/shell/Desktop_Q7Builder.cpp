@@ -24,7 +24,10 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace Q7_NS {
 
@@ -121,8 +124,21 @@ const std::vector<long>& Desktop_Q7Builder::toolIdentifiers()
 #include "core_engine/commands/q7_tools.def"
 #undef Q7_TOOL
         };
+        const std::size_t shapesFrom = list.size();
         for (const PWPresetShape& preset : presetShapes())
             list.push_back(preset.id);
+        // The shape libraries keep their presets by number; the builder registers the
+        // miscellaneous group in an order of its own, which is the order this list gives.
+        static constexpr long kMiscellaneousOrder[] = {701, 702, 704, 703, 709, 706, 707, 708};
+        // Those eight take the first one's place, in their order; every other keeps its own.
+        const auto rank = [](long id) -> std::pair<long, std::ptrdiff_t> {
+            const auto* place = std::find(std::begin(kMiscellaneousOrder), std::end(kMiscellaneousOrder), id);
+            if (place == std::end(kMiscellaneousOrder))
+                return {id, 0};
+            return {kMiscellaneousOrder[0], place - std::begin(kMiscellaneousOrder)};
+        };
+        std::stable_sort(list.begin() + static_cast<std::ptrdiff_t>(shapesFrom), list.end(),
+                         [&](long a, long b) { return rank(a) < rank(b); });
         return list;
     }();
     return ids;

@@ -23,7 +23,8 @@ public:
     static std::size_t loadImageResources(ApplicationManagerImpl& manager,
                                           const QString& folder = QStringLiteral(":/pagewick/images"));
 
-    /// The tool identifiers the program offers: the thirteen tools, then the 56 shapes.
+    /// The tool identifiers the program offers, in the order they are registered: the thirteen
+    /// tools, then the 56 shapes.
     static const std::vector<long>& toolIdentifiers();
     /// The 74 presentation-command identifiers the program's menus, keys and bars send.
     static const std::vector<long>& presentationCommandIdentifiers();

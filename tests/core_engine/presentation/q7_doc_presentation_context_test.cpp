@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <iterator>
@@ -789,7 +790,7 @@ public:
     int changes = 0;
 };
 
-TEST_F(LongDocumentViewTest, ScrollingKeepsTheCurrentPageWhileItShowsThenTakesThePageTheViewShows)
+TEST_F(LongDocumentViewTest, WhateverMovesTheViewThePageMostInViewBecomesCurrent)
 {
     PageChangeCounter window;
     window.subscribe(m_context.get());
@@ -825,13 +826,11 @@ TEST_F(LongDocumentViewTest, ScrollingKeepsTheCurrentPageWhileItShowsThenTakesTh
         m.move();
         const int64_t now = m_context->getCurrentPageIndex();
         EXPECT_GT(shownOf(now), 0.0) << "page " << now << " is current but out of view";
-        if (shownOf(page) > 0.0) {
-            EXPECT_EQ(now, page) << "the current page changed while it was still in view";
-        } else if (middlePage() >= 0) {
-            EXPECT_EQ(now, middlePage()) << "not the page under the view's middle";
-        } else {
-            for (int64_t other = 0; other < static_cast<int64_t>(kPages); ++other)
-                EXPECT_LE(shownOf(other), shownOf(now)) << "page " << other << " shows more than page " << now;
+        for (int64_t other = 0; other < static_cast<int64_t>(kPages); ++other)
+            EXPECT_LE(shownOf(other), shownOf(now) * (1.0 + 1e-9))
+                << "page " << other << " shows more than page " << now;
+        if (shownOf(page) >= shownOf(now) * (1.0 - 1e-9)) {
+            EXPECT_EQ(now, page) << "the current page changed though it showed as much as any";
         }
         changes += now != page;
         page = now;
@@ -839,6 +838,44 @@ TEST_F(LongDocumentViewTest, ScrollingKeepsTheCurrentPageWhileItShowsThenTakesTh
         EXPECT_EQ(window.changes, changes) << "one notice for each change, none without";
     }
     EXPECT_GE(seen.size(), 4u) << "the moves left too few pages behind: the cases test little";
+}
+
+TEST_F(LongDocumentViewTest, AfterTheWheelThePageThatFillsMostOfTheViewIsCurrent)
+{
+    // Pages stand in spreads of two, side by side, the first alone. Each case goes to a page at
+    // a zoom and turns the wheel (a notch as the window hands it on, down or up).
+    const struct {
+        const char* what;
+        double zoom;
+        int64_t from;
+        int notches; // down when positive
+        int64_t current;
+    } cases[] = {
+        {"at 50 %, four notches down from the first page, which still fills most", 50, 0, 4, 0},
+        {"at 50 %, a fifth notch: the next spread's pages fill more, the first of them", 50, 0, 5, 1},
+        {"at 100 %, seventeen notches down from page 2, which still fills most", 100, 1, 17, 1},
+        {"at 100 %, an eighteenth: page 4 fills more, with page 2 still in view", 100, 1, 18, 3},
+        {"at 150 %, up from page 5 until the spread above shows: page 5 fills most", 150, 4, -14, 4},
+        {"at 35 %, down from page 7 with four pages whole: the current one stays", 35, 6, 9, 6},
+        {"at 35 %, a notch more: page 7 loses a strip, the first page still whole comes", 35, 6, 10, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_context->setZoom(c.zoom);
+        m_context->gotoPage(c.from, kShowAtCurrentZoom);
+        ASSERT_EQ(m_context->getCurrentPageIndex(), c.from);
+        for (int i = 0; i < std::abs(c.notches); ++i)
+            m_context->scrollWheel(0, 0.0f, c.notches > 0 ? -5.0f : 5.0f);
+        EXPECT_EQ(m_context->getCurrentPageIndex(), c.current);
+        // The case shows what it says: no page fills more than the one expected, and a page
+        // other than the current one is in view, so that the choice is not forced.
+        int64_t others = 0;
+        for (int64_t page = 0; page < static_cast<int64_t>(kPages); ++page) {
+            EXPECT_LE(shownOf(page), shownOf(c.current) * (1.0 + 1e-9)) << "page " << page;
+            others += page != c.current && shownOf(page) > 0.0;
+        }
+        EXPECT_GT(others, 0) << "only the current page shows: the case tests nothing";
+    }
 }
 
 TEST_F(LongDocumentViewTest, APageClickedOnStaysWhileItShowsAndAPlaceShownMakesItsPageCurrent)

@@ -78,6 +78,23 @@ TEST(Desktop_Q7BuilderTest, TheManagerAdoptsEveryToolAndCommandTheRegistriesHold
     EXPECT_FALSE(log.contains("NO MAPPED PRES CMD FOUND"));
 }
 
+TEST(Desktop_Q7BuilderTest, ToolsAreListedInTheOrderTheBuilderRegistersThem)
+{
+    // By number but for the tool kit's own order up front and the miscellaneous shapes at
+    // the end, which the builder takes in an order of their own.
+    const std::vector<long> expected = {
+        0,   1,   15,  16,  3,   5,   6,   7,   10,  11,  12,  13,  30,  //
+        100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,      //
+        200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211,      //
+        300, 301, 302, 303,                                              //
+        400, 401, 402, 403, 404, 405, 406, 407,                          //
+        500, 501, 502, 503, 504, 505, 506, 507,                          //
+        600, 601, 602, 603,                                              //
+        701, 702, 704, 703, 709, 706, 707, 708,
+    };
+    EXPECT_EQ(Desktop_Q7Builder::toolIdentifiers(), expected);
+}
+
 TEST(Desktop_Q7BuilderTest, IdentifierTablesNameEachToolCommandAndCursorOnce)
 {
     const std::vector<long>& tools = Desktop_Q7Builder::toolIdentifiers();

@@ -306,10 +306,12 @@ private:
     /// show, when it was asked to show something.
     void commonTail(bool zoomed, const PWBounds* shown = nullptr);
     /// The current page after the view moved: the page under what the move showed; else the
-    /// current page while any of it is in view; else the page under the view's middle, or the
-    /// page most in view. Left alone while a press is held, so that a drag's scrolling never
-    /// takes the spread it works on from it.
+    /// page most in view (see pageMostInView). Left alone while a press is held, so that a
+    /// drag's scrolling never takes the spread it works on from it.
     void followViewWithCurrentPage(const PWBounds* shown);
+    /// The page that fills most of the view; the current page where it fills as much as that
+    /// one; -1 when the view shows no page.
+    int64_t pageMostInView();
     /// The model area the view shows.
     PWBounds visibleModelArea() const;
     void collectOverlayRegions();

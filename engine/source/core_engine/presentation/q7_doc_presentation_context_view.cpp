@@ -173,47 +173,59 @@ double sharedArea(const PWBounds& a, const PWBounds& b)
 
 PWBounds DocPresentationContext::visibleModelArea() const
 {
-    const PWExtents device = m_view->getDeviceSize();
-    return PWBounds(m_view->deviceToWorld(PWPosition(0.0, 0.0)),
-                    m_view->deviceToWorld(PWPosition(device.width, device.height)));
+    // From the view's own visible area: its device size is in canvas units, which are not the
+    // pixel positions deviceToWorld takes in a window.
+    const PWPosition origin = m_view->getVisibleOrigin();
+    const PWExtents extents = m_view->getVisibleExtents();
+    return PWBounds(origin, PWPosition(origin.x + extents.width, origin.y + extents.height));
 }
 
 void DocPresentationContext::followViewWithCurrentPage(const PWBounds* shown)
 {
     if (!m_setUp || m_pressOpen || m_pageManager == nullptr || m_pageManager->getPageCount() == 0)
         return;
-    MainModel& model = mainModel();
     if (shown != nullptr && shown->valid) {
-        if (const int64_t page = model.pickPageIndex(*m_view, shown->centre); page >= 0) {
+        if (const int64_t page = mainModel().pickPageIndex(*m_view, shown->centre); page >= 0) {
             setCurrentPage(page);
             return;
         }
     }
+    if (const int64_t page = pageMostInView(); page >= 0)
+        setCurrentPage(page);
+}
+
+int64_t DocPresentationContext::pageMostInView()
+{
+    // The page a person takes for the one shown is the one that fills most of the view, not one
+    // that still shows a strip at an edge, nor the one under the middle, which may be the smaller
+    // of two. Pages shown alike (whole, zoomed out) leave the current one current, so a page
+    // clicked on or gone to stays while a small scroll leaves it whole.
+    MainModel& model = mainModel();
     const PWBounds visible = visibleModelArea();
-    if (const LE_IF* current = model.getPageHolder(m_page); current && sharedArea(modelBoundsOf(*current), visible) > 0.0)
-        return;
-    int64_t page = model.pickPageIndex(*m_view, visible.centre);
-    if (page < 0) {
-        // The middle of the view is on the pasteboard: the page most in view.
-        double most = 0.0;
-        const auto [first, end] = model.spreadsNearView(*m_view);
-        const std::size_t spreads = m_pageManager->getSpreadCount();
-        for (std::size_t spread = first; spread < end && spread < spreads; ++spread) {
-            const int64_t from = m_pageManager->getFirstPageIdxOfSpread(spread);
-            const auto to = spread + 1 < spreads ? m_pageManager->getFirstPageIdxOfSpread(spread + 1)
-                                                 : static_cast<int64_t>(m_pageManager->getPageCount());
-            for (int64_t candidate = from; candidate >= 0 && candidate < to; ++candidate) {
-                const LE_IF* holder = model.getPageHolder(candidate);
-                const double area = holder ? sharedArea(modelBoundsOf(*holder), visible) : 0.0;
-                if (area > most) {
-                    most = area;
-                    page = candidate;
-                }
+    const auto shownOf = [&](int64_t page) {
+        const LE_IF* holder = model.getPageHolder(page);
+        return holder ? sharedArea(modelBoundsOf(*holder), visible) : 0.0;
+    };
+    double most = 0.0;
+    int64_t page = -1;
+    const auto [first, end] = model.spreadsNearView(*m_view);
+    const std::size_t spreads = m_pageManager->getSpreadCount();
+    for (std::size_t spread = first; spread < end && spread < spreads; ++spread) {
+        const int64_t from = m_pageManager->getFirstPageIdxOfSpread(spread);
+        const auto to = spread + 1 < spreads ? m_pageManager->getFirstPageIdxOfSpread(spread + 1)
+                                             : static_cast<int64_t>(m_pageManager->getPageCount());
+        for (int64_t candidate = from; candidate >= 0 && candidate < to; ++candidate) {
+            if (const double area = shownOf(candidate); area > most) {
+                most = area;
+                page = candidate;
             }
         }
     }
-    if (page >= 0)
-        setCurrentPage(page);
+    // Areas of pages shown whole differ in their last bits by where the pages stand.
+    constexpr double kSameArea = 1e-9;
+    if (const double current = shownOf(m_page); page >= 0 && current > 0.0 && current >= most * (1.0 - kSameArea))
+        return m_page;
+    return page;
 }
 
 void DocPresentationContext::commonTail(bool zoomed, const PWBounds* shown)

@@ -47,13 +47,18 @@ private:
     std::vector<std::size_t> m_ends;
 };
 
-/// The dashes of the current path (each "on" stretch, turning corners with the outline) that
-/// come within margin of the clip, walking the pattern as cairo's own dashing does:
-/// restarting at every subpath, from the offset, with closing segments dashed too. Nothing
-/// for a pattern it cannot walk.
-std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, double margin)
+/// One period of a dash pattern as cairo walks it: an even number of dashes, none negative, with a
+/// period above zero.
+struct DashCycle {
+    std::vector<double> dashes;
+    double period = 0.0;
+    double offset = 0.0;
+};
+
+/// The pattern of cairo's dash settings as it is walked; nothing for one that cannot be.
+std::optional<DashCycle> walkablePattern(std::vector<double> dashes, double offset)
 {
-    if (dashes.empty() || !std::isfinite(offset) || !std::isfinite(margin))
+    if (dashes.empty() || !std::isfinite(offset))
         return std::nullopt;
     // An odd pattern repeats with on and off swapped.
     if (dashes.size() % 2 != 0)
@@ -66,176 +71,255 @@ std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashe
     }
     if (!(period > 0.0))
         return std::nullopt;
+    return DashCycle{std::move(dashes), period, offset};
+}
+
+/// An upright box in user space, as cairo gives clip extents.
+struct DashBox {
     double left = 0.0;
     double bottom = 0.0;
     double right = 0.0;
     double top = 0.0;
-    cairo_clip_extents(cr, &left, &bottom, &right, &top);
-    left -= margin;
-    bottom -= margin;
-    right += margin;
-    top += margin;
 
-    cairo_path_t* flat = cairo_copy_path_flat(cr);
-    if (!flat || flat->status != CAIRO_STATUS_SUCCESS) {
-        cairo_path_destroy(flat);
-        return std::nullopt;
+    DashBox grownBy(double margin) const { return {left - margin, bottom - margin, right + margin, top + margin}; }
+};
+
+/// One straight piece of a flattened path, with its length (above zero).
+struct DashSegment {
+    DashPoint from;
+    DashPoint to;
+    double length;
+
+    /// The point at a length along the segment.
+    DashPoint at(double t) const
+    {
+        return DashPoint{from.x + (to.x - from.x) * (t / length), from.y + (to.y - from.y) * (t / length)};
     }
-    using Point = DashPoint;
-    std::vector<DashPoint> dash; // the stretch being drawn
-    DashStretches kept;
-    double lowX = 0.0;
-    double lowY = 0.0;
-    double highX = 0.0;
-    double highY = 0.0;
-    const auto extend = [&](const Point& p) {
-        if (dash.empty()) {
-            lowX = highX = p.x;
-            lowY = highY = p.y;
-        } else {
-            lowX = std::min(lowX, p.x);
-            highX = std::max(highX, p.x);
-            lowY = std::min(lowY, p.y);
-            highY = std::max(highY, p.y);
-        }
-        dash.push_back(p);
-    };
-    const auto finish = [&] {
-        if (dash.size() >= 2 && highX >= left && lowX <= right && highY >= bottom && lowY <= top)
-            kept.add(dash);
-        dash.clear();
-    };
-    // A pattern far finer than a pixel would take forever to walk: cairo draws that one.
-    constexpr std::size_t kMostDashSteps = 4'000'000;
-    std::size_t steps = 0;
-    bool tooMany = false;
-    // The pattern's state: which dash, whether it is on, and how much of it is left.
-    std::size_t index = 0;
-    bool on = true;
-    double remain = 0.0;
-    const auto restart = [&] {
-        double into = std::fmod(offset, period);
-        if (into < 0.0)
-            into += period;
-        index = 0;
-        on = true;
-        while (into >= dashes[index]) {
-            into -= dashes[index];
-            on = !on;
-            index = (index + 1) % dashes.size();
-        }
-        remain = dashes[index] - into;
-    };
-    // Far from the clip (beyond the margin again) lies no point of a dash that is kept: a
-    // strip's pass meets every frame and page outline in view, and the dashes of their edges
-    // away from the strip would be made only to be dropped. The pattern is still walked step
-    // by step, so that the dashes near the clip fall exactly where a walk that made every dash
-    // puts them; only the dashes wholly beyond reach are not made.
-    const double nearLeft = left - margin;
-    const double nearBottom = bottom - margin;
-    const double nearRight = right + margin;
-    const double nearTop = top + margin;
-    const auto segment = [&](const Point& from, const Point& to) {
-        const double length = std::hypot(to.x - from.x, to.y - from.y);
-        if (!(length > 0.0))
+};
+
+/// The stretch [from, to] of a segment (in lengths along it) inside a box; empty when
+/// from > to.
+struct SegmentStretch {
+    double from;
+    double to;
+};
+
+SegmentStretch stretchInside(const DashSegment& segment, const DashBox& box)
+{
+    SegmentStretch stretch{0.0, segment.length};
+    const auto within = [&](double origin, double delta, double low, double high) {
+        if (delta == 0.0) {
+            if (origin < low || origin > high)
+                stretch.from = segment.length + 1.0;
             return;
-        const auto at = [&](double t) {
-            return Point{from.x + (to.x - from.x) * (t / length), from.y + (to.y - from.y) * (t / length)};
-        };
-        // The stretch [nearFrom, nearTo] of the segment (in lengths along it) within reach of
-        // the clip; empty when nearFrom > nearTo.
-        double nearFrom = 0.0;
-        double nearTo = length;
-        const auto within = [&](double origin, double delta, double low, double high) {
-            if (delta == 0.0) {
-                if (origin < low || origin > high)
-                    nearFrom = length + 1.0;
-                return;
+        }
+        double enter = (low - origin) / delta * segment.length;
+        double leave = (high - origin) / delta * segment.length;
+        if (enter > leave)
+            std::swap(enter, leave);
+        stretch.from = std::max(stretch.from, enter);
+        stretch.to = std::min(stretch.to, leave);
+    };
+    within(segment.from.x, segment.to.x - segment.from.x, box.left, box.right);
+    within(segment.from.y, segment.to.y - segment.from.y, box.bottom, box.top);
+    return stretch;
+}
+
+/// Walks a flattened path through a dash pattern as cairo's own dashing does (restarting at
+/// every subpath, from the offset, with closing segments dashed too) and keeps the dashes that
+/// come within reach of the clip.
+class DashWalker {
+public:
+    /// Dashes are kept when they meet `reach`; beyond `near` none is even made.
+    DashWalker(const DashCycle& pattern, const DashBox& reach, const DashBox& near)
+        : m_pattern(pattern), m_reach(reach), m_near(near)
+    {
+    }
+
+    /// Walks the whole path; false when the pattern is too fine to walk (cairo draws that one).
+    bool walk(const cairo_path_t& flat)
+    {
+        DashPoint start{0.0, 0.0};
+        DashPoint current{0.0, 0.0};
+        bool open = false;
+        for (int i = 0; i < flat.num_data && !m_tooMany; i += flat.data[i].header.length) {
+            const cairo_path_data_t* data = &flat.data[i];
+            switch (data[0].header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                finishDash();
+                start = current = DashPoint{data[1].point.x, data[1].point.y};
+                restartPattern();
+                open = true;
+                break;
+            case CAIRO_PATH_LINE_TO: {
+                const DashPoint to{data[1].point.x, data[1].point.y};
+                if (open)
+                    walkSegment(current, to);
+                current = to;
+                break;
             }
-            double enter = (low - origin) / delta * length;
-            double leave = (high - origin) / delta * length;
-            if (enter > leave)
-                std::swap(enter, leave);
-            nearFrom = std::max(nearFrom, enter);
-            nearTo = std::min(nearTo, leave);
-        };
-        within(from.x, to.x - from.x, nearLeft, nearRight);
-        within(from.y, to.y - from.y, nearBottom, nearTop);
+            case CAIRO_PATH_CLOSE_PATH:
+                if (open)
+                    walkSegment(current, start);
+                current = start;
+                break;
+            default:
+                break;
+            }
+        }
+        finishDash();
+        return !m_tooMany;
+    }
+
+    DashStretches take() { return std::move(m_kept); }
+
+private:
+    // A pattern far finer than a pixel would take forever to walk.
+    static constexpr std::size_t kMostDashSteps = 4'000'000;
+
+    /// Back to the pattern's start, moved on by the offset: which dash, whether it is on, and
+    /// how much of it is left.
+    void restartPattern()
+    {
+        const std::vector<double>& dashes = m_pattern.dashes;
+        double into = std::fmod(m_pattern.offset, m_pattern.period);
+        if (into < 0.0)
+            into += m_pattern.period;
+        m_index = 0;
+        m_on = true;
+        while (into >= dashes[m_index]) {
+            into -= dashes[m_index];
+            m_on = !m_on;
+            m_index = (m_index + 1) % dashes.size();
+        }
+        m_remain = dashes[m_index] - into;
+    }
+
+    void nextDash()
+    {
+        m_on = !m_on;
+        m_index = (m_index + 1) % m_pattern.dashes.size();
+        m_remain = m_pattern.dashes[m_index];
+    }
+
+    /// Adds a point to the dash being drawn.
+    void extend(const DashPoint& p)
+    {
+        if (m_dash.empty()) {
+            m_lowX = m_highX = p.x;
+            m_lowY = m_highY = p.y;
+        } else {
+            m_lowX = std::min(m_lowX, p.x);
+            m_highX = std::max(m_highX, p.x);
+            m_lowY = std::min(m_lowY, p.y);
+            m_highY = std::max(m_highY, p.y);
+        }
+        m_dash.push_back(p);
+    }
+
+    /// Ends the dash being drawn, keeping it if it reaches the clip.
+    void finishDash()
+    {
+        if (m_dash.size() >= 2 && m_highX >= m_reach.left && m_lowX <= m_reach.right && m_highY >= m_reach.bottom &&
+            m_lowY <= m_reach.top)
+            m_kept.add(m_dash);
+        m_dash.clear();
+    }
+
+    /// Walks the pattern along one segment. Far from the clip (beyond the margin again) lies
+    /// no point of a dash that is kept: a strip's pass meets every frame and page outline in
+    /// view, and the dashes of their edges away from the strip would be made only to be
+    /// dropped. The pattern is still walked step by step, so that the dashes near the clip fall
+    /// exactly where a walk that made every dash puts them; only the dashes wholly beyond reach
+    /// are not made.
+    void walkSegment(const DashPoint& from, const DashPoint& to)
+    {
+        const DashSegment segment{from, to, std::hypot(to.x - from.x, to.y - from.y)};
+        if (!(segment.length > 0.0))
+            return;
+        const SegmentStretch near = stretchInside(segment, m_near);
         // Where the dash being walked began on this segment (negative: at its start), made into
         // a point only once the dash is known to come near the clip or to go on past the
         // segment's end.
         bool pending = false;
         double begun = -1.0;
-        const auto beginning = [&] { return begun < 0.0 ? from : at(begun); };
+        const auto beginning = [&] { return begun < 0.0 ? from : segment.at(begun); };
         double done = 0.0;
-        if (on && dash.empty()) {
+        if (m_on && m_dash.empty())
             pending = true;
-            begun = -1.0;
-        }
-        while (length - done > remain) {
-            done += remain;
-            if (on) {
+        while (segment.length - done > m_remain) {
+            done += m_remain;
+            if (m_on) {
                 if (!pending) {
-                    extend(at(done));
-                    finish();
-                } else if (std::max(begun, 0.0) <= nearTo && done >= nearFrom) {
+                    extend(segment.at(done));
+                    finishDash();
+                } else if (std::max(begun, 0.0) <= near.to && done >= near.from) {
                     extend(beginning());
-                    extend(at(done));
-                    finish();
+                    extend(segment.at(done));
+                    finishDash();
                 }
                 pending = false;
             } else {
                 pending = true;
                 begun = done;
             }
-            on = !on;
-            index = (index + 1) % dashes.size();
-            remain = dashes[index];
-            if (++steps > kMostDashSteps) {
-                tooMany = true;
+            nextDash();
+            if (++m_steps > kMostDashSteps) {
+                m_tooMany = true;
                 return;
             }
         }
-        remain -= length - done;
-        if (on) {
+        m_remain -= segment.length - done;
+        if (m_on) {
             if (pending)
                 extend(beginning());
             extend(to);
         }
-    };
-    Point start{0.0, 0.0};
-    Point current{0.0, 0.0};
-    bool open = false;
-    for (int i = 0; i < flat->num_data && !tooMany; i += flat->data[i].header.length) {
-        const cairo_path_data_t* data = &flat->data[i];
-        switch (data[0].header.type) {
-        case CAIRO_PATH_MOVE_TO:
-            finish();
-            start = current = Point{data[1].point.x, data[1].point.y};
-            restart();
-            open = true;
-            break;
-        case CAIRO_PATH_LINE_TO: {
-            const Point to{data[1].point.x, data[1].point.y};
-            if (open)
-                segment(current, to);
-            current = to;
-            break;
-        }
-        case CAIRO_PATH_CLOSE_PATH:
-            if (open)
-                segment(current, start);
-            current = start;
-            break;
-        default:
-            break;
-        }
     }
-    finish();
-    cairo_path_destroy(flat);
-    if (tooMany)
+
+    const DashCycle& m_pattern;
+    const DashBox m_reach;
+    const DashBox m_near;
+    // The pattern's state.
+    std::size_t m_index = 0;
+    bool m_on = true;
+    double m_remain = 0.0;
+    // The dash being drawn and its bounds.
+    std::vector<DashPoint> m_dash;
+    double m_lowX = 0.0;
+    double m_lowY = 0.0;
+    double m_highX = 0.0;
+    double m_highY = 0.0;
+    DashStretches m_kept;
+    std::size_t m_steps = 0;
+    bool m_tooMany = false;
+};
+
+/// The dashes of the current path (each "on" stretch, turning corners with the outline) that
+/// come within margin of the clip, as cairo's own dashing would make them. Nothing for a
+/// pattern it cannot walk.
+std::optional<DashStretches> dashesInClip(cairo_t* cr, std::vector<double> dashes, double offset, double margin)
+{
+    if (!std::isfinite(margin))
         return std::nullopt;
-    return kept;
+    const std::optional<DashCycle> pattern = walkablePattern(std::move(dashes), offset);
+    if (!pattern)
+        return std::nullopt;
+    DashBox clip;
+    cairo_clip_extents(cr, &clip.left, &clip.bottom, &clip.right, &clip.top);
+    const DashBox reach = clip.grownBy(margin);
+
+    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    if (!flat || flat->status != CAIRO_STATUS_SUCCESS) {
+        cairo_path_destroy(flat);
+        return std::nullopt;
+    }
+    DashWalker walker(*pattern, reach, reach.grownBy(margin));
+    const bool walked = walker.walk(*flat);
+    cairo_path_destroy(flat);
+    if (!walked)
+        return std::nullopt;
+    return walker.take();
 }
 
 /// Makes the stretches from first up to last the current path.
