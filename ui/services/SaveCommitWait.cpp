@@ -1,6 +1,7 @@
 #include "ui/services/SaveCommitWait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QObject>
@@ -52,16 +53,22 @@ public:
     void add(std::function<void()> action)
     {
         m_actions.push_back(std::move(action));
-        if (!m_timer.isActive())
+        if (!m_timer.isActive()) {
+            m_waiting.start();
             m_timer.start();
+        }
     }
 
 private:
+    /// A button the program never hears let go (its release went to a window that took the
+    /// pointer) must not hold a save back for ever: past this the save is written all the same.
+    static constexpr qint64 kLongestWaitMs = 30'000;
+
     explicit PointerRelease(QObject* parent) : QObject(parent)
     {
         m_timer.setInterval(50);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (SaveCommitWait::pointerHeld())
+            if (SaveCommitWait::pointerHeld() && m_waiting.elapsed() < kLongestWaitMs)
                 return;
             m_timer.stop();
             for (const std::function<void()>& action : std::exchange(m_actions, {}))
@@ -70,6 +77,7 @@ private:
     }
 
     QTimer m_timer;
+    QElapsedTimer m_waiting;
     std::vector<std::function<void()>> m_actions;
 };
 
