@@ -41,17 +41,6 @@ def new_document(args, path, pages=None):
     return path
 
 
-def settings_with(args, work, name, extra=''):
-    config = pw.settings_without_welcome(args, work, name)
-    ini = config / 'pagewick' / 'pagewick.ini'
-    ini.write_text(ini.read_text() + extra)
-    return config
-
-
-def autosaves(work):
-    return sorted((work / 'data' / 'pagewick' / 'autosave').glob('*.xml'))
-
-
 def no_window_titled(program, words, seconds):
     """True when the program shows no window with those words for the time given."""
     deadline = time.monotonic() + seconds
@@ -63,7 +52,7 @@ def no_window_titled(program, words, seconds):
 
 
 def check_damaged_document(args, work, display):
-    config = settings_with(args, work, 'settings-damaged')
+    config = pw.settings_with(args, work, 'settings-damaged')
     repaired = work / 'Repaired.pwd'
     text = new_document(args, work / 'source.pwd').read_text()
     at = text.index('</Layer>')
@@ -102,16 +91,16 @@ def check_damaged_document(args, work, display):
 
 def check_two_programs(args, work, display):
     shared = new_document(args, work / 'Shared.pwd')
-    first_config = settings_with(args, work, 'settings-first', 'AutosaveDelay=1\n')
-    second_config = settings_with(args, work, 'settings-second', 'AutosaveDelay=1\n')
-    third_config = settings_with(args, work, 'settings-third', 'AutosaveDelay=1\n')
+    first_config = pw.settings_with(args, work, 'settings-first', 'AutosaveDelay=1\n')
+    second_config = pw.settings_with(args, work, 'settings-second', 'AutosaveDelay=1\n')
+    third_config = pw.settings_with(args, work, 'settings-third', 'AutosaveDelay=1\n')
     first = pw.start(args, work, first_config, [shared], 'pagewick-first.log')
     second = third = None
     try:
         one = pw.window_titled(first, 'Shared.pwd')
         pw.edit(display, first, one, work, 'First')
-        pw.wait_for("the first program's autosave", pw.WINDOW_TIMEOUT, lambda: len(autosaves(work)) == 1, first)
-        first_autosave = autosaves(work)[0]
+        pw.wait_for("the first program's autosave", pw.WINDOW_TIMEOUT, lambda: len(pw.autosaves(work)) == 1, first)
+        first_autosave = pw.autosaves(work)[0]
 
         # The second program's settings are its own, so it runs beside the first rather than
         # handing the file over.
@@ -120,8 +109,8 @@ def check_two_programs(args, work, display):
         if pw.visible_window_titled(second, 'Autosaved'):
             raise pw.Failure("the second program offered the first one's live autosave")
         pw.edit(display, second, two, work, 'Second')
-        pw.wait_for("the second program's autosave", pw.WINDOW_TIMEOUT, lambda: len(autosaves(work)) == 2, second)
-        second_autosave = next(path for path in autosaves(work) if path != first_autosave)
+        pw.wait_for("the second program's autosave", pw.WINDOW_TIMEOUT, lambda: len(pw.autosaves(work)) == 2, second)
+        second_autosave = next(path for path in pw.autosaves(work) if path != first_autosave)
         log(f'two programs on {shared.name} each write their own autosave')
 
         first.send_signal(signal.SIGKILL)
@@ -145,8 +134,8 @@ def check_two_programs(args, work, display):
 
         if pw.end_program(second, display, [two]) != 0 or pw.end_program(third, display, [recovered]) != 0:
             raise pw.Failure('the programs did not end cleanly')
-        if autosaves(work):
-            raise pw.Failure(f'autosaves left after clean closes: {autosaves(work)}')
+        if pw.autosaves(work):
+            raise pw.Failure(f'autosaves left after clean closes: {pw.autosaves(work)}')
         log('closing both cleanly left no autosave behind')
     finally:
         pw.stop(first)
@@ -156,7 +145,7 @@ def check_two_programs(args, work, display):
 
 
 def check_external_change(args, work, display):
-    config = settings_with(args, work, 'settings-external')
+    config = pw.settings_with(args, work, 'settings-external')
     document = new_document(args, work / 'Changed.pwd')
     program = pw.start(args, work, config, [document], 'pagewick-external.log')
     try:

@@ -74,15 +74,26 @@ class CommitHold:
         pw.wait_for('the held commit let go', pw.SAVE_TIMEOUT, lambda: not self.held.exists(), program)
 
 
-def settings(args, work, name, extra):
-    config = pw.settings_without_welcome(args, work, name)
-    ini = config / 'pagewick' / 'pagewick.ini'
-    ini.write_text(ini.read_text() + extra)
-    return config
+def wait_for_autosave(args, work, program, what, holds):
+    """Waits for an autosave whose file `holds` (given its path) says yes to."""
+    def found():
+        for path in pw.autosaves(work):
+            try:
+                if holds(path):
+                    return path
+            except (pw.Failure, subprocess.SubprocessError):
+                continue
+        return None
+    return pw.wait_for(what, pw.SAVE_TIMEOUT, found, program)
 
 
-def autosaves(work):
-    return sorted((work / 'data' / 'pagewick' / 'autosave').glob('*.xml'))
+def red_rectangle(display, program, window):
+    """The red rectangle's bounds in the window once it is drawn."""
+    width, height = pw.window_size(window)
+    rows = pw.wait_for('the red rectangle drawn', pw.PAINT_TIMEOUT,
+                       lambda: (lambda r: r if r and pw.red_bounds(r) else None)(display.capture(window, width, height)),
+                       program)
+    return pw.red_bounds(rows)
 
 
 def body_text(args, document, work):
@@ -128,7 +139,7 @@ def check_typing(args, work, display):
     book = work / 'Book.pwd'
     subprocess.run([args.driver, 'gen-book', '--pages', str(BOOK_PAGES), str(book)], check=True, timeout=300)
     hold = CommitHold(args.commit_hold, work, book.name)
-    config = settings(args, work, 'settings-typing', 'AutosaveDelay=1\n')
+    config = pw.settings_with(args, work, 'settings-typing', 'AutosaveDelay=1\n')
     with pw.running_program(args, work, [book], config=config, environment=hold.environment) as program:
         window = pw.document_window(program)
         pw.settled(window, program)
@@ -139,7 +150,7 @@ def check_typing(args, work, display):
         written = set()
         typing = subprocess.Popen(['xdotool', 'type', '--delay', str(KEY_DELAY_MS), typed])
         while typing.poll() is None:
-            written.update(path.stat().st_mtime_ns for path in autosaves(work) if path.exists())
+            written.update(path.stat().st_mtime_ns for path in pw.autosaves(work) if path.exists())
             time.sleep(0.1)
         if typing.returncode != 0:
             raise pw.Failure('xdotool could not type')
@@ -182,17 +193,12 @@ def check_drag(args, work, display):
     document = pw.make_rectangle_document(args, work)
     left = pw.graphic_left(args, document, work)
     hold = CommitHold(args.commit_hold, work, document.name)
-    config = settings(args, work, 'settings-drag', 'AutosaveDelay=1\n')
+    config = pw.settings_with(args, work, 'settings-drag', 'AutosaveDelay=1\n')
     with pw.running_program(args, work, [document], config=config, environment=hold.environment,
                             name='pagewick-drag.log') as program:
         window = pw.document_window(program)
         pw.settled(window, program)
-        width, height = pw.window_size(window)
-        rows = pw.wait_for('the red rectangle drawn', pw.PAINT_TIMEOUT,
-                           lambda: (lambda r: r if r and pw.red_bounds(r) else None)(display.capture(window, width,
-                                                                                                  height)),
-                           program)
-        bounds = pw.red_bounds(rows)
+        bounds = red_rectangle(display, program, window)
         centre = ((bounds[0] + bounds[2]) // 2, (bounds[1] + bounds[3]) // 2)
         zoom = pw.title_zoom(pw.title(window))
         if zoom is None:
@@ -243,15 +249,8 @@ def check_drag(args, work, display):
             raise pw.Failure(f'the file holds the rectangle at {saved_left} mm, not at {moved_left} mm where it '
                              'was when Ctrl+S was pressed')
 
-        def autosaved_back():
-            for path in autosaves(work):
-                try:
-                    if abs(pw.graphic_left(args, path, work) - left) <= 1.0:
-                        return path
-                except (pw.Failure, subprocess.SubprocessError):
-                    continue
-            return None
-        pw.wait_for('an autosave holding the rectangle in its new place', pw.SAVE_TIMEOUT, autosaved_back, program)
+        wait_for_autosave(args, work, program, 'an autosave holding the rectangle in its new place',
+                          lambda path: abs(pw.graphic_left(args, path, work) - left) <= 1.0)
         log('the drag made while the save was held moved the rectangle after it: the file keeps the place it '
             'had, the title its edit mark, the next autosave the new place')
 
@@ -282,19 +281,14 @@ def check_wheel(args, work, display):
     document = pw.make_rectangle_document(args, work)
     style = graphic_style(args, document, work)
     hold = CommitHold(args.commit_hold, work, document.name)
-    config = settings(args, work, 'settings-wheel', 'AutosaveDelay=1\n')
+    config = pw.settings_with(args, work, 'settings-wheel', 'AutosaveDelay=1\n')
     with pw.running_program(args, work, [document], config=config, environment=hold.environment,
                             name='pagewick-wheel.log') as program:
         window = pw.document_window(program)
         pw.settled(window, program)
         inspector = int(pw.wait_for('the inspector', pw.WINDOW_TIMEOUT,
                                     lambda: pw.visible_window_titled(program, 'Inspector'), program))
-        width, height = pw.window_size(window)
-        rows = pw.wait_for('the red rectangle drawn', pw.PAINT_TIMEOUT,
-                           lambda: (lambda r: r if r and pw.red_bounds(r) else None)(display.capture(window, width,
-                                                                                                  height)),
-                           program)
-        bounds = pw.red_bounds(rows)
+        bounds = red_rectangle(display, program, window)
         pw.xdotool('windowfocus', '--sync', str(window))
         pw.Pointer(window).click(((bounds[0] + bounds[2]) // 2, (bounds[1] + bounds[3]) // 2))
         before = pw.still_picture(display, inspector, 'the inspector drawn for the selected rectangle', program)
@@ -318,15 +312,8 @@ def check_wheel(args, work, display):
         if graphic_style(args, document, work) != style:
             raise pw.Failure('the file holds the fill as the wheel left it, not as it was when Ctrl+S was pressed')
 
-        def autosaved_turned():
-            for path in autosaves(work):
-                try:
-                    if graphic_style(args, path, work) != style:
-                        return path
-                except (pw.Failure, subprocess.SubprocessError):
-                    continue
-            return None
-        pw.wait_for('an autosave holding the opacity the wheel set', pw.SAVE_TIMEOUT, autosaved_turned, program)
+        wait_for_autosave(args, work, program, 'an autosave holding the opacity the wheel set',
+                          lambda path: graphic_style(args, path, work) != style)
         log('the wheel turned over the Fill palette\'s opacity while the save was held changed the fill after it: the file '
             'keeps the old fill, the title its edit mark, the next autosave the new fill')
         if pw.end_program(program, display, [window]) != 0:

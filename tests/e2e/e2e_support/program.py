@@ -82,6 +82,20 @@ def settings_without_welcome(args, work, name='settings-no-welcome', startup_act
     return config
 
 
+def settings_with(args, work, name, extra=''):
+    """A settings folder of its own without the welcome panel, with the further lines of extra
+    (such as 'AutosaveDelay=1\n') in its settings file."""
+    config = settings_without_welcome(args, work, name)
+    ini = config / 'pagewick' / 'pagewick.ini'
+    ini.write_text(ini.read_text() + extra)
+    return config
+
+
+def autosaves(work):
+    """The autosaves in the data folder that the checks give the program (check_on_display)."""
+    return sorted((work / 'data' / 'pagewick' / 'autosave').glob('*.xml'))
+
+
 def setting(config, key):
     """The value of a key in the settings file of the folder; None while it has none."""
     settings = config / 'pagewick' / 'pagewick.ini'
