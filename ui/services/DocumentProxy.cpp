@@ -388,21 +388,19 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
         return false;
     // A drag under way has moved graphics whose step is not recorded yet: the autosave is
     // written once the button is let go.
-    if (m_autosaveAfterRelease == PointerWait::None && SaveCommitWait::pointerHeld()) {
-        m_autosaveAfterRelease = PointerWait::Waiting;
-        SaveCommitWait::afterPointerReleased([self = QPointer<DocumentProxy>(this)] {
-            if (self.isNull())
-                return;
-            // Written now even if the release was never heard.
-            self->m_autosaveAfterRelease = PointerWait::Over;
-            if (self->m_autosaveTimer.isActive())
-                self->autosave();
-            if (!self.isNull())
-                self->m_autosaveAfterRelease = PointerWait::None;
-        });
-    }
-    if (m_autosaveAfterRelease == PointerWait::Waiting)
+    if (SaveCommitWait::pointerHeld()) {
+        if (!m_autosaveAfterRelease) {
+            m_autosaveAfterRelease = true;
+            SaveCommitWait::afterPointerReleased([self = QPointer<DocumentProxy>(this)] {
+                if (self.isNull())
+                    return;
+                self->m_autosaveAfterRelease = false;
+                if (self->m_autosaveTimer.isActive())
+                    self->autosave();
+            });
+        }
         return false;
+    }
     // Writing would wait for the picture, with the window stopped meanwhile: the autosave
     // skips this turn and catches up at the next.
     if (picturesConverting()) {

@@ -194,8 +194,7 @@ private:
     uint64_t m_changeCount = 0;
     uint64_t m_autosavedChangeCount = 0;
     /// An autosave put off by a drag under way is written once the button is let go.
-    enum class PointerWait { None, Waiting, Over };
-    PointerWait m_autosaveAfterRelease = PointerWait::None;
+    bool m_autosaveAfterRelease = false;
     FileSizeWarnings m_sizeWarnings;
     SinkFactory m_sinkFactory;
     QTimer m_autosaveTimer;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -41,12 +42,18 @@ void releaseKeptActions()
         });
 }
 
+/// Set while what waited for the mouse buttons runs: it is carried out then, even when the
+/// release was never heard.
+bool pointerWaitOver = false;
+
 /// What waits for the mouse buttons to be let go, looked at on a short timer while anything does.
 class PointerRelease final : public QObject {
 public:
     static PointerRelease& instance()
     {
-        static PointerRelease* release = new PointerRelease(QCoreApplication::instance());
+        static QPointer<PointerRelease> release;
+        if (release.isNull())
+            release = new PointerRelease(QCoreApplication::instance());
         return *release;
     }
 
@@ -71,8 +78,10 @@ private:
             if (SaveCommitWait::pointerHeld() && m_waiting.elapsed() < kLongestWaitMs)
                 return;
             m_timer.stop();
+            pointerWaitOver = true;
             for (const std::function<void()>& action : std::exchange(m_actions, {}))
                 action();
+            pointerWaitOver = false;
         });
     }
 
@@ -85,7 +94,7 @@ private:
 
 bool SaveCommitWait::pointerHeld()
 {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+    return !pointerWaitOver && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
            QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 

@@ -28,7 +28,8 @@ public:
     /// Whether a mouse button is held: a drag under way may have moved graphics whose step is
     /// recorded only when it is let go, and a file written now would hold them half-way.
     static bool pointerHeld();
-    /// Runs `action` from the event loop once no mouse button is held any more.
+    /// Runs `action` from the event loop once no mouse button is held any more, or once it has
+    /// waited 30 s (a release the program never heard); pointerHeld() is false while it runs.
     static void afterPointerReleased(std::function<void()> action);
 
     /// Held by a save that waits before it writes (for its pictures, say): what is kept for

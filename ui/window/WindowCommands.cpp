@@ -46,7 +46,6 @@
 #include <array>
 #include <numbers>
 #include <optional>
-#include <utility>
 
 namespace Q7_NS {
 
@@ -221,15 +220,13 @@ bool WindowCommands::save(const QString& path)
     // One save at a time: another asked for while one waits or is written follows it. A second
     // save of the same file finds nothing new when nothing changed meanwhile. A drag under way
     // is finished first: its step is recorded when the button is let go.
-    const bool waitedForPointer = std::exchange(m_waitedForPointer, false);
-    const bool pointerHeld = !waitedForPointer && SaveCommitWait::pointerHeld();
+    const bool pointerHeld = SaveCommitWait::pointerHeld();
     if (pointerHeld || SaveCommitWait::busy()) {
-        auto again = [this, window = QPointer<QWidget>(&m_window->windowWidget()), path, pointerHeld] {
+        auto again = [this, window = QPointer<QWidget>(&m_window->windowWidget()), path] {
             if (window.isNull() || !window->isVisible() || m_window->proxy() == nullptr)
                 return;
             if (path.isEmpty() && !m_window->proxy()->fileName().isEmpty() && !m_window->proxy()->isDocumentEdited())
                 return;
-            m_waitedForPointer = pointerHeld;
             save(path);
         };
         if (pointerHeld)

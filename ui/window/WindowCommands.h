@@ -91,9 +91,6 @@ private:
 
     DocWindow_IF* m_window;
     std::unique_ptr<WindowDialogs_IF> m_dialogs;
-    /// A save put off until the mouse button was let go is written when it comes back, even
-    /// if the program never heard the release.
-    bool m_waitedForPointer = false;
 };
 
 } // namespace Q7_NS
