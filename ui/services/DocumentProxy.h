@@ -2,6 +2,7 @@
 
 #include "application/q7_document_opening.h"
 #include "application/q7_document_saving.h"
+#include "ui/services/SaveFileSink.h"
 #include "application/q7_new_document.h"
 
 #include <QList>
@@ -24,29 +25,6 @@ namespace Q7_NS {
 class ApplicationManagerImpl;
 class Document;
 class QtDocumentObserver;
-
-/// A document file written as a temporary file beside the target, renamed over it on commit;
-/// the temporary of a save killed meanwhile is removed by a later save or start.
-class SaveFileSink : public DocumentFileSink_IF {
-public:
-    SaveFileSink();
-    ~SaveFileSink() override;
-    bool open(const std::string& path) override;
-    bool write(const char* data, std::size_t size) override;
-    uint64_t size() const override;
-    bool commit() override;
-    void cancel() override;
-    /// The first failure's reason in the system's words ("No space left on device"), kept
-    /// past the cancel that follows it.
-    std::string errorString() const override;
-
-private:
-    void noteFailure(const std::string& reason);
-
-    struct File;
-    std::unique_ptr<File> m_file;
-    std::string m_error;
-};
 
 /// What a file on disk was when this program last read or wrote it, to tell whether another
 /// program has written it since.

@@ -127,8 +127,17 @@ void Document::notifyModelChange()
 void Document::notifyFullModelRebuild() { tell(&DocumentObserver_IF::receiveFullModelRebuild); }
 void Document::notifyEditStatusChange() { tell(&DocumentObserver_IF::receiveEditStatusChange); }
 void Document::notifyDocumentLoaded() { tell(&DocumentObserver_IF::receiveDocumentLoaded); }
-void Document::notifyDocumentCommandDone() { tell(&DocumentObserver_IF::receiveDocumentCommandDone); }
-void Document::notifyDocumentCommandUndone() { tell(&DocumentObserver_IF::receiveDocumentCommandUndone); }
+void Document::notifyDocumentCommandDone()
+{
+    ++m_changeCount;
+    tell(&DocumentObserver_IF::receiveDocumentCommandDone);
+}
+
+void Document::notifyDocumentCommandUndone()
+{
+    ++m_changeCount;
+    tell(&DocumentObserver_IF::receiveDocumentCommandUndone);
+}
 void Document::notifyLayerChange() { tell(&DocumentObserver_IF::receiveLayerChange); }
 void Document::notifyPageNumberingChange() { tell(&DocumentObserver_IF::receivePageNumberingChange); }
 

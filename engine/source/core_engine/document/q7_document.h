@@ -114,6 +114,10 @@ public:
     /// The document shell's reset after saving or configuring.
     void clearModified() { m_modified = false; }
     bool isModified() const { return m_modified; }
+    /// Grows with every change: each setModified (also once the document is marked edited) and
+    /// each command done, undone or redone. A file written at one count holds the document
+    /// as it was while the count stays there.
+    uint64_t changeCount() const { return m_changeCount; }
 
     /// Runs a new command and records it. Returns the command, now held by the undo queue, or
     /// null when it was null, invalid (deleted unrun, nothing told) or cannot be undone (run,
@@ -270,7 +274,8 @@ private:
     std::vector<ContentStream> m_ignoredWords;
     NumberManager m_numbering;
     std::unique_ptr<PWLastChangeInfo> m_lastChange;
-    /// Every setModified, also once the document is marked edited.
+    /// Every setModified, also once the document is marked edited, and every command done or
+    /// undone.
     uint64_t m_changeCount = 0;
     uint64_t m_recordsFound = 0;
     bool m_recordMissing = false;
