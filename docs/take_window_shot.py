@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Takes the README's picture of the program again: the sample book of `./run` (8 pages, 4
 graphics) opened in the real program on a virtual X server under a small window manager, as
-the end-to-end checks run it, with the inspector beside the document window; the whole screen
-written as a PNG of at most 256 colours, so that the picture stays small in the repository.
+the end-to-end checks run it, with the inspector beside the document window; the screen, less
+its bare black edges, written as a PNG of at most 256 colours, so that the picture stays small
+in the repository.
 
 usage: docs/take_window_shot.py --program build/bin/pagewick --driver build/tools/pw_driver
                                 --work build/window-shot --out docs/window.png
@@ -54,6 +55,18 @@ def palette_png(path, rows, width):
                      chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
+def crop_background(rows, width):
+    """The rows without the bare screen's black columns and rows at their edges."""
+    def black_column(x):
+        return all(row[3 * x:3 * x + 3] == b'\0\0\0' for row in rows)
+    left = next(x for x in range(width) if not black_column(x))
+    right = next(x for x in range(width - 1, -1, -1) if not black_column(x)) + 1
+    rows = [row[3 * left:3 * right] for row in rows]
+    while rows and rows[-1] == b'\0' * len(rows[-1]):
+        rows.pop()
+    return rows, right - left
+
+
 def shoot(args, work, display):
     book = work / 'book.pwd'
     subprocess.run([args.driver, 'gen-book', '--pages', '8', '--graphics', '4', str(book)], check=True, timeout=300)
@@ -71,7 +84,7 @@ def shoot(args, work, display):
             return second if first == second else None
         rows = pw.wait_for('the screen standing still', pw.PAINT_TIMEOUT, screen_still, program)
         out = pathlib.Path(args.out)
-        palette_png(out, rows, pw.SCREEN_WIDTH)
+        palette_png(out, *crop_background(rows, pw.SCREEN_WIDTH))
         log(f'wrote {out} ({out.stat().st_size} bytes)')
 
 

@@ -16,8 +16,11 @@ In that section every fenced block carries a marker on the line before it:
 A block without a marker, or a section without a run block, fails the check: a command shown
 must be a command checked.
 
+Links to places in the README must lead to one of its headings.
+
 --self-check plants faults in small copies (a broken command, a verb the driver lacks, a block
-without a marker, a missing picture, a warning of pandoc's) and fails unless each is caught.
+without a marker, a missing picture, a link to no heading, a warning of pandoc's) and fails
+unless each is caught.
 
 usage: check_readme_commands.py --readme README.md --build BUILD --work FOLDER [--self-check]
 """
@@ -139,6 +142,21 @@ def check_pandoc(readme):
         if result.returncode != 0 or result.stderr.strip():
             raise Failure(f'pandoc {" ".join(options[:2])} on {readme.name}: status {result.returncode}\n'
                           f'{result.stderr.strip()}')
+
+
+def heading_id(title):
+    """The anchor GitHub (and pandoc's gfm) gives a heading."""
+    return re.sub(r'[^\w\- ]', '', title.strip().lower()).replace(' ', '-')
+
+
+def check_anchors(text):
+    """Every link to a place in the README leads to one of its headings: pandoc says nothing of
+    a link to a heading renamed since."""
+    outside_fences = re.sub(r'^```.*?^```', '', text, flags=re.M | re.S)
+    headings = {heading_id(line.lstrip('#')) for line in outside_fences.splitlines() if re.match(r'#{1,6} ', line)}
+    for anchor in re.findall(r'\]\(#([^)]+)\)', outside_fences):
+        if anchor not in headings:
+            raise Failure(f'a link to #{anchor}, which no heading of the README is')
 
 
 # ---------------------------------------------------------------- running the commands
@@ -283,6 +301,7 @@ def check_commands(readme, build, work):
 
 def check(readme, build, work):
     check_pandoc(readme)
+    check_anchors(readme.read_text())
     check_commands(readme, build, work)
 
 
@@ -341,6 +360,8 @@ def self_check(build, work):
     planted = [(what, FIXTURE_HEAD + body + FIXTURE_TAIL, first, second) for what, body, first, second in PLANTED]
     planted.append(('a missing picture', FIXTURE_HEAD.replace('window.png', 'gone.png') + GOOD_RUN + FIXTURE_TAIL,
                     'pandoc', ''))
+    planted.append(('a link to no heading', FIXTURE_HEAD + 'See [below](#the-next).\n\n' + GOOD_RUN + FIXTURE_TAIL,
+                    'a link to #the-next', ''))
     planted.append(('a pandoc warning (a reference defined twice)',
                     FIXTURE_HEAD + 'See [the site][s].\n\n[s]: https://a.example\n[s]: https://b.example\n\n' +
                     GOOD_RUN + FIXTURE_TAIL, 'Duplicate link reference', ''))
