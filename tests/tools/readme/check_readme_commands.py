@@ -297,6 +297,9 @@ def check_commands(readme, build, work):
                     check_synopsis(body, build, environment)
         finally:
             stop(started)
+            # The link back to the build folder goes, so that nothing walking the build folder
+            # meets a loop.
+            (clone / 'build').unlink()
 
 
 def check(readme, build, work):
