@@ -79,8 +79,9 @@ QString originOf(const QString& autosavePath)
         return QString();
     std::string error;
     const auto bytes = readRegularFile(QFile::encodeName(origin).toStdString(), kLongestOrigin, error);
-    return bytes ? QString::fromUtf8(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()))
-                 : QString();
+    if (!bytes)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
 }
 
 } // namespace
@@ -110,8 +111,9 @@ std::vector<DocumentController::FoundAutosave> DocumentController::findAutosaves
         ::closedir(listing);
     }
     // Oldest first.
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return std::tie(a.modified.tv_sec, a.modified.tv_nsec) < std::tie(b.modified.tv_sec, b.modified.tv_nsec);
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.modified.tv_sec, a.modified.tv_nsec, a.path) <
+               std::tie(b.modified.tv_sec, b.modified.tv_nsec, b.path);
     });
     std::vector<FoundAutosave> found;
     for (const Candidate& candidate : candidates) {

@@ -233,6 +233,8 @@ TEST_F(AtomicFileLeftovers, LongNamesKeepTheirTemporariesApart)
         EXPECT_EQ(AtomicFileWriter::removeLeftovers(second), 1);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
     }
+    fs::remove_all(folder);
+    fs::create_directories(folder);
     const std::string path = (folder / longest).string();
     WriterProcess killed(path, WriterProcess::Ends::AtOnce);
     ASSERT_TRUE(killed.writing());

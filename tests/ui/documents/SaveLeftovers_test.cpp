@@ -53,7 +53,8 @@ mode_t permissionsOf(const QString& path)
 
 QSet<QString> entriesOf(const QString& folder)
 {
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     return QSet<QString>(names.begin(), names.end());
 }
 
@@ -246,9 +247,10 @@ TEST_F(SaveLeftoversTest, AFileNamedInTheOldJournalOfSavesUnderWayIsLeftAlone)
     const QString journal = data.filePath("pagewick/saves-under-way");
     ASSERT_TRUE(QDir().mkpath(journal));
     const QByteArray path = QFile::encodeName(precious);
-    const QByteArray entry = "pagewick save temporary 1\npid 999999\ndevice " + QByteArray::number(quint64(status.st_dev)) +
-                             "\ninode " + QByteArray::number(quint64(status.st_ino)) + "\npath " +
-                             QByteArray::number(path.size()) + "\n" + path + "\n";
+    const QByteArray entry = "pagewick save temporary 1\npid 999999\ndevice " +
+                             QByteArray::number(quint64(status.st_dev)) + "\ninode " +
+                             QByteArray::number(quint64(status.st_ino)) + "\npath " + QByteArray::number(path.size()) +
+                             "\n" + path + "\n";
     ASSERT_TRUE(writeBytes(journal + "/999999-abcdefabcdef.entry", entry));
 
     const QString document = folder.filePath("Doc.pwd");
