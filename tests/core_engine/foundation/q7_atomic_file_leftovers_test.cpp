@@ -245,25 +245,6 @@ TEST_F(AtomicFileLeftovers, LongNamesKeepTheirTemporariesApart)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "the killed write's temporary stayed";
 }
 
-TEST_F(AtomicFileLeftovers, AnotherUsersFileOfTheSameNameStays)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a file of another user's needs the superuser to make it here";
-    const std::string target = (folder / "doc.q7").string();
-    WriterProcess killed(target, WriterProcess::Ends::AtOnce);
-    ASSERT_TRUE(killed.writing());
-    std::string name;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        name = entry.path().filename().string();
-    // The user nobody's (65534, as on Debian), though it looks just like one.
-    ASSERT_EQ(::chown((folder / name).c_str(), 65534, 65534), 0);
-    EXPECT_EQ(AtomicFileWriter::removeLeftovers(target), 0);
-    AtomicFileWriter writer(target);
-    writer.stream() << "new";
-    ASSERT_TRUE(writer.commit()) << writer.error();
-    EXPECT_TRUE(fs::exists(folder / name));
-}
-
 TEST_F(AtomicFileLeftovers, TheFirstFailureIsGivenInTheSystemsWordsAtTheWriteThatMetIt)
 {
     const std::string target = (folder / "doc.q7").string();

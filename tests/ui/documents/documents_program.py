@@ -105,7 +105,7 @@ def main():
     link.symlink_to(precious)
     # The file named by an entry of the journal an earlier version kept of its saves under way.
     journal = work / 'data' / 'pagewick' / 'saves-under-way'
-    journal.mkdir(parents=True)
+    journal.mkdir(parents=True, exist_ok=True)
     status = precious.stat()
     path = bytes(precious)
     (journal / '999999-abcdefabcdef.entry').write_bytes(
