@@ -7,7 +7,10 @@ autosave to the next start, which offers only that one, while the other program'
 stays. A file changed by another program before Ctrl+S brings up the question, and Cancel
 leaves the other program's file. Damaged settings (window places off every screen, a start-up
 action out of range, a pipe, a link or a folder in place of the settings file) never keep the
-program from showing a usable window, and the link's target is never written.
+program from showing a usable window, and the link's target is never written. Nor do pipes and
+folders nobody may read in the program's data folder (where an autosave, its origin or its lock
+would be, or in the journal of saves under way an earlier version kept): a start with a document
+shows it, and removes the temporary file a killed save left beside it, and nothing else.
 
 usage: reliability.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
@@ -274,7 +277,73 @@ def check_damaged_settings(args, work, display):
         log(f'{what}: the program showed {shown!r} on the screen and ended when it was closed')
 
 
+def blocked_data_folder(work):
+    """A data folder whose every place the start might look holds something that blocks an
+    ordinary open for ever (a pipe) or refuses to be read (a folder of mode 0); restore() opens
+    the folders again."""
+    data = work / 'data-blocked'
+    pagewick = data / 'pagewick'
+    autosave = pagewick / 'autosave'
+    journal = pagewick / 'saves-under-way'
+    autosave.mkdir(parents=True)
+    journal.mkdir()
+    stuck = autosave / 'Stuck-00000000-0000-4000-8000-000000000000.xml'
+    stuck.write_text('an autosave whose companions are pipes')
+    for pipe in (autosave / 'Pipe-00000000-0000-4000-8000-000000000001.xml', stuck.with_name(stuck.name + '.origin'),
+                 stuck.with_name(stuck.name + '.lock'), journal / '1-pipepipepipe.entry', pagewick / 'pipe'):
+        os.mkfifo(pipe)
+    closed = (pagewick / 'closed', autosave / 'closed.xml', journal / 'closed.entry')
+    for folder in closed:
+        folder.mkdir()
+        folder.chmod(0)
+
+    def restore():
+        for folder in closed:
+            folder.chmod(0o755)
+    return data, restore
+
+
+def check_blocked_data_folder(args, work, display):
+    data, restore = blocked_data_folder(work)
+    document = work / 'Blocked.pwd'
+    new_document(args, document)
+    # Just what a save killed before its commit leaves: a hidden file of the writer's name for
+    # the document, of this user's, that nobody holds; and a file that only looks like one.
+    leftover = work / '.Blocked.pwd.tmp-0badf00d'
+    leftover.write_text('half a document')
+    lookalike = work / '.Blocked.pwd.tmp-0BADF00D'
+    lookalike.write_text('no save made this')
+    config = pw.settings_without_welcome(args, work, 'settings-blocked-data')
+    try:
+        for files in ([], [document]):
+            program = pw.start(args, work, config, files, f'pagewick-blocked-data-{len(files)}.log',
+                               {'XDG_DATA_HOME': str(data)})
+            try:
+                words = document.name if files else 'Choose a Task'
+                window = pw.window_titled(program, words, f'the window {words!r} despite pipes in the data folder')
+                pw.shot(display, window, work, f'blocked-data-{len(files)}')
+                if files:
+                    status = pw.end_program(program, display, [window])
+                else:
+                    pw.close_until_gone(display, program, words, 'the task chooser closed')
+                    status = pw.ended(program, 'the task chooser closed')
+                if status != 0:
+                    raise pw.Failure(f'with pipes in the data folder the program ended with {status}')
+            finally:
+                pw.stop(program)
+            if leftover.exists() == bool(files):
+                raise pw.Failure('the killed save\'s temporary ' + ('stayed when its document was opened' if files
+                                                                     else 'went at a start that did not open it'))
+            log(f'with pipes and closed folders in the data folder the program showed {words!r}')
+    finally:
+        restore()
+    if not lookalike.exists():
+        raise pw.Failure('a file that only looks like a temporary went')
+    log('opening the document removed the killed save\'s temporary beside it and nothing else')
+
+
 def check(args, work, display):
+    check_blocked_data_folder(args, work, display)
     check_damaged_document(args, work, display)
     check_external_change(args, work, display)
     check_two_programs(args, work, display)

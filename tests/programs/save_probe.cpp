@@ -1,6 +1,6 @@
 // A program that starts a save of each file named and stops before committing it, as a save
 // stands while its file is flushed to a slow disk, so that a test can kill it there and see
-// what a later save or start makes of what it left. A line "writing" says that every
+// what a later save or opening makes of what it left. A line "writing" says that every
 // temporary file is written; once its standard input closes it commits them.
 // usage: save_probe FILE...
 #include "ui/services/DocumentProxy.h"

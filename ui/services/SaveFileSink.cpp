@@ -1,21 +1,17 @@
 #include "ui/services/SaveFileSink.h"
 
-#include "ui/services/SaveTemporaries.h"
+#include "core_engine/foundation/q7_atomic_file.h"
 
 namespace Q7_NS {
 
-struct SaveFileSink::File {
-    std::unique_ptr<SaveTemporary> temporary;
-    /// What errorString gives when no failure was noted.
-    std::string state = "Unknown error";
-};
-
-SaveFileSink::SaveFileSink() : m_file(std::make_unique<File>()) {}
+SaveFileSink::SaveFileSink() = default;
 SaveFileSink::~SaveFileSink() = default;
 
-void SaveFileSink::noteFailure(const std::string& reason)
+void SaveFileSink::noteFailure()
 {
-    m_file->state = reason;
+    const std::string reason = m_writer && !m_writer->systemReason().empty() ? m_writer->systemReason()
+                                                                             : std::string("File not open");
+    m_state = reason;
     // The cancel that follows a failure would bury it.
     if (m_error.empty())
         m_error = reason;
@@ -23,49 +19,44 @@ void SaveFileSink::noteFailure(const std::string& reason)
 
 bool SaveFileSink::open(const std::string& path)
 {
-    std::string reason;
-    m_file->temporary = SaveTemporary::create(path, reason);
-    if (m_file->temporary)
+    m_writer = std::make_unique<AtomicFileWriter>(path);
+    if (m_writer->isOpen())
         return true;
-    noteFailure(reason);
+    noteFailure();
     return false;
 }
 
 bool SaveFileSink::write(const char* data, std::size_t size)
 {
-    // Unbuffered, so that a write the system cuts short (a full disk) is seen and tried again
-    // with the rest: only that try fails with the system's reason (ENOSPC, EFBIG).
-    std::string reason;
-    if (m_file->temporary && m_file->temporary->write(data, size, reason))
+    if (m_writer && m_writer->write(data, size) && m_writer->flush())
         return true;
-    noteFailure(m_file->temporary ? reason : "File not open");
+    noteFailure();
     return false;
 }
 
 uint64_t SaveFileSink::size() const
 {
-    return m_file->temporary ? m_file->temporary->size() : 0u;
+    return m_writer ? m_writer->size() : 0u;
 }
 
 bool SaveFileSink::commit()
 {
-    std::string reason;
-    if (m_file->temporary && m_file->temporary->commit(reason))
+    if (m_writer && m_writer->commit())
         return true;
-    noteFailure(m_file->temporary ? reason : "File not open");
+    noteFailure();
     return false;
 }
 
 void SaveFileSink::cancel()
 {
-    if (m_file->temporary)
-        m_file->temporary->cancel();
-    m_file->state = "Writing canceled by the application";
+    if (m_writer)
+        m_writer->discard();
+    m_state = "Writing canceled by the application";
 }
 
 std::string SaveFileSink::errorString() const
 {
-    return m_error.empty() ? m_file->state : m_error;
+    return m_error.empty() ? m_state : m_error;
 }
 
 } // namespace Q7_NS

@@ -8,13 +8,17 @@
 
 namespace Q7_NS {
 
-/// A document file written as a temporary file beside the target, renamed over it on commit;
-/// the temporary of a save killed meanwhile is removed by a later save or start.
+class AtomicFileWriter;
+
+/// A document file written through the engine's AtomicFileWriter: a locked temporary file beside
+/// the target, renamed over it on commit. The writes may run on the window's thread and the
+/// commit on a worker, one after the other.
 class SaveFileSink : public DocumentFileSink_IF {
 public:
     SaveFileSink();
     ~SaveFileSink() override;
     bool open(const std::string& path) override;
+    /// Handed to the file at once, so that a full disk fails the very write that met it.
     bool write(const char* data, std::size_t size) override;
     uint64_t size() const override;
     bool commit() override;
@@ -24,11 +28,12 @@ public:
     std::string errorString() const override;
 
 private:
-    void noteFailure(const std::string& reason);
+    void noteFailure();
 
-    struct File;
-    std::unique_ptr<File> m_file;
+    std::unique_ptr<AtomicFileWriter> m_writer;
     std::string m_error;
+    /// What errorString gives when no failure was noted.
+    std::string m_state = "Unknown error";
 };
 
 } // namespace Q7_NS

@@ -6,15 +6,22 @@
 #include "application/q7_user_defaults_store_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_interaction_services.h"
+#include "core_engine/foundation/q7_regular_file.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <string_view>
+#include <tuple>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace Q7_NS {
 
@@ -45,18 +52,76 @@ private:
     std::ostream& m_out;
 };
 
+/// What lstat says of the path, without following a link; true for a regular file.
+bool isRegularFile(const QString& path, struct stat* status)
+{
+    struct stat found {};
+    if (::lstat(QFile::encodeName(path).constData(), &found) != 0 || !S_ISREG(found.st_mode))
+        return false;
+    if (status)
+        *status = found;
+    return true;
+}
+
+bool pathExists(const QString& path)
+{
+    struct stat found {};
+    return ::lstat(QFile::encodeName(path).constData(), &found) == 0 || errno != ENOENT;
+}
+
+/// Where the document an autosave was made from lives: its ".origin" file beside it, one path;
+/// empty when there is none, or it is no regular file.
+QString originOf(const QString& autosavePath)
+{
+    constexpr std::uint64_t kLongestOrigin = 64 * 1024;
+    const QString origin = autosavePath + QStringLiteral(".origin");
+    if (!isRegularFile(origin, nullptr))
+        return QString();
+    std::string error;
+    const auto bytes = readRegularFile(QFile::encodeName(origin).toStdString(), kLongestOrigin, error);
+    if (!bytes)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+}
+
 } // namespace
 
 std::vector<DocumentController::FoundAutosave> DocumentController::findAutosaves(const QString& folder)
 {
+    // Read at every start, before any window: of the folder only the names are read, and only
+    // what is named as an autosave is looked at, never through a link and never opened unless
+    // it is a regular file. Whatever else lies there (a pipe, a link to a mount that does not
+    // answer, a folder nobody may read) cannot hold the start.
+    struct Candidate {
+        QString path;
+        struct timespec modified {};
+    };
+    std::vector<Candidate> candidates;
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (DIR* listing = ::opendir(folderName.constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name.starts_with('.') || !name.ends_with(".xml"))
+                continue;
+            const QString path = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+            struct stat status {};
+            if (isRegularFile(path, &status))
+                candidates.push_back({path, status.st_mtim});
+        }
+        ::closedir(listing);
+    }
+    // Oldest first.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.modified.tv_sec, a.modified.tv_nsec, a.path) <
+               std::tie(b.modified.tv_sec, b.modified.tv_nsec, b.path);
+    });
     std::vector<FoundAutosave> found;
-    const QFileInfoList files = QDir(folder).entryInfoList({"*.xml"}, QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo& file : files) {
-        QFile origin(file.absoluteFilePath() + ".origin");
-        QString originalPath;
-        if (origin.open(QIODevice::ReadOnly))
-            originalPath = QString::fromUtf8(origin.readAll());
-        found.push_back({file.absoluteFilePath(), originalPath, DocumentProxy::autosaveInUse(file.absoluteFilePath())});
+    for (const Candidate& candidate : candidates) {
+        // A lock that is no regular file is nobody's to take, and reading it could block.
+        const QString lock = candidate.path + QStringLiteral(".lock");
+        const bool lockUsable = !pathExists(lock) || isRegularFile(lock, nullptr);
+        found.push_back({candidate.path, originOf(candidate.path),
+                         !lockUsable || DocumentProxy::autosaveInUse(candidate.path)});
     }
     return found;
 }

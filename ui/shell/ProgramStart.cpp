@@ -18,7 +18,6 @@
 #include "ui/shell/PWReviewRequestManager.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/services/ShellNotifications.h"
-#include "ui/services/SaveTemporaries.h"
 #include "ui/shell/UserDefaultsViewStore.h"
 #include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
@@ -277,9 +276,6 @@ int ProgramStart::run(int& argc, char** argv)
         dumpDefaults(std::cout);
         return 0;
     }
-    // What saves of an earlier run left when they were killed half-way goes, before anything
-    // here saves.
-    SaveJournal::sweep();
     if (headless) {
         startEngine();
         return DocumentController::runHeadless(paths, std::cerr);

@@ -2,8 +2,10 @@
 """Runs the program's headless document verbs as a user's scripts would: a new facing-page
 document saved, checked with xmllint and opened again; a newer file refused; an autosave left
 alone while the process writing it runs; an autosave left by a process killed with SIGKILL
-recovered by the next start with its edit; and the temporary file of a save killed before its
-commit removed by the next start, which leaves a file that only looks like one.
+recovered by the next start with its edit; the temporary file of a save killed before its commit
+left by a start that opens another document and removed by one that opens that document, which
+leaves files that only look like one and a file an old journal of saves under way names; and a
+start whose data folder holds pipes and a folder nobody may read ends as it would without them.
 
 usage: documents_program.py --program PAGEWICK --probe AUTOSAVE_PROBE --save-probe SAVE_PROBE
                             --work FOLDER
@@ -83,22 +85,72 @@ def main():
         sys.exit('the autosave stayed after the recovered document was saved')
 
     killed = work / 'killed.xml'
-    killed.write_text('the file as last saved')
+    shutil.copyfile(out, killed)
+    before = set(work.iterdir())
     probe = subprocess.Popen([args.save_probe, str(killed)], env=env, stdout=subprocess.PIPE, stdin=subprocess.PIPE,
                              text=True)
     line = probe.stdout.readline()
     probe.send_signal(signal.SIGKILL)
     probe.wait(timeout=60)
-    left = [path for path in work.glob('killed.xml.*') if re.fullmatch(r'killed\.xml\.[A-Za-z0-9]{6}', path.name)]
+    left = [path for path in set(work.iterdir()) - before if 'killed.xml' in path.name]
     if line.strip() != 'writing' or len(left) != 1:
         sys.exit(f'the killed save left no temporary file: {line!r}, {left}')
-    lookalike = work / 'killed.xml.AbC123'
-    lookalike.write_text('no save made this')
+    # What only looks like it: a file of the same name in another folder, and a link of its look.
+    elsewhere = work / 'elsewhere'
+    elsewhere.mkdir()
+    (elsewhere / left[0].name).write_text('no save made this')
+    precious = work / 'precious.txt'
+    precious.write_text('the user\'s own')
+    link = left[0].with_name(left[0].name[:-1] + ('2' if left[0].name[-1] == '1' else '1'))
+    link.symlink_to(precious)
+    # The file named by an entry of the journal an earlier version kept of its saves under way.
+    journal = work / 'data' / 'pagewick' / 'saves-under-way'
+    journal.mkdir(parents=True, exist_ok=True)
+    status = precious.stat()
+    path = bytes(precious)
+    (journal / '999999-abcdefabcdef.entry').write_bytes(
+        b'pagewick save temporary 1\npid 999999\ndevice %d\ninode %d\npath %d\n%s\n'
+        % (status.st_dev, status.st_ino, len(path), path))
+
+    # A start that opens another document leaves the killed save's temporary: it is not its own.
     run([args.program, '--headless', '--open', str(out)], env, 0)
+    if not left[0].exists():
+        sys.exit('a start that opened another document removed the killed save\'s temporary file')
+    run([args.program, '--headless', '--open', str(killed)], env, 0)
     if left[0].exists():
-        sys.exit('the next start left the killed save\'s temporary file')
-    if not lookalike.exists() or killed.read_text() != 'the file as last saved':
-        sys.exit('the next start removed or changed a file that no save of its left')
+        sys.exit('opening the document left the killed save\'s temporary file')
+    run([args.program, '--headless', '--open', str(killed), '--save', str(killed)], env, 0)
+    if not (elsewhere / left[0].name).exists() or not link.is_symlink():
+        sys.exit('a start or a save removed a file that only looks like a temporary')
+    if not precious.exists() or precious.read_text() != 'the user\'s own':
+        sys.exit('a start or a save removed the file an old journal entry named')
+    if not killed.read_text().startswith('<?xml'):
+        sys.exit('the document was not saved whole')
+
+    # Whatever else lies in the data folder cannot hold a start: pipes where an autosave, its
+    # origin and its lock would be, a folder nobody may read, a pipe in the old journal.
+    autosave = work / 'data' / 'pagewick' / 'autosave'
+    autosave.mkdir(parents=True, exist_ok=True)
+    stuck = autosave / 'Stuck-00000000-0000-4000-8000-000000000000.xml'
+    stuck.write_text('an autosave whose companions are pipes')
+    for pipe in (autosave / 'Pipe-00000000-0000-4000-8000-000000000001.xml', stuck.with_name(stuck.name + '.origin'),
+                 stuck.with_name(stuck.name + '.lock'), journal / '1-pipepipepipe.entry',
+                 work / 'data' / 'pagewick' / 'pipe'):
+        os.mkfifo(pipe)
+    for closed in (work / 'data' / 'pagewick' / 'closed', autosave / 'closed.xml'):
+        closed.mkdir()
+        closed.chmod(0)
+    try:
+        result = subprocess.run([args.program, '--headless', '--recover', '--answer', 'ok'], env=env,
+                                capture_output=True, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        sys.exit('a start hung on a pipe or a closed folder in the data folder')
+    finally:
+        for closed in (work / 'data' / 'pagewick' / 'closed', autosave / 'closed.xml'):
+            closed.chmod(0o755)
+    if result.returncode != 1 or 'no autosaved document to recover' not in result.stderr:
+        sys.exit(f'a start with pipes in the data folder: exit {result.returncode}\n{result.stderr}')
+    run([args.program, '--headless', '--new', '--save', str(work / 'beside-pipes.xml')], env, 0)
     print('documents_program: all checks passed')
 
 

@@ -7,6 +7,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/file/q7_xml_reader.h"
+#include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/layout/q7_workspace.h"
 
@@ -141,6 +142,9 @@ bool saveDocument(const Document& document, const std::string& path, std::string
 std::unique_ptr<Document> openDocument(const std::string& path, DocumentOpenReport& report,
                                        const DocumentOpenOptions& options)
 {
+    // What a save of this document left when it was killed half-way goes now: the user asked
+    // for this document, and its folder is where the save wrote.
+    AtomicFileWriter::removeLeftovers(path);
     return readInto([&](Document& document, XMLLoadContext& context) { return document.readFromFile(path, context); },
                     report, options);
 }

@@ -1,12 +1,13 @@
 #include "core_engine/foundation/q7_atomic_file.h"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <streambuf>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -21,9 +22,10 @@ namespace {
 
 /// Links followed before a chain counts as a loop (the kernel's own limit).
 constexpr int kMostLinksFollowed = 40;
-/// Characters of the target's name kept in a temporary file's name.
-constexpr std::size_t kNameKept = 64;
 constexpr std::size_t kSuffixLength = 8;
+constexpr std::size_t kHashLength = 16;
+/// The longest file name, where the folder does not say (Linux's NAME_MAX).
+constexpr std::size_t kUsualLongestName = 255;
 
 std::string folderOf(const std::string& path)
 {
@@ -78,40 +80,161 @@ void syncFolder(const std::string& folder)
     ::close(fd);
 }
 
-bool isTemporaryName(const std::string& name, const std::string& prefix)
+/// The system's reason for an error number; unlike strerror, safe on any thread (a commit runs
+/// on a worker). The C library gives one of two strerror_r's: the overloads take either.
+[[maybe_unused]] std::string reasonText(const char* given, const char*)
 {
-    if (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-        if (std::isxdigit(static_cast<unsigned char>(name[i])) == 0)
-            return false;
-    }
-    return true;
+    return given;
+}
+[[maybe_unused]] std::string reasonText(int result, const char* buffer)
+{
+    return result == 0 ? std::string(buffer) : "Unknown error";
+}
+std::string reasonFor(int errorNumber)
+{
+    char buffer[256] = {};
+    return reasonText(::strerror_r(errorNumber, buffer, sizeof buffer), buffer);
 }
 
-/// Removes the temporary files of earlier writes to the same target that nobody writes any
-/// more: a writer holds a lock on its temporary file until it is done, and the lock of a
-/// killed process is gone with it.
-void removeStaleTemporaries(const std::string& folder, const std::string& prefix)
+bool sameFile(const struct stat& a, const struct stat& b)
 {
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr)
-        return;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/// FNV-1a: the same for a name in every run and build, as a cut temporary's name must be.
+std::uint64_t nameHash(const std::string& name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+/// How every temporary file beside writtenPath starts; kSuffixLength hex digits end it. The
+/// file's whole name is in it ("." + name + ".tmp-"), so that a temporary is told by its name
+/// alone from another document's. A name too long for that to fit the folder's longest name is
+/// cut at a whole character and followed by a hash of the whole, ending ".tmp~" where a whole
+/// name's ends ".tmp-": no two names share a pattern either way.
+std::string temporaryPrefix(const std::string& writtenPath)
+{
+    const std::string name = nameOf(writtenPath);
+    const long longest = ::pathconf(folderOf(writtenPath).c_str(), _PC_NAME_MAX);
+    const std::size_t room = longest > 0 ? static_cast<std::size_t>(longest) : kUsualLongestName;
+    const std::string whole = "." + name + ".tmp-";
+    if (whole.size() + kSuffixLength <= room)
+        return whole;
+    char hash[kHashLength + 1];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(nameHash(name)));
+    // "." before the cut name, "." before the hash, ".tmp~" and the unique part after it.
+    const std::size_t fixed = 1 + 1 + kHashLength + 5 + kSuffixLength;
+    std::size_t cut = std::min(room > fixed ? room - fixed : 0, name.size());
+    // UTF-8's continuation bytes are 10xxxxxx: the cut goes back to the start of a character.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "." + name.substr(0, cut) + "." + hash + ".tmp~";
+}
+
+bool isTemporaryName(std::string_view name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix))
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+/// Removes the file of that name in the folder when it is a leftover: a regular file (not a
+/// link) of this user's whose lock nobody holds, as a killed writer's is. True when removed.
+bool removeIfLeftover(int folder, const char* name)
+{
+    // Looked at before it is opened: opening a pipe or a device can block or have effects.
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid())
+        return false;
+    // For writing where it may be: a network file system grants the exclusive lock only to a
+    // descriptor open for writing. Never following a link, never blocking.
+    constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder, name, O_RDWR | kHow);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(folder, name, O_RDONLY | kHow);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    struct stat still {};
+    // Removed under its lock, and only while the name still names the file that was looked at.
+    const bool removed = ::fstat(fd, &opened) == 0 && sameFile(opened, named) && S_ISREG(opened.st_mode) &&
+                         opened.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::fstatat(folder, name, &still, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(still, opened) &&
+                         ::unlinkat(folder, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+/// Removes the leftovers named as temporaries with that prefix are, in that folder alone.
+int removeLeftoversIn(const std::string& folder, const std::string& prefix)
+{
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    DIR* listing = ::fdopendir(folderFd);
+    if (listing == nullptr) {
+        ::close(folderFd);
+        return 0;
+    }
+    int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (!isTemporaryName(name, prefix))
+        // The name first: nothing else in the folder is looked at.
+        if (!isTemporaryName(entry->d_name, prefix))
             continue;
-        const std::string path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
-        struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
-        ::close(fd);
+        if (removeIfLeftover(folderFd, entry->d_name))
+            ++removed;
     }
     ::closedir(listing);
+    return removed;
+}
+
+/// Creates a new temporary file with the prefix and takes its lock, giving its descriptor and
+/// path; -1 with errorNumber set when it cannot. Another writer's removal of leftovers may find
+/// the file in the instant before the lock is taken: a file lost so is let go and another name
+/// is taken, so that the file handed out is locked and in place.
+int createLocked(const std::string& prefixPath, mode_t mode, std::string& path, int& errorNumber)
+{
+    std::random_device random;
+    errorNumber = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[kSuffixLength + 1];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+        const std::string candidate = prefixPath + suffix;
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            errorNumber = errno;
+            if (errorNumber == EEXIST)
+                continue;
+            return -1;
+        }
+        // Another's removal holds the lock this instant and takes the file. A file system
+        // without locks (another error) only means that this file, left by a kill, is not
+        // recognised later: no removal can lock it either.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            errorNumber = EAGAIN;
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) != 0 || ::lstat(candidate.c_str(), &named) != 0 || !sameFile(opened, named)) {
+            ::close(fd);
+            errorNumber = EAGAIN;
+            continue;
+        }
+        path = candidate;
+        return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -182,6 +305,15 @@ private:
     std::array<char, 1 << 16> m_area{};
 };
 
+int AtomicFileWriter::removeLeftovers(const std::string& targetPath)
+{
+    int linkError = 0;
+    const std::string writtenPath = followLinks(targetPath, linkError);
+    if (writtenPath.empty())
+        return 0;
+    return removeLeftoversIn(folderOf(writtenPath), temporaryPrefix(writtenPath));
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string targetPath) : m_targetPath(std::move(targetPath))
 {
     m_buffer = std::make_unique<Buffer>();
@@ -196,6 +328,7 @@ AtomicFileWriter::AtomicFileWriter(std::string targetPath) : m_targetPath(std::m
     const bool exists = ::stat(m_writtenPath.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         m_error = "cannot write " + m_targetPath + ": it is a folder";
+        m_errorNumber = EISDIR;
         return;
     }
     if (exists && !S_ISREG(existing.st_mode)) {
@@ -207,33 +340,20 @@ AtomicFileWriter::AtomicFileWriter(std::string targetPath) : m_targetPath(std::m
         return;
     }
     const std::string folder = folderOf(m_writtenPath);
-    const std::string prefix = "." + nameOf(m_writtenPath).substr(0, kNameKept) + ".tmp-";
-    removeStaleTemporaries(folder, prefix);
-    std::random_device random;
-    int lastError = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[kSuffixLength + 1];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        const std::string candidate = folder + "/" + prefix + suffix;
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            lastError = errno;
-            if (lastError == EEXIST)
-                continue;
-            break;
-        }
-        // The lock marks the file as being written; a file system without locks only means
-        // that this file, if left behind, is not recognised as stale later.
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        // The new file keeps the permissions of the one it replaces.
-        if (exists)
-            ::fchmod(fd, existing.st_mode & 07777);
-        m_fd = fd;
-        m_temporaryPath = candidate;
-        m_buffer->attach(fd);
+    const std::string prefix = temporaryPrefix(m_writtenPath);
+    removeLeftoversIn(folder, prefix);
+    // Until it takes the permissions of the file it replaces, the new file is its owner's
+    // alone; a new document gets what the umask leaves of 0666.
+    int errorNumber = 0;
+    const int fd = createLocked(folder + "/" + prefix, exists ? 0600 : 0666, m_temporaryPath, errorNumber);
+    if (fd < 0) {
+        fail("cannot create a temporary file beside " + m_targetPath, errorNumber);
         return;
     }
-    fail("cannot create a temporary file beside " + m_targetPath, lastError);
+    if (exists)
+        ::fchmod(fd, existing.st_mode & 07777);
+    m_fd = fd;
+    m_buffer->attach(fd);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -283,9 +403,22 @@ std::uint64_t AtomicFileWriter::size() const
 
 bool AtomicFileWriter::fail(const std::string& step, int errorNumber)
 {
+    if (!m_error.empty())
+        return false;
     // A failure that the system gave no reason for is named by its step alone.
-    m_error = errorNumber != 0 ? step + ": " + std::strerror(errorNumber) : step;
+    m_error = errorNumber != 0 ? step + ": " + reasonFor(errorNumber) : step;
+    m_errorNumber = errorNumber;
     return false;
+}
+
+std::string AtomicFileWriter::systemReason() const
+{
+    return m_errorNumber != 0 ? reasonFor(m_errorNumber) : m_error;
+}
+
+bool AtomicFileWriter::flush()
+{
+    return isOpen() && flushBuffer();
 }
 
 bool AtomicFileWriter::flushBuffer()
@@ -300,11 +433,9 @@ bool AtomicFileWriter::flushBuffer()
 bool AtomicFileWriter::commit(const FinishingStep& finishing)
 {
     if (!isOpen())
-        return fail(m_error.empty() ? "nothing to commit for " + m_targetPath : m_error, 0);
+        return fail("nothing to commit for " + m_targetPath, 0);
     if (!flushBuffer()) {
-        const std::string reason = m_error;
         discard();
-        m_error = reason;
         return false;
     }
     std::string finishingError;
@@ -329,6 +460,7 @@ bool AtomicFileWriter::commit(const FinishingStep& finishing)
     m_temporaryPath.clear();
     m_committed = true;
     m_error.clear();
+    m_errorNumber = 0;
     syncFolder(folderOf(m_writtenPath));
     return true;
 }

@@ -17,16 +17,30 @@ bool writeWhole(int fd, const char* data, std::size_t size);
 /// the target's folder (so the rename stays on one file system), which is flushed to the disk
 /// and then renamed over the target. Until commit succeeds the old file stays as it was; a
 /// writer that is dropped or discarded removes its temporary file. A target that is a symbolic
-/// link is written where the link leads, and the link stays. Temporary files that a killed
-/// run left beside the same target are removed when the next writer starts: a live writer
-/// holds a lock on its own, which tells the two apart.
+/// link is written where the link leads, and the link stays.
+///
+/// A writer holds a lock on its temporary file from the moment it has one until it is renamed
+/// or removed; the lock of a killed process goes with it. That is how what a killed write left
+/// is told from a write under way: such a leftover is removed when the next writer for the same
+/// target starts, or when that document is opened (removeLeftovers), and only when it is a
+/// regular file of this user's, in the folder the target is written in, with exactly the name
+/// a temporary of that target has, and nobody holds its lock. Nothing else is ever removed.
+///
+/// The writes and the commit may run on different threads (written on the window's thread,
+/// committed on a worker), one after the other, never at once: commit touches nothing but this
+/// object and the file system.
 class AtomicFileWriter {
 public:
     /// A last step on the complete temporary file before it replaces the target (a repair
     /// that edits the file in place); false, with a reason, abandons the write.
     using FinishingStep = std::function<bool(const std::string& temporaryPath, std::string& reason)>;
 
-    /// Creates the temporary file; isOpen() tells whether that worked, error() why not.
+    /// Removes the temporary files that killed writes to targetPath (or to where a link there
+    /// leads) left, by the rule above; the number removed.
+    static int removeLeftovers(const std::string& targetPath);
+
+    /// Creates the temporary file, locked, after removing the leftovers of killed writes to the
+    /// same target; isOpen() tells whether that worked, error() why not.
     explicit AtomicFileWriter(std::string targetPath);
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -37,6 +51,9 @@ public:
     std::ostream& stream();
     /// Appends bytes; false once any write has failed (commit then reports why).
     bool write(const void* data, std::size_t size);
+    /// Hands what the stream holds to the file now, so that a refusal (a full disk) is seen at
+    /// the write that met it rather than at a later one.
+    bool flush();
     /// Overwrites bytes written earlier, at offset from the start (a header patched once its
     /// values are known); the next write still appends.
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
@@ -48,14 +65,18 @@ public:
     /// Drops what was written; the target stays as it was.
     void discard();
 
-    /// What went wrong, naming the file, the step and the system's reason; empty after
+    /// What went wrong first, naming the file, the step and the system's reason; empty after
     /// success.
     const std::string& error() const { return m_error; }
+    /// The first failure's reason in the system's words ("No space left on device"); error()
+    /// for a failure the system gave no reason for.
+    std::string systemReason() const;
     const std::string& targetPath() const { return m_targetPath; }
 
 private:
     class Buffer;
 
+    /// Notes the failure unless an earlier one is noted: the first is the cause.
     bool fail(const std::string& step, int errorNumber);
     bool flushBuffer();
 
@@ -67,6 +88,7 @@ private:
     std::unique_ptr<Buffer> m_buffer;
     std::unique_ptr<std::ostream> m_stream;
     std::string m_error;
+    int m_errorNumber = 0;
     bool m_committed = false;
 };
 
