@@ -4,7 +4,9 @@ X server (xvfb-run). A damaged document given on the command line asks its quest
 leaves the file as it was; a file that is XML but no document is refused in an alert. Two
 programs on one document each keep their own autosave: one killed with SIGKILL leaves its
 autosave to the next start, which offers only that one, while the other program's autosave
-stays. A file changed by another program before Ctrl+S brings up the question, and Cancel
+stays. Under a window manager, a program ended with SIGTERM while its document holds text typed
+since its last save (and no autosave is due for an hour) ends at once with status 0 and no
+question, and the next start offers the autosave with that text. A file changed by another program before Ctrl+S brings up the question, and Cancel
 leaves the other program's file. Damaged settings (window places off every screen, a start-up
 action out of range, a pipe, a link or a folder in place of the settings file) never keep the
 program from showing a usable window, and the link's target is never written.
@@ -144,6 +146,63 @@ def check_two_programs(args, work, display):
                 pw.stop(program)
 
 
+def check_terminated(args, work, display):
+    config = pw.settings_with(args, work, 'settings-terminated', 'AutosaveDelay=3600\n')
+    next_config = pw.settings_with(args, work, 'settings-after-termination', 'AutosaveDelay=3600\n')
+    document = new_document(args, work / 'Terminated.pwd')
+    program = pw.start(args, work, config, [document], 'pagewick-terminated.log')
+    after = None
+    try:
+        window = pw.settled(pw.window_titled(program, document.name), program)
+        pw.edit(display, program, window, work, 'Keptword')
+        pw.press(window, 'ctrl+s')
+        pw.wait_for('the document saved', pw.SAVE_TIMEOUT,
+                    lambda: b'Keptword' in document.read_bytes() and '*' not in pw.title(window), program)
+        pw.edit(display, program, window, work, 'Lastword')
+        if pw.autosaves(work):
+            raise pw.Failure(f'an autosave was written before the signal: {pw.autosaves(work)}')
+        pw.shot(display, window, work, 'before-sigterm')
+
+        program.send_signal(signal.SIGTERM)
+        sent = time.monotonic()
+
+        def ended_without_question():
+            if program.poll() is not None:
+                return True
+            if pw.visible_window_titled(program, 'Save Changes'):
+                raise pw.Failure('SIGTERM brought up the save question')
+            return False
+        pw.wait_for('the program ended after SIGTERM', pw.EXIT_TIMEOUT, ended_without_question)
+        took = time.monotonic() - sent
+        if program.returncode != 0:
+            raise pw.Failure(f'after SIGTERM the program ended with {program.returncode}')
+        autosaved = pw.autosaves(work)
+        if len(autosaved) != 1 or b'Lastword' not in autosaved[0].read_bytes():
+            raise pw.Failure(f'after SIGTERM the autosaves are {autosaved}, without the last text typed')
+        if b'Lastword' in document.read_bytes():
+            raise pw.Failure('SIGTERM saved the document itself, unasked')
+        said = (work / 'pagewick-terminated.log').read_text(errors='replace')
+        log(f'SIGTERM ended the program in {took:.1f} s with status 0 and no question; it said {said.strip()!r}')
+
+        after = pw.start(args, work, next_config, [], 'pagewick-after-termination.log')
+        found = pw.window_titled(after, 'Found Autosaved Document', 'the offer of the autosave SIGTERM left')
+        pw.press(found, 'Return')
+        pw.press(pw.window_titled(after, 'Autosaved Document Recovered'), 'Return')
+        recovered = pw.settled(pw.window_titled(after, document.name, 'the recovered document'), after)
+        pw.shot(display, recovered, work, 'recovered-after-sigterm')
+        pw.press(recovered, 'ctrl+s')
+        pw.wait_for('the recovered document saved with the last text typed', pw.SAVE_TIMEOUT,
+                    lambda: b'Lastword' in document.read_bytes() and b'Keptword' in document.read_bytes(), after)
+        log('the next start offered the autosave; recovered and saved, the file holds the text typed last')
+        if pw.end_program(after, display, [recovered]) != 0:
+            raise pw.Failure('the program did not end cleanly')
+        if pw.autosaves(work):
+            raise pw.Failure(f'autosaves left after the recovered document was saved: {pw.autosaves(work)}')
+    finally:
+        pw.stop(program)
+        pw.stop(after)
+
+
 def check_external_change(args, work, display):
     config = pw.settings_with(args, work, 'settings-external')
     document = new_document(args, work / 'Changed.pwd')
@@ -275,6 +334,8 @@ def check_damaged_settings(args, work, display):
 
 
 def check(args, work, display):
+    with pw.window_manager(work):
+        check_terminated(args, work, display)
     check_damaged_document(args, work, display)
     check_external_change(args, work, display)
     check_two_programs(args, work, display)
