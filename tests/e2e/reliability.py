@@ -6,18 +6,21 @@ programs on one document each keep their own autosave: one killed with SIGKILL l
 autosave to the next start, which offers only that one, while the other program's autosave
 stays. Under a window manager, a program ended with SIGTERM while its document holds text typed
 since its last save (and no autosave is due for an hour) ends at once with status 0 and no
-question, and the next start offers the autosave with that text. A file changed by another program before Ctrl+S brings up the question, and Cancel
+question, and the next start offers the autosave with that text; so does the end of the desktop
+session (a session manager of the check's own logging out), which the program answers without
+asking for interaction. A file changed by another program before Ctrl+S brings up the question, and Cancel
 leaves the other program's file. Damaged settings (window places off every screen, a start-up
 action out of range, a pipe, a link or a folder in place of the settings file) never keep the
 program from showing a usable window, and the link's target is never written.
 
-usage: reliability.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+usage: reliability.py --program PAGEWICK --driver PW_DRIVER --session-manager SESSION_MANAGER --work FOLDER
 """
 import os
 import pathlib
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -146,6 +149,17 @@ def check_two_programs(args, work, display):
                 pw.stop(program)
 
 
+def ended_without_question(program, what):
+    """Waits for the program to end after what was said, failing as soon as it asks about saving."""
+    def ended():
+        if program.poll() is not None:
+            return True
+        if pw.visible_window_titled(program, 'Save Changes'):
+            raise pw.Failure(f'{what} brought up the save question')
+        return False
+    pw.wait_for(f'the program ended after {what}', pw.EXIT_TIMEOUT, ended)
+
+
 def check_terminated(args, work, display):
     config = pw.settings_with(args, work, 'settings-terminated', 'AutosaveDelay=3600\n')
     next_config = pw.settings_with(args, work, 'settings-after-termination', 'AutosaveDelay=3600\n')
@@ -165,14 +179,7 @@ def check_terminated(args, work, display):
 
         program.send_signal(signal.SIGTERM)
         sent = time.monotonic()
-
-        def ended_without_question():
-            if program.poll() is not None:
-                return True
-            if pw.visible_window_titled(program, 'Save Changes'):
-                raise pw.Failure('SIGTERM brought up the save question')
-            return False
-        pw.wait_for('the program ended after SIGTERM', pw.EXIT_TIMEOUT, ended_without_question)
+        ended_without_question(program, 'SIGTERM')
         took = time.monotonic() - sent
         if program.returncode != 0:
             raise pw.Failure(f'after SIGTERM the program ended with {program.returncode}')
@@ -201,6 +208,64 @@ def check_terminated(args, work, display):
     finally:
         pw.stop(program)
         pw.stop(after)
+
+
+class SessionManager:
+    """The check's session manager, its lines kept as it says them."""
+
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True)
+        self.heard = []
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        for line in self.process.stdout:
+            self.heard.append(line.strip())
+
+    def address(self):
+        found = pw.wait_for('the session manager\'s address', pw.WINDOW_TIMEOUT, lambda: next(
+            (line for line in self.heard if line.startswith('SESSION_MANAGER=')), None), self.process)
+        return found.split('=', 1)[1]
+
+    def log_out(self):
+        self.process.stdin.write('logout\n')
+        self.process.stdin.flush()
+
+    def stop(self):
+        pw.stop(self.process)
+
+
+def check_session_end(args, work, display):
+    config = pw.settings_with(args, work, 'settings-session', 'AutosaveDelay=3600\n')
+    document = new_document(args, work / 'Session.pwd')
+    manager = SessionManager(args.session_manager)
+    program = None
+    try:
+        program = pw.start(args, work, config, [document], 'pagewick-session.log',
+                           environment={'SESSION_MANAGER': manager.address()})
+        window = pw.settled(pw.window_titled(program, document.name), program)
+        pw.wait_for('the program in the session', pw.WINDOW_TIMEOUT, lambda: 'registered' in manager.heard, program)
+        pw.edit(display, program, window, work, 'Sessionword')
+        manager.log_out()
+        ended_without_question(program, 'the end of the session')
+        if program.returncode != 0:
+            raise pw.Failure(f'at the end of the session the program ended with {program.returncode}')
+        if any(line.startswith('interaction') for line in manager.heard):
+            raise pw.Failure(f'the program asked the session for a question: {manager.heard}')
+        autosaved = pw.autosaves(work)
+        if len(autosaved) != 1 or b'Sessionword' not in autosaved[0].read_bytes():
+            raise pw.Failure(f'after the session ended the autosaves are {autosaved}, without the text typed')
+        log(f'the end of the session autosaved the text typed and ended the program with status 0, asking '
+            f'nothing; the session manager heard {manager.heard[1:]}')
+        # Out of the way of the next checks' starts.
+        for path in autosaved:
+            for part in (path, path.with_name(path.name + '.origin'), path.with_name(path.name + '.lock')):
+                part.unlink(missing_ok=True)
+    finally:
+        pw.stop(program)
+        manager.stop()
 
 
 def check_external_change(args, work, display):
@@ -336,6 +401,7 @@ def check_damaged_settings(args, work, display):
 def check(args, work, display):
     with pw.window_manager(work):
         check_terminated(args, work, display)
+        check_session_end(args, work, display)
     check_damaged_document(args, work, display)
     check_external_change(args, work, display)
     check_two_programs(args, work, display)
@@ -347,7 +413,7 @@ def inside_display(args):
 
 
 def main():
-    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log)
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, options=('session-manager',))
 
 
 if __name__ == '__main__':
