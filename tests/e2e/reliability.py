@@ -4,7 +4,7 @@ X server (xvfb-run). A damaged document given on the command line asks its quest
 leaves the file as it was; a file that is XML but no document is refused in an alert. Two
 programs on one document each keep their own autosave: one killed with SIGKILL leaves its
 autosave to the next start, which offers only that one, while the other program's autosave
-stays. Under a window manager, a program ended with SIGTERM while its document holds text typed
+stays. A program ended with SIGTERM while its document holds text typed
 since its last save (and no autosave is due for an hour) ends at once with status 0 and no
 question, and the next start offers the autosave with that text; so does the end of the desktop
 session (a session manager of the check's own logging out), which the program answers without
@@ -172,7 +172,11 @@ def check_terminated(args, work, display):
         pw.press(window, 'ctrl+s')
         pw.wait_for('the document saved', pw.SAVE_TIMEOUT,
                     lambda: b'Keptword' in document.read_bytes() and '*' not in pw.title(window), program)
-        pw.edit(display, program, window, work, 'Lastword')
+        # Typed on in the frame, whose caret the save left where it was.
+        pw.xdotool('windowfocus', '--sync', str(window))
+        pw.xdotool('type', '--delay', '40', ' Lastword')
+        pw.wait_for('the edit mark in the title after typing on', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window),
+                    program)
         if pw.autosaves(work):
             raise pw.Failure(f'an autosave was written before the signal: {pw.autosaves(work)}')
         pw.shot(display, window, work, 'before-sigterm')
@@ -399,9 +403,8 @@ def check_damaged_settings(args, work, display):
 
 
 def check(args, work, display):
-    with pw.window_manager(work):
-        check_terminated(args, work, display)
-        check_session_end(args, work, display)
+    check_terminated(args, work, display)
+    check_session_end(args, work, display)
     check_damaged_document(args, work, display)
     check_external_change(args, work, display)
     check_two_programs(args, work, display)
