@@ -76,6 +76,8 @@ private:
     void resumeTaking();
     int liveConnections() const;
     void readFrom(Connection& connection);
+    /// Takes what the connection has said so far; false once it is to go: its one message is
+    /// done, or what it says is not a start's.
     bool takeMessage(Connection& connection);
     void dropSilent();
     void drop(Connection& connection);
