@@ -22,6 +22,8 @@ PACKAGES=(
   # The program under a virtual X server (the e2e tests, some with a small window manager), and
   # the spell checker.
   xvfb xauth xdotool xclip libx11-6 openbox x11-utils
+  # A desktop session manager of the checks' own, which ends the session under the program.
+  libsm-dev
   hunspell hunspell-en-us libhunspell-dev
 )
 

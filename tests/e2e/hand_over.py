@@ -4,8 +4,11 @@ server (xvfb-run), when something else crowds the program's socket or starts com
 program allowed 1,024 open files, while another process of the user holds 2,000 connections to
 its socket that say nothing, holds only some of them, closes those in a few seconds, still saves
 with Ctrl+S, and once they are gone takes a second start's file within 10 s and has as many
-descriptors open as before; 40 starts at once all hand over. Two starts of one file at the same
-moment, ten times over, leave one program with one window of the file.
+descriptors open as before; 40 starts at once all hand over. Under a window manager, 64 clients
+that send a hand-over without files every 2 s (connecting again whenever dropped) neither bring
+the document window in front of another program's window nor keep a second start with a file
+from handing it over within 10 s. Two starts of one file at the same moment, ten times over,
+leave one program with one window of the file.
 
 usage: hand_over.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
@@ -20,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -36,6 +40,11 @@ OWN_DESCRIPTORS = 16
 HAND_OVER_SECONDS = 10
 STARTS_AT_ONCE = 40
 ROUNDS = 10
+# Clients that keep the program's socket busy, each sending a hand-over without files this often.
+TALKERS = 64
+TALK_EVERY_SECONDS = 2.0
+# A start's message: the magic and a list of no files, as a QDataStream writes them.
+EMPTY_HAND_OVER = struct.pack('>II', 0x50574b32, 0)
 
 
 def log(message):
@@ -190,6 +199,144 @@ def check_silent_connections(args, work, display):
         pw.stop(program)
 
 
+class Talkers:
+    """Clients of the program's socket on a thread of their own, each sending a hand-over without
+    files every TALK_EVERY_SECONDS, answering each "ok" with "go", and connecting again at once
+    whenever the program drops it."""
+
+    def __init__(self, path, count):
+        self.path = path
+        self.sockets = [None] * count
+        self.next_at = [0.0] * count
+        self.sent = [0] * count
+        self.dropped = 0
+        self.running = True
+        self.thread = threading.Thread(target=self.talk, daemon=True)
+        self.thread.start()
+
+    def connect(self, i):
+        connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        connection.setblocking(False)
+        try:
+            connection.connect(self.path)
+        except OSError:
+            connection.close()
+            return
+        self.sockets[i] = connection
+
+    def turn(self, i):
+        if self.sockets[i] is None:
+            self.connect(i)
+            if self.sockets[i] is None:
+                return
+        connection = self.sockets[i]
+        try:
+            heard = connection.recv(64)
+            if heard == b'':
+                raise ConnectionResetError
+            if heard.startswith(b'ok'):
+                connection.send(b'go')
+        except BlockingIOError:
+            pass
+        except OSError:
+            connection.close()
+            self.sockets[i] = None
+            self.dropped += 1
+            self.connect(i)
+            if self.sockets[i] is None:
+                return
+        if time.monotonic() >= self.next_at[i]:
+            try:
+                self.sockets[i].send(EMPTY_HAND_OVER)
+                self.sent[i] += 1
+            except OSError:
+                pass
+            self.next_at[i] = time.monotonic() + TALK_EVERY_SECONDS
+
+    def talk(self):
+        while self.running:
+            for i in range(len(self.sockets)):
+                self.turn(i)
+            time.sleep(0.02)
+
+    def rounds(self):
+        """The fewest hand-overs any one client has sent."""
+        return min(self.sent)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+        for connection in self.sockets:
+            if connection is not None:
+                connection.close()
+
+
+def check_talkers(args, work, display):
+    config = pw.settings_without_welcome(args, work, 'settings-talkers')
+    document = work / 'Busy.pwd'
+    second = work / 'Handed.pwd'
+    for path in (document, second):
+        subprocess.run([args.driver, 'new', str(path)], check=True, timeout=120, capture_output=True)
+    other = subprocess.Popen(['xmessage', '-title', 'Another program', 'Another program'], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    program = talkers = None
+    try:
+        program = pw.start(args, work, config, [document], 'pagewick-talkers.log')
+        window = pw.settled(pw.window_titled(program, document.name), program)
+        path = pw.wait_for('the socket the program listens on', pw.WINDOW_TIMEOUT, lambda: socket_of(program), program)
+        another = int(pw.wait_for("another program's window", pw.WINDOW_TIMEOUT, lambda: pw.xdotool(
+            'search', '--onlyvisible', '--name', 'Another program').split('\n')[0], other))
+        pw.xdotool('windowactivate', '--sync', str(another))
+        pw.wait_for("another program's window active", pw.WINDOW_TIMEOUT,
+                    lambda: pw.xdotool('getactivewindow') == str(another), program)
+
+        talkers = Talkers(path, TALKERS)
+
+        def in_front():
+            stacked = stacking()
+            if pw.xdotool('getactivewindow') != str(another) or (
+                    window in stacked and another in stacked and stacked.index(window) > stacked.index(another)):
+                raise pw.Failure(f'a hand-over without files brought {document.name} to the front')
+            return talkers.rounds() >= 3
+        pw.wait_for(f'{TALKERS} clients each sending three hand-overs without files', pw.WINDOW_TIMEOUT, in_front,
+                    program)
+        pw.shot(display, another, work, 'talkers-another-window-in-front')
+        log(f'{TALKERS} clients sent {sum(talkers.sent)} hand-overs without files; '
+            f'the other program\'s window stayed in front')
+
+        later = subprocess.Popen([args.program, str(second)], env=pw.program_environment(config),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        started = time.monotonic()
+        try:
+            output, _ = later.communicate(timeout=HAND_OVER_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise pw.Failure(f'a second start was not through within {HAND_OVER_SECONDS} s while {TALKERS} clients '
+                             f'kept talking ({sum(talkers.sent)} hand-overs, dropped {talkers.dropped} times)')
+        finally:
+            pw.stop(later)
+        if later.returncode != 0:
+            raise pw.Failure(f'the second start ended with {later.returncode}: {output}')
+        two = pw.window_titled(program, second.name, 'the file of the second start in the running program')
+        log(f'a second start handed {second.name} over in {time.monotonic() - started:.1f} s while the clients '
+            f'kept talking')
+        talkers.stop()
+        talkers = None
+        if pw.end_program(program, display, [window, two]) != 0:
+            raise pw.Failure('the program did not end cleanly')
+    finally:
+        if talkers is not None:
+            talkers.stop()
+        pw.stop(program)
+        pw.stop(other)
+
+
+def stacking():
+    """The managed windows, bottom first, as the window manager stacks them."""
+    found = subprocess.run(['xprop', '-root', '_NET_CLIENT_LIST_STACKING'], capture_output=True, text=True,
+                           timeout=30).stdout
+    return [int(word.strip(','), 16) for word in found.split('#', 1)[-1].split() if word.startswith('0x')]
+
+
 def windows_named(words):
     return pw.xdotool('search', '--onlyvisible', '--name', words).split()
 
@@ -223,6 +370,8 @@ def check_starts_at_once(args, work, display):
 
 def check(args, work, display):
     check_silent_connections(args, work, display)
+    with pw.window_manager(work):
+        check_talkers(args, work, display)
     check_starts_at_once(args, work, display)
 
 

@@ -1,24 +1,30 @@
 #!/usr/bin/env python3
 """What the program promises when things go wrong, checked in the real program under a virtual
-X server (xvfb-run). A damaged document given on the command line asks its question, and Decline
-leaves the file as it was; a file that is XML but no document is refused in an alert. Two
-programs on one document each keep their own autosave: one killed with SIGKILL leaves its
-autosave to the next start, which offers only that one, while the other program's autosave
-stays. A file changed by another program before Ctrl+S brings up the question, and Cancel
-leaves the other program's file. Damaged settings (window places off every screen, a start-up
-action out of range, a pipe, a link or a folder in place of the settings file) never keep the
-program from showing a usable window, and the link's target is never written. Nor do pipes and
-folders nobody may read in the program's data folder (where an autosave, its origin or its lock
-would be, or in the journal of saves under way an earlier version kept): a start with a document
-shows it, and removes the temporary file a killed save left beside it, and nothing else.
+X server (xvfb-run). A program ended with SIGTERM while its document holds text typed since its
+last save (and no autosave is due for an hour) ends at once with status 0, asking nothing (and
+answering nothing when its save question is up), and the next start offers the autosave with
+that text; so does the end of the desktop session (a session manager of the check's own logging
+out), which the program answers without asking for interaction. A damaged document given on the
+command line asks its question, and Decline leaves the file as it was; a file that is XML but no
+document is refused in an alert. Two programs on one document each keep their own autosave: one
+killed with SIGKILL leaves its autosave to the next start, which offers only that one, while the
+other program's autosave stays. A file changed by another program before Ctrl+S brings up the
+question, and Cancel leaves the other program's file. Damaged settings (window places off every
+screen, a start-up action out of range, a pipe, a link or a folder in place of the settings
+file) never keep the program from showing a usable window, and the link's target is never
+written. Nor do pipes and folders nobody may read in the program's data folder (where an
+autosave, its origin or its lock would be, or in the journal of saves under way an earlier
+version kept): a start with a document shows it, and removes the temporary file a killed save
+left beside it, and nothing else.
 
-usage: reliability.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
+usage: reliability.py --program PAGEWICK --driver PW_DRIVER --session-manager SESSION_MANAGER --work FOLDER
 """
 import os
 import pathlib
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -145,6 +151,142 @@ def check_two_programs(args, work, display):
         for program in (second, third):
             if program is not None:
                 pw.stop(program)
+
+
+def ended_without_question(program, what):
+    """Waits for the program to end after what was said, failing as soon as it asks about saving."""
+    def ended():
+        if program.poll() is not None:
+            return True
+        if pw.visible_window_titled(program, 'Save Changes'):
+            raise pw.Failure(f'{what} brought up the save question')
+        return False
+    pw.wait_for(f'the program ended after {what}', pw.EXIT_TIMEOUT, ended)
+
+
+def check_terminated(args, work, display):
+    """SIGTERM with text typed since the save, as the program stands idle and while its save
+    question is up (a loop of its own): no question (or none answered), status 0, the autosave
+    offered at the next start with that text."""
+    for number, question_up in enumerate((False, True)):
+        what = 'SIGTERM with the save question up' if question_up else 'SIGTERM'
+        config = pw.settings_with(args, work, f'settings-terminated-{number}', 'AutosaveDelay=3600\n')
+        next_config = pw.settings_with(args, work, f'settings-after-termination-{number}', 'AutosaveDelay=3600\n')
+        document = new_document(args, work / f'Terminated {number}.pwd')
+        said_to = work / f'pagewick-terminated-{number}.log'
+        program = pw.start(args, work, config, [document], said_to.name)
+        after = None
+        try:
+            window = pw.settled(pw.window_titled(program, document.name), program)
+            pw.edit(display, program, window, work, 'Keptword')
+            pw.press(window, 'ctrl+s')
+            pw.wait_for('the document saved', pw.SAVE_TIMEOUT,
+                        lambda: b'Keptword' in document.read_bytes() and '*' not in pw.title(window), program)
+            # Typed on in the frame, whose caret the save left where it was.
+            pw.xdotool('windowfocus', '--sync', str(window))
+            pw.xdotool('type', '--delay', '40', ' Lastword')
+            pw.wait_for('the edit mark in the title after typing on', pw.PAINT_TIMEOUT,
+                        lambda: '*' in pw.title(window), program)
+            if pw.autosaves(work):
+                raise pw.Failure(f'an autosave was written before the signal: {pw.autosaves(work)}')
+            if question_up:
+                pw.press(window, 'ctrl+w')
+                pw.shot(display, pw.window_titled(program, 'Save Changes'), work, f'before-sigterm-{number}')
+            else:
+                pw.shot(display, window, work, f'before-sigterm-{number}')
+
+            program.send_signal(signal.SIGTERM)
+            sent = time.monotonic()
+            if question_up:
+                pw.ended(program, what)
+            else:
+                ended_without_question(program, what)
+            took = time.monotonic() - sent
+            if program.returncode != 0:
+                raise pw.Failure(f'after {what} the program ended with {program.returncode}')
+            autosaved = pw.autosaves(work)
+            if len(autosaved) != 1 or b'Lastword' not in autosaved[0].read_bytes():
+                raise pw.Failure(f'after {what} the autosaves are {autosaved}, without the last text typed')
+            if b'Lastword' in document.read_bytes():
+                raise pw.Failure(f'{what} saved the document itself, unasked')
+            said = said_to.read_text(errors='replace').strip().splitlines()[-1]
+            log(f'{what} ended the program in {took:.1f} s with status 0, answering nothing; it said {said!r}')
+
+            after = pw.start(args, work, next_config, [], f'pagewick-after-termination-{number}.log')
+            found = pw.window_titled(after, 'Found Autosaved Document', f'the offer of the autosave {what} left')
+            pw.press(found, 'Return')
+            pw.press(pw.window_titled(after, 'Autosaved Document Recovered'), 'Return')
+            recovered = pw.settled(pw.window_titled(after, document.name, 'the recovered document'), after)
+            pw.shot(display, recovered, work, f'recovered-after-sigterm-{number}')
+            pw.press(recovered, 'ctrl+s')
+            pw.wait_for('the recovered document saved with the last text typed', pw.SAVE_TIMEOUT,
+                        lambda: b'Lastword' in document.read_bytes() and b'Keptword' in document.read_bytes(), after)
+            log('the next start offered the autosave; recovered and saved, the file holds the text typed last')
+            if pw.end_program(after, display, [recovered]) != 0:
+                raise pw.Failure('the program did not end cleanly')
+            if pw.autosaves(work):
+                raise pw.Failure(f'autosaves left after the recovered document was saved: {pw.autosaves(work)}')
+        finally:
+            pw.stop(program)
+            pw.stop(after)
+
+
+class SessionManager:
+    """The check's session manager, its lines kept as it says them."""
+
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True)
+        self.heard = []
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        for line in self.process.stdout:
+            self.heard.append(line.strip())
+
+    def address(self):
+        found = pw.wait_for('the session manager\'s address', pw.WINDOW_TIMEOUT, lambda: next(
+            (line for line in self.heard if line.startswith('SESSION_MANAGER=')), None), self.process)
+        return found.split('=', 1)[1]
+
+    def log_out(self):
+        self.process.stdin.write('logout\n')
+        self.process.stdin.flush()
+
+    def stop(self):
+        pw.stop(self.process)
+
+
+def check_session_end(args, work, display):
+    config = pw.settings_with(args, work, 'settings-session', 'AutosaveDelay=3600\n')
+    document = new_document(args, work / 'Session.pwd')
+    manager = SessionManager(args.session_manager)
+    program = None
+    try:
+        program = pw.start(args, work, config, [document], 'pagewick-session.log',
+                           environment={'SESSION_MANAGER': manager.address()})
+        window = pw.settled(pw.window_titled(program, document.name), program)
+        pw.wait_for('the program in the session', pw.WINDOW_TIMEOUT, lambda: 'registered' in manager.heard, program)
+        pw.edit(display, program, window, work, 'Sessionword')
+        manager.log_out()
+        ended_without_question(program, 'the end of the session')
+        if program.returncode != 0:
+            raise pw.Failure(f'at the end of the session the program ended with {program.returncode}')
+        if any(line.startswith('interaction') for line in manager.heard):
+            raise pw.Failure(f'the program asked the session for a question: {manager.heard}')
+        autosaved = pw.autosaves(work)
+        if len(autosaved) != 1 or b'Sessionword' not in autosaved[0].read_bytes():
+            raise pw.Failure(f'after the session ended the autosaves are {autosaved}, without the text typed')
+        log(f'the end of the session autosaved the text typed and ended the program with status 0, asking '
+            f'nothing; the session manager heard {manager.heard[1:]}')
+        # Out of the way of the next checks' starts.
+        for path in autosaved:
+            for part in (path, path.with_name(path.name + '.origin'), path.with_name(path.name + '.lock')):
+                part.unlink(missing_ok=True)
+    finally:
+        pw.stop(program)
+        manager.stop()
 
 
 def check_external_change(args, work, display):
@@ -343,6 +485,8 @@ def check_blocked_data_folder(args, work, display):
 
 
 def check(args, work, display):
+    check_terminated(args, work, display)
+    check_session_end(args, work, display)
     check_blocked_data_folder(args, work, display)
     check_damaged_document(args, work, display)
     check_external_change(args, work, display)
@@ -355,7 +499,7 @@ def inside_display(args):
 
 
 def main():
-    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log)
+    return pw.run_check(__doc__.split('\n')[0], inside_display, __file__, log, options=('session-manager',))
 
 
 if __name__ == '__main__':

@@ -185,6 +185,14 @@ private:
     QList<WindowEntry> m_windows;
     bool m_autosaveFailureTold = false;
     bool m_autosaveHeld = false;
+
+public:
+    /// The autosave of the program's end (the system ends it, or the desktop session ends):
+    /// an edited document is written into its autosave at once, in place, due or not, and
+    /// whatever goes on (a drag, a save being written). A picture still being converted is not
+    /// waited for: its conversion is given up and the picture kept as the bytes it came as.
+    /// True when the autosave holds the document as it is; nothing is told to the user.
+    bool autosaveNow();
 };
 
 } // namespace Q7_NS

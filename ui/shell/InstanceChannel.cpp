@@ -495,52 +495,56 @@ void InstanceChannel::readFrom(Connection& connection)
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return;
     // A sender that closed its end took back whatever it had not said to go with.
-    if (got <= 0 || !takeMessages(connection))
+    if (got <= 0 || !takeMessage(connection))
         drop(connection);
 }
 
-bool InstanceChannel::takeMessages(Connection& connection)
+bool InstanceChannel::takeMessage(Connection& connection)
 {
     QByteArray& pending = connection.pending;
-    for (;;) {
-        if (!connection.received) {
-            // Told from the first bytes: not a start's, or more files than a message can hold
-            // (which would have the list reserve room for them all).
-            if (pending.size() >= 4 && qFromBigEndian<quint32>(pending.constData()) != kMagic)
-                return false;
-            if (pending.size() < 8)
-                return true;
-            const quint32 count = qFromBigEndian<quint32>(pending.constData() + 4);
-            if (count > quint32((kLargestMessage - 8) / 4))
-                return false;
-            if (pending.size() < 8 + qsizetype(count) * 4)
-                return true;
-            QBuffer device(&pending);
-            device.open(QIODevice::ReadOnly);
-            QDataStream in(&device);
-            in.startTransaction();
-            quint32 magic = 0;
-            QStringList paths;
-            in >> magic >> paths;
-            if (!in.commitTransaction())
-                return in.status() == QDataStream::ReadPastEnd && pending.size() <= kLargestMessage;
-            pending.remove(0, device.pos());
-            connection.received = paths;
-            if (!sendNow(connection.socket.get(), kTaken, kWordSize))
-                return false;
-            connection.deadline.setRemainingTime(kSilenceMilliseconds);
-        }
-        if (pending.size() < kWordSize)
-            return true;
-        if (!pending.startsWith(kGo))
+    if (!connection.received) {
+        // Told from the first bytes: not a start's, or more files than a message can hold
+        // (which would have the list reserve room for them all).
+        if (pending.size() >= 4 && qFromBigEndian<quint32>(pending.constData()) != kMagic)
             return false;
-        pending.remove(0, kWordSize);
+        if (pending.size() < 8)
+            return true;
+        const quint32 count = qFromBigEndian<quint32>(pending.constData() + 4);
+        if (count > quint32((kLargestMessage - 8) / 4))
+            return false;
+        if (pending.size() < 8 + qsizetype(count) * 4)
+            return true;
+        QBuffer device(&pending);
+        device.open(QIODevice::ReadOnly);
+        QDataStream in(&device);
+        in.startTransaction();
+        quint32 magic = 0;
+        QStringList paths;
+        in >> magic >> paths;
+        if (!in.commitTransaction())
+            return in.status() == QDataStream::ReadPastEnd && pending.size() <= kLargestMessage;
+        pending.remove(0, device.pos());
+        connection.received = paths;
+        if (!sendNow(connection.socket.get(), kTaken, kWordSize))
+            return false;
+        // The answer to "ok" gets its own few seconds, once: a start whose message was read
+        // late, after a busy while, is not cut off between the two.
+        connection.deadline.setRemainingTime(kSilenceMilliseconds);
+    }
+    if (pending.size() < kWordSize)
+        return true;
+    // A start says one thing: whatever it answers, the connection goes with its message, so
+    // that a client that keeps talking holds no place a real start waits for.
+    const QStringList paths = *connection.received;
+    connection.received.reset();
+    // A start without files asks for nothing: it opens nothing and brings no window forward,
+    // however often it comes.
+    if (pending.startsWith(kGo) && !paths.isEmpty()) {
         // The files open once the sender has gone on: a review or an alert they raise must not
         // keep it waiting.
-        const QStringList paths = *connection.received;
-        connection.received.reset();
         QMetaObject::invokeMethod(this, [this, paths] { m_receiver(paths); }, Qt::QueuedConnection);
     }
+    return false;
 }
 
 void InstanceChannel::dropSilent()

@@ -25,8 +25,8 @@ namespace Q7_NS {
 class InstanceChannel : public QObject {
     Q_OBJECT
 public:
-    /// Takes the files a later start handed over (absolute paths; none: it was started without
-    /// files).
+    /// Takes the files a later start handed over (absolute paths, never none: a start without
+    /// files is answered, and asks the running program for nothing).
     using Receiver = std::function<void(const QStringList& paths)>;
     /// What a start became in handOverOrListen().
     enum class Start {
@@ -37,6 +37,8 @@ public:
     /// The most connections held at once; the others wait in the socket's queue.
     static constexpr int kMostConnections = 64;
     /// How long a connection may take to say each part of its message before it is closed.
+    /// A connection carries one message: it is closed once that is said, so that however
+    /// many clients keep talking, each place is free again within two such times.
     static constexpr int kSilenceMilliseconds = 3000;
 
     /// The socket's name for this user, desktop and settings: two programs that share a
@@ -74,7 +76,9 @@ private:
     void resumeTaking();
     int liveConnections() const;
     void readFrom(Connection& connection);
-    bool takeMessages(Connection& connection);
+    /// Takes what the connection has said so far; false once it is to go: its one message is
+    /// done, or what it says is not a start's.
+    bool takeMessage(Connection& connection);
     void dropSilent();
     void drop(Connection& connection);
     void removeDropped();

@@ -16,6 +16,7 @@
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/shell/PWReviewRequestManager.h"
+#include "ui/shell/TerminationRequest.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/shell/UserDefaultsViewStore.h"
@@ -319,6 +320,9 @@ int ProgramStart::run(int& argc, char** argv)
     if (!app.showStartWindows(paths, recovered))
         return 0;
     startUsageMetrics();
+    // A shutdown, a logout or `kill` ends the program without a question, every edited
+    // document autosaved for the next start to offer.
+    const TerminationRequest termination;
     const int status = ExceptionDelegate::runEventLoop();
     setModalAlert(nullptr);
     return status;

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -538,6 +539,119 @@ TEST(InstanceChannel, SilentConnectionsAreHeldInBoundsClosedInTimeAndGiveTheirDe
     EXPECT_EQ(received, (QList<QStringList>{{"/tmp/after.pwd"}}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return openDescriptors() <= before; }, 5000))
         << openDescriptors() - before << " descriptors more than before the connections";
+}
+
+namespace {
+
+/// A client that keeps the channel busy: it sends a hand-over without files every two seconds,
+/// answers "go" to each "ok", and connects again at once whenever the channel drops it.
+class Talker {
+public:
+    static constexpr int kEveryMilliseconds = 2000;
+
+    explicit Talker(QString name) : m_name(std::move(name)) {}
+
+    /// One look at the connection, from the test's loop: what the channel said is answered,
+    /// a dropped connection made again, a hand-over sent when its time has come.
+    void turn()
+    {
+        if (!m_socket && !connect())
+            return;
+        char bytes[64];
+        const ssize_t got = ::recv(m_socket.get(), bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            ++m_dropped;
+            m_socket.reset();
+            if (!connect())
+                return;
+        } else if (got > 0) {
+            m_heard.append(bytes, got);
+            if (m_heard.startsWith("ok")) {
+                m_heard.remove(0, 2);
+                ::send(m_socket.get(), "go", 2, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        }
+        if (m_next.hasExpired()) {
+            const QByteArray message = startMessage(kStartMagic, {});
+            if (::send(m_socket.get(), message.constData(), size_t(message.size()), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                message.size())
+                ++m_sent;
+            m_next.setRemainingTime(kEveryMilliseconds);
+        }
+    }
+
+    int sent() const { return m_sent; }
+    int dropped() const { return m_dropped; }
+
+private:
+    bool connect()
+    {
+        UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        const sockaddr_un address = socketAddress(m_name);
+        if (!socket || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            return false;
+        m_socket = std::move(socket);
+        m_heard.clear();
+        return true;
+    }
+
+    QString m_name;
+    UniqueFd m_socket;
+    QByteArray m_heard;
+    QDeadlineTimer m_next{0};
+    int m_sent = 0;
+    int m_dropped = 0;
+};
+
+} // namespace
+
+TEST(InstanceChannel, ClientsThatKeepTalkingHoldNoPlaceAndAStartWithoutFilesAsksForNothing)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString name = folder.filePath("channel");
+    QList<QStringList> received;
+    InstanceChannel channel([&received](const QStringList& paths) { received.append(paths); });
+    ASSERT_TRUE(channel.listen(name));
+
+    // As many talkers as the channel holds connections, each sending every two seconds: a
+    // channel that keeps a connection while it talks is full for good.
+    std::vector<std::unique_ptr<Talker>> talkers;
+    for (int i = 0; i < InstanceChannel::kMostConnections; ++i)
+        talkers.push_back(std::make_unique<Talker>(name));
+    const auto talk = [&talkers] {
+        for (const auto& talker : talkers)
+            talker->turn();
+    };
+    const auto allSentTwice = [&] {
+        talk();
+        return std::all_of(talkers.begin(), talkers.end(), [](const auto& talker) { return talker->sent() >= 2; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allSentTwice, 4 * Talker::kEveryMilliseconds));
+
+    // A real start meanwhile is through within 10 s, and its files are the only ones taken.
+    auto sent =
+        std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/real.pwd"}, name); });
+    const auto through = [&] {
+        talk();
+        return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    };
+    const bool handedOver = QTest::qWaitFor(through, 10000);
+    int hellos = 0;
+    int drops = 0;
+    for (const auto& talker : talkers) {
+        hellos += talker->sent();
+        drops += talker->dropped();
+    }
+    EXPECT_TRUE(handedOver) << "a real start waited over 10 s behind " << talkers.size()
+                            << " clients that keep talking (" << hellos << " empty hand-overs, the clients dropped "
+                            << drops << " times)";
+    // The channel goes on listening while the start waits, or the test would end with it.
+    talkers.clear();
+    EXPECT_TRUE(settle(sent));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, (QList<QStringList>{{"/tmp/real.pwd"}}))
+        << "an empty hand-over reached the program (each would bring a window forward)";
 }
 
 TEST(InstanceChannel, OfStartsAtTheSameMomentOneListensAndTheOthersHandOverToIt)
