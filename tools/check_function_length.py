@@ -36,6 +36,8 @@ LAMBDA_HEAD = re.compile(r'(?:^|[^\w)\]\s])\s*\[(?:[^\[\]]|\[[^\[\]]*\])*\]\s*'
                          r'(?:(?:mutable|constexpr|consteval|static|noexcept(?:\s*\([^()]*\))?)\s*)*'
                          r'(?:->[^{};]*)?$')
 IDENTIFIER = re.compile(r'[A-Za-z_0-9]')
+# The characters that may begin a comment, a literal or a directive, or end a line.
+NOT_PLAIN = re.compile(r'[#\n/R"\']')
 # Words that may stand between a parameter list and its body.
 TRAILING = {'const', 'noexcept', 'override', 'final', 'mutable', 'try', 'volatile'}
 # An operator's name, so that the '=' of operator= or the '(' of operator() is not read as an
@@ -100,7 +102,12 @@ def blank_out(text):
             blank(i, min(end + 1, n))
             i = end + 1
         else:
-            i += 1
+            # Straight on to the next character that may begin something to blank.
+            found = NOT_PLAIN.search(text, i + 1)
+            end = found.start() if found else n
+            if line_start and not text[i + 1:end].isspace() and end > i + 1:
+                line_start = False
+            i = end
     return ''.join(out)
 
 
@@ -195,9 +202,10 @@ def lambda_name(header, before):
     return f'lambda in {given[-1]}' if given else 'lambda'
 
 
-def functions(text):
-    """(name, first line, last line) of every function defined in the text."""
-    code = blank_out(text)
+def functions(text, code=None):
+    """(name, first line, last line) of every function defined in the text (whose blank_out is
+    `code`, when already made)."""
+    code = blank_out(text) if code is None else code
     found = []
     # Each open brace: its kind, and for a function or a lambda its name and first line.
     stack = []
