@@ -23,8 +23,8 @@ acts on no look-up of the window in front (getCurrentPC, currentPresentationCont
 currentDocument), though it may test one or compare it with its own window; and it asks for the
 acting window (actingPresentationContext) only inside an acting scope it opened, since outside
 every scope the window in front acts. The few deliberate uses of the window in front are named,
-each with its reason, in FRONT_WINDOW_USES; an entry that names no such use any more is a fault
-too. Prints one line per include, case, row, number or look-up that breaks a rule and exits 1 if
+each with its reason, in FRONT_WINDOW_USES, and known faults waiting for their mend in AWAITING_MEND
+(named on every run); an entry that names no such use any more is a fault too. Prints one line per include, case, row, number or look-up that breaks a rule and exits 1 if
 any does.
 """
 import argparse
@@ -398,9 +398,10 @@ def declared(code, start, end):
     if before.endswith(('->', '.')) or not before:
         return False
     if before[-1] in '*&':
+        # A pointer or reference returned (Document* x()), not an address taken (= &x) or a deref.
         before = before.rstrip('*& \t\n')
-        return bool(before) and (before[-1].isalnum() or before[-1] in '_>') and \
-            re.search(r'(\w+)$', before) is not None and re.search(r'(\w+)$', before).group(1) not in NOT_A_TYPE
+        if not before:
+            return False
     if before[-1] == '>':
         return True
     word = re.search(r'(\w+)$', before)
