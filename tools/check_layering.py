@@ -16,15 +16,25 @@ asked for it: nothing under the engine's commands/ looks up the window in front,
 window's command table uses its own scope rather than the application manager. A tool, and the
 context it belongs to, act in their own window: nothing under the engine's tools/ or
 presentation/ looks up the window in front or the acting one, sends through the application
-manager, or reaches a document's history but through its context; nor do a window's own keys, bars
-and controls under ui/window send through the application manager. Prints one line
-per include, case, row, number or look-up that breaks a rule and exits 1 if any does.
+manager, or reaches a document's history but through its context. Nothing in the desktop (every
+folder under ui/) acts on a window that did not ask: it sends nothing through the application
+manager (which sends to the window in front), in a call or by a pointer to the call; it keeps or
+acts on no look-up of the window in front (getCurrentPC, currentPresentationContext, a palette's
+currentDocument), though it may test one or compare it with its own window; and it asks for the
+acting window (actingPresentationContext) only inside an acting scope it opened, since outside
+every scope the window in front acts. The few deliberate uses of the window in front are named,
+each with its reason, in FRONT_WINDOW_USES, and known faults waiting for their mend in AWAITING_MEND
+(named on every run); an entry that names no such use any more is a fault too. Prints one line per include, case, row, number or look-up that breaks a rule and exits 1 if
+any does.
 """
 import argparse
 import os
 import pathlib
 import re
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import check_function_length  # noqa: E402  (its reading of C++: comments and strings blanked, functions found)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # Headers of the platform libraries, which only integration/, ui/ and uikit/ may include.
@@ -54,9 +64,54 @@ FRONT_WINDOW_FALLBACK = 'engine/source/core_engine/commands/q7_acting_context.cp
 OWN_WINDOW_FOLDERS = ('engine/source/core_engine/tools', 'engine/source/core_engine/presentation')
 OWN_WINDOW_LOOKUP = re.compile(r'\b(currentPresentationContext|getCurrentPC|actingPresentationContext)\s*\(')
 MANAGER_SEND = re.compile(r'\b(sendPCDocCommand|addDocCommand|sendPresentationCommand|executePresentationCommand)\s*\(')
-# A window's keys, bars and controls act on that window, which need not be the one in front: they
-# hand their work to the window's own context or command table, never to the application manager.
-WINDOW_FOLDERS = ('ui/window',)
+# The desktop: its windows, panels, palettes, services and widgets act on the window that asked,
+# which need not be the one in front. They hand their work to that window's own context or command
+# table, never to the application manager, and keep no look-up of the window in front.
+DESKTOP_FOLDERS = ('ui',)
+DESKTOP_SEND = re.compile(r'\b(sendPCDocCommand|addDocCommand|sendPresentationCommand|executePresentationCommand)\b')
+FRONT_LOOKUP = re.compile(r'\b(getCurrentPC|currentPresentationContext|currentDocument)\b')
+ACTING_LOOKUP = re.compile(r'\bactingPresentationContext\b')
+ACTING_SCOPE = re.compile(r'\bActingContext\b')
+# Words after which a name with a parameter list is called, not declared.
+NOT_A_TYPE = {'return', 'co_return', 'co_await', 'throw', 'else', 'case', 'new', 'delete', 'and', 'or', 'not'}
+# The desktop's deliberate uses of the window in front, by file and function, and why each is
+# right. One set of shared panels serves whichever window is being worked in: that window is the
+# one in front, and what the panel shows and changes is that window's.
+SHARED_PALETTE = ('a shared inspector palette shows the selection of the window being worked in, the one '
+                  'in front, and its changes are made to what it shows')
+SPREAD_GALLERY = ('the spread gallery is one panel for the whole program: it shows the spreads of the window '
+                  'being worked in, the one in front, and a click on a spread shows that spread there')
+FRONT_WINDOW_USES = {
+    ('ui/window/SpellingPanel.cpp', 'DesktopSpelling::currentContext'):
+        'the Spelling panel is one for the whole program: it checks, changes and learns the words of the '
+        'window being worked in, the one in front',
+    ('ui/window/WindowCommandTable.cpp', 'send'):
+        'only the rows of the table call it, and WindowCommands::perform runs every row inside an acting '
+        'scope for the table\'s own window, so the acting window is the one that asked',
+    ('ui/palettes/AppManPaletteController.cpp', 'AppManPaletteController::receivePCChanged'):
+        'the palettes\' base follows the window in front as it changes; ' + SHARED_PALETTE,
+    ('ui/palettes/PaletteControls.cpp', 'sendToCurrentDocument'): SHARED_PALETTE,
+    ('ui/palettes/PaletteControls.h', 'sendGraphicCommand'): SHARED_PALETTE,
+    **{('ui/palettes/DocumentPaletteController.cpp', 'DocumentPaletteController::' + name): SHARED_PALETTE
+       for name in ('processPCChange', 'loadControlValues', 'enableControls', 'enableBleedControls',
+                    'sendIfChanged')},
+    **{('ui/palettes/PagePaletteController.cpp', 'PagePaletteController::' + name): SHARED_PALETTE
+       for name in ('loadControlValues', 'clickMoveUpButton', 'clickMoveDownButton', 'clickDuplicateButton',
+                    'clickAddButton', 'clickRemoveButton', 'changeStartAtPageText', 'changeStartPageNumText',
+                    'stepNumberingField')},
+    ('ui/palettes/QCHUDSpreadGallery.cpp', 'QCHUDSpreadGalleryController::currentPC'): SPREAD_GALLERY,
+    ('ui/palettes/QCHUDSpreadGallery.cpp', 'QCHUDSpreadGalleryController::imageBrowserSelectionDidChange'):
+        SPREAD_GALLERY,
+}
+# Uses of the window in front that are faults, kept apart from the deliberate ones until the file
+# they are in is mended (it is being changed elsewhere meanwhile): each says what is wrong and the
+# mend. Every run names them; an entry whose fault is gone must go too.
+AWAITING_MEND = {
+    ('ui/window/WindowCommands.cpp', 'send'):
+        'WindowCommands::chooseFont (the window\'s font menus) sends the font through it outside any acting '
+        'scope, so the font goes to the window in front; chooseFont should send through its own context '
+        '(context()->sendDocCommand) and this helper go',
+}
 HISTORY_BYPASS = re.compile(r'(?:\b[dD]ocument\b|\bgetDocument\s*\(\s*\))\s*(?:->|\.)\s*'
                             r'(executeCommand|addCommand|executeStreamStep|undo|redo)\s*\(')
 # The window's command table reaches the document and the commands through its scope.
@@ -334,11 +389,137 @@ def bare_numbers(repo):
     return faults
 
 
+def declared(code, start, end):
+    """Whether the name at code[start:end] is declared or defined there (a type before it, its
+    parameter list after it) rather than used."""
+    if not code[end:].lstrip().startswith('('):
+        return False
+    before = re.sub(r'(?:\w+\s*::\s*)+$', '', code[max(0, start - 400):start]).rstrip()
+    if before.endswith(('->', '.')) or not before:
+        return False
+    if before[-1] in '*&':
+        # A pointer or reference returned (Document* x()), not an address taken (= &x) or a deref.
+        before = before.rstrip('*& \t\n')
+        if not before:
+            return False
+    if before[-1] == '>':
+        return True
+    word = re.search(r'(\w+)$', before)
+    return word is not None and word.group(1) not in NOT_A_TYPE
+
+
+def only_tested(code, start, end):
+    """Whether the look-up called at code[start:end] is only tested or compared: `if (x())`,
+    `!x()`, `a && x()`, `x() == &own`, `own != m->x()`, never acted on, kept or handed on."""
+    call = re.match(r'\s*\(\s*\)', code[end:])
+    if not call:
+        return False  # a pointer to the look-up, or a look-up with arguments
+    after = code[end + call.end():].lstrip()
+    if after.startswith(('->', '.')) and not after.startswith('...'):
+        return False
+    if after.startswith(('==', '!=')):
+        return True
+    # The object the look-up is asked of (manager->, applicationManager()->) belongs to it.
+    before = re.sub(r'(?:\w+\s*(?:\(\s*\))?\s*(?:->|\.|::)\s*)+$', '', code[max(0, start - 400):start]).rstrip()
+    if before.endswith(('==', '!=')) or (before.endswith('!') and not after.startswith(('->', '.'))):
+        return True
+    tested = before.endswith(('&&', '||')) or re.search(r'\b(?:if|while)\s*\($', before) is not None
+    return tested and after.startswith((')', '&&', '||', '?'))
+
+
+def in_acting_scope(code, function_start, at):
+    """Whether an ActingContext opened in the function before `at` is still open there, and `at`
+    is not in a lambda made meanwhile (which may run after the scope has closed)."""
+    for scope in ACTING_SCOPE.finditer(code, function_start, at):
+        # For each brace opened since the scope: whether it opens a lambda's body.
+        opened, boundary, closed = [], scope.end(), False
+        for k in range(scope.end(), at):
+            ch = code[k]
+            if ch == '{':
+                before = code[boundary:k]
+                opened.append(']' in before and check_function_length.LAMBDA_HEAD.search(before) is not None)
+            elif ch == '}':
+                if not opened:
+                    closed = True
+                    break
+                opened.pop()
+            if ch in '{};':
+                boundary = k + 1
+        if not closed and not any(opened):
+            return True
+    return False
+
+
+def desktop_front_window(repo):
+    """Every use in the desktop of the window in front that is not named in FRONT_WINDOW_USES: a
+    send through the application manager, a look-up of the window in front kept or acted on, and
+    the acting window asked for outside an acting scope; and every entry of FRONT_WINDOW_USES
+    whose file names no such use in that function any more."""
+    faults, used = [], set()
+    for folder in DESKTOP_FOLDERS:
+        for path in sorted((repo / folder).rglob('*')):
+            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+                continue
+            relative = path.relative_to(repo).as_posix()
+            text = path.read_text(encoding='utf-8', errors='replace')
+            if not (DESKTOP_SEND.search(text) or FRONT_LOOKUP.search(text) or ACTING_LOOKUP.search(text)):
+                continue
+            code = check_function_length.blank_out(text)
+            lines = text.splitlines()
+            line_starts = [0]
+            for line in lines:
+                line_starts.append(line_starts[-1] + len(line) + 1)
+            functions = check_function_length.functions(text, code)
+
+            def function_at(number):
+                return next(((name, first) for name, first, last in functions if first <= number <= last),
+                            (None, None))
+
+            found = []
+            for match in DESKTOP_SEND.finditer(code):
+                if not declared(code, match.start(), match.end()):
+                    found.append((match.start(), 'sends through the application manager, which acts on the window '
+                                                 'in front, not on the one that asked; send through the own context'))
+            for match in FRONT_LOOKUP.finditer(code):
+                if not declared(code, match.start(), match.end()) and not only_tested(code, match.start(), match.end()):
+                    found.append((match.start(), 'keeps or acts on a look-up of the window in front, which need not '
+                                                 'be the one that asked; act on the own window'))
+            for match in ACTING_LOOKUP.finditer(code):
+                if declared(code, match.start(), match.end()) or only_tested(code, match.start(), match.end()):
+                    continue
+                number = code.count('\n', 0, match.start()) + 1
+                name, first = function_at(number)
+                if first is not None and in_acting_scope(code, line_starts[first - 1], match.start()):
+                    continue
+                found.append((match.start(), 'asks for the acting window outside an acting scope, where the window '
+                                             'in front acts; open an ActingContext for the own window'))
+            for offset, what in sorted(found):
+                number = code.count('\n', 0, offset) + 1
+                name, _ = function_at(number)
+                if (relative, name) in FRONT_WINDOW_USES or (relative, name) in AWAITING_MEND:
+                    used.add((relative, name))
+                    continue
+                where = f'in {name}' if name else 'outside every function'
+                faults.append(f'{relative}:{number}: {where}: {what} ({lines[number - 1].strip()})')
+    for listed, table in (('FRONT_WINDOW_USES', FRONT_WINDOW_USES), ('AWAITING_MEND', AWAITING_MEND)):
+        for (relative, name), reason in table.items():
+            if (repo / relative).is_file() and (relative, name) not in used:
+                faults.append(f'{relative}: {name} is named in {listed} ({reason}) but uses the window in front '
+                              f'no more; take it out of {listed}')
+    return faults
+
+
+def awaiting_mend(repo):
+    """The faults of AWAITING_MEND still in the tree, as notes: they fail no run."""
+    return [f'{relative}: {name}: waits for a mend: {reason}'
+            for (relative, name), reason in AWAITING_MEND.items() if (repo / relative).is_file()]
+
+
 def front_window_lookups(repo):
     """Every look-up of the window in front under commands/; under tools/ and presentation/ every
     look-up of the window in front or acting, send through the application manager and call into a
-    document's history around the context; under ui/window every send through the application
-    manager; and every way around the command table's own scope in the table."""
+    document's history around the context; in the desktop every use of the window in front but the
+    named ones; and every way around the command table's own scope in the table."""
     faults = []
     for path in sorted((repo / COMMANDS_FOLDER).rglob('*')):
         relative = path.relative_to(repo).as_posix()
@@ -364,15 +545,7 @@ def front_window_lookups(repo):
                 if HISTORY_BYPASS.search(code):
                     faults.append(f'{relative}:{number}: reaches the document\'s history around the own context '
                                   f'({line.strip()})')
-    for folder in WINDOW_FOLDERS:
-        for path in sorted((repo / folder).rglob('*')):
-            if path.suffix not in SOURCE_SUFFIXES:
-                continue
-            relative = path.relative_to(repo).as_posix()
-            for number, line in enumerate(path.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
-                if MANAGER_SEND.search(code_of(line)):
-                    faults.append(f'{relative}:{number}: a window sends through the application manager, to the '
-                                  f'window in front; send through its own context ({line.strip()})')
+    faults += desktop_front_window(repo)
     table = repo / COMMAND_TABLE
     if table.is_file():
         for number, line in enumerate(table.read_text(encoding='utf-8', errors='replace').splitlines(), 1):
@@ -393,6 +566,8 @@ def main():
         identifier_lists(args.repo) + bare_numbers(args.repo) + front_window_lookups(args.repo)
     for fault in faults:
         print(fault)
+    for note in awaiting_mend(args.repo):
+        print(note)
     if faults:
         print(f'{len(faults)} include(s), case(s), row(s) or number(s) break the rules of {args.table} and of the window commands')
         return 1

@@ -6,8 +6,6 @@
 #include "ui/widgets/QCImageBrowserView.h"
 
 #include "application/q7_user_defaults.h"
-#include "core_engine/commands/q7_presentation_context_if.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/foundation/q7_exception.h"
@@ -37,9 +35,11 @@ PWUserDefaultsManager* userDefaults()
 } // namespace
 
 PWDocumentThumbViewController::PWDocumentThumbViewController(QCImageBrowserView& browser, QCCustomSlider& slider,
-                                                             bool observesDocument, QObject* parent)
+                                                             Document* document, bool observesDocument,
+                                                             QObject* parent)
     : QObject(parent)
     , m_observesDocument(observesDocument)
+    , m_document(document)
     , m_imageBrowserView(&browser)
     , m_zoomSlider(&slider)
 {
@@ -54,7 +54,7 @@ PWDocumentThumbViewController::~PWDocumentThumbViewController()
 
 bool PWDocumentThumbViewController::isFacing() const
 {
-    return m_CurrentDocument && m_CurrentDocument->getBodyPages().isFacingPages();
+    return m_document && m_document->getBodyPages().isFacingPages();
 }
 
 float PWDocumentThumbViewController::sliderScaleFactor() const
@@ -86,12 +86,9 @@ void PWDocumentThumbViewController::configure()
                         static_cast<int>(std::lround(zoom * static_cast<float>(slider.maximum() - slider.minimum()))));
     }
 
-    ApplicationManager_IF* manager = applicationManager();
-    DocPresentationContext_IF* context = manager ? manager->getCurrentPC() : nullptr;
-    m_CurrentDocument = context ? context->getDocument() : nullptr;
-    if (!m_CurrentDocument)
+    if (!m_document)
         return;
-    m_docImageCache = std::make_unique<QCDocumentImageCache>(*m_CurrentDocument, zoom, m_observesDocument);
+    m_docImageCache = std::make_unique<QCDocumentImageCache>(*m_document, zoom, m_observesDocument);
     QCImageCache& cache = m_docImageCache->bodySpreadCache();
     connect(&cache, &QCImageCache::PWNotificationImageCacheReloaded, this,
             &PWDocumentThumbViewController::receiveImageCacheReloadedNotification);
@@ -164,14 +161,14 @@ void PWDocumentThumbViewController::setSelectedPageIndex(int64_t pageIndex)
 {
     m_selectedPageIndex = pageIndex;
     QCImageBrowserView& browser = *m_imageBrowserView;
-    if (pageIndex == -1 || !m_CurrentDocument) {
+    if (pageIndex == -1 || !m_document) {
         if (browser.selectionModel())
             browser.selectionModel()->clearSelection();
         return;
     }
     browser.setSelectionSource(QCImageBrowserView::kSourceProgram);
     browser.setSelectionFrameMode(QCImageBrowserView::kSelectWhole);
-    PageManager& body = m_CurrentDocument->getBodyPages();
+    PageManager& body = m_document->getBodyPages();
     int64_t spread = pageIndex;
     if (body.isFacingPages()) {
         spread = body.getSpreadIdxForPageIdx(pageIndex);
@@ -196,9 +193,9 @@ void PWDocumentThumbViewController::setSelectedPageIndex(int64_t pageIndex)
 
 void PWDocumentThumbViewController::scrollToSelectedPageIndex()
 {
-    if (!m_CurrentDocument || m_selectedPageIndex < 0 || !m_imageBrowserView->model())
+    if (!m_document || m_selectedPageIndex < 0 || !m_imageBrowserView->model())
         return;
-    const int64_t spread = m_CurrentDocument->getBodyPages().getSpreadIdxForPageIdx(m_selectedPageIndex);
+    const int64_t spread = m_document->getBodyPages().getSpreadIdxForPageIdx(m_selectedPageIndex);
     if (spread < 0 || spread >= m_imageBrowserView->model()->rowCount())
         return;
     m_imageBrowserView->scrollTo(m_imageBrowserView->model()->index(static_cast<int>(spread), 0));
@@ -210,7 +207,7 @@ void PWDocumentThumbViewController::imageBrowserSelectionDidChange()
     QCImageBrowserView& browser = *m_imageBrowserView;
     const int32_t source = browser.selectionSource();
     if (source != QCImageBrowserView::kSourceReloading && source != QCImageBrowserView::kSourceProgram &&
-        m_CurrentDocument) {
+        m_document) {
         const int64_t old = m_selectedPageIndex;
         const QModelIndexList selected =
             browser.selectionModel() ? browser.selectionModel()->selectedIndexes() : QModelIndexList();
@@ -220,7 +217,7 @@ void PWDocumentThumbViewController::imageBrowserSelectionDidChange()
             int first = selected.front().row();
             for (const QModelIndex& index : selected)
                 first = std::min(first, index.row());
-            PageManager& body = m_CurrentDocument->getBodyPages();
+            PageManager& body = m_document->getBodyPages();
             m_selectedPageIndex = body.getFirstPageIdxOfSpread(static_cast<std::size_t>(first));
             int32_t mode = QCImageBrowserView::kSelectWhole;
             if (body.isFacingPages()) {

@@ -14,7 +14,7 @@ class QCCustomSlider;
 class QCDocumentImageCache;
 class QCImageBrowserView;
 
-/// A page picker over the current document's spread thumbnails: a click chooses a page (the
+/// A page picker over a document's spread thumbnails: a click chooses a page (the
 /// left or right page of a two-page spread by the half clicked), the chosen page is marked on
 /// its thumbnail, and a zoom slider sizes the thumbnails. It never changes the document.
 class PWDocumentThumbViewController : public QObject {
@@ -24,10 +24,11 @@ public:
     static constexpr int kMinimumCellWidth = 80;
     static constexpr int kInterCellSpacing = 15;
 
-    /// Browser and slider belong to the embedding view. Takes the current context's document
-    /// and makes its image cache, still empty: the embedding view calls reload.
-    PWDocumentThumbViewController(QCImageBrowserView& browser, QCCustomSlider& slider, bool observesDocument,
-                                  QObject* parent = nullptr);
+    /// Browser and slider belong to the embedding view. Shows the pages of the document given,
+    /// that of the window the picker was opened for (none when null), and makes its image
+    /// cache, still empty: the embedding view calls reload.
+    PWDocumentThumbViewController(QCImageBrowserView& browser, QCCustomSlider& slider, Document* document,
+                                  bool observesDocument, QObject* parent = nullptr);
     ~PWDocumentThumbViewController() override;
 
     /// Marks the page's spread and half; -1 clears the selection.
@@ -41,7 +42,7 @@ public:
     /// The slider's value as a scale factor, 0 at its minimum and 1 at its maximum.
     float sliderScaleFactor() const;
 
-    Document* currentDocument() const { return m_CurrentDocument; }
+    Document* document() const { return m_document; }
     QCDocumentImageCache* docImageCache() const { return m_docImageCache.get(); }
     QCImageBrowserView* imageBrowserView() const { return m_imageBrowserView.data(); }
     QCCustomSlider* zoomSlider() const { return m_zoomSlider.data(); }
@@ -66,7 +67,7 @@ private:
 
     bool m_observesDocument;
     int64_t m_selectedPageIndex = -1;
-    Document* m_CurrentDocument = nullptr;
+    Document* m_document = nullptr;
     std::unique_ptr<QCDocumentImageCache> m_docImageCache;
     QPointer<QCImageBrowserView> m_imageBrowserView;
     QPointer<QCCustomSlider> m_zoomSlider;

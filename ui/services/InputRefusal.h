@@ -8,10 +8,11 @@ class QEvent;
 
 namespace Q7_NS {
 
-/// Keeps the user's input out of the program's windows while a save must finish first: keys,
-/// clicks, drops, context menus and shortcuts are refused with a beep, except in a dialog or
-/// alert raised meanwhile and in whatever the owner still answers. Works from construction to
-/// destruction.
+/// Keeps the user's input out of every window of the program while work that must not be
+/// disturbed goes on between turns of the event loop (a long paste going in piece by piece):
+/// keys, clicks, input-method text, drags, drops, context menus and shortcuts are refused, a key,
+/// click or shortcut with a beep, except in a modal window and in whatever the owner still
+/// answers. Works from construction to destruction.
 class InputRefusal final : public QObject {
 public:
     /// Whether an event's receiver stays usable besides dialogs and alerts.

@@ -256,7 +256,9 @@ QWidget* PWHyperlinkPopoverViewController::makePageTab()
     row->addStretch(1);
     row->addWidget(m_zoomSlider);
     column->addLayout(row);
-    m_thumbs = std::make_unique<PWDocumentThumbViewController>(*m_imageBrowser, *m_zoomSlider, false);
+    // The pages of the window the editor was opened for, which need not be the one in front.
+    m_thumbs = std::make_unique<PWDocumentThumbViewController>(
+        *m_imageBrowser, *m_zoomSlider, m_context != nullptr ? m_context->getDocument() : nullptr, false);
     connect(m_thumbs.get(), &PWDocumentThumbViewController::PWNotificationDocumentThumbViewControllerSelectionChange,
             this, [this] { thumbViewControllerSelectionChanged(); });
     return pageTab;

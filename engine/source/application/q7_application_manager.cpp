@@ -69,11 +69,7 @@ bool parseNumber(std::string_view text, int64_t& value)
 
 } // namespace
 
-ApplicationManagerImpl::ApplicationManagerImpl()
-{
-    for (const auto& [commandId, prototype] : presentationCommandPrototypes())
-        m_presentationCommands.emplace(commandId, prototype);
-}
+ApplicationManagerImpl::ApplicationManagerImpl() = default;
 
 ApplicationManagerImpl::~ApplicationManagerImpl()
 {
@@ -127,12 +123,6 @@ void ApplicationManagerImpl::registerTool(long toolId, Tool_IF* tool)
         m_tools.emplace(toolId, tool);
 }
 
-void ApplicationManagerImpl::registerPresentationCommand(long commandId, std::unique_ptr<PresCMD_IF> command)
-{
-    if (command && !m_presentationCommands.contains(commandId))
-        m_presentationCommands.emplace(commandId, PresCMD(command->clone()));
-}
-
 void ApplicationManagerImpl::registerDocumentCommand(long commandId, std::unique_ptr<DocCMD_IF> command)
 {
     if (command && !m_documentCommands.contains(commandId))
@@ -150,9 +140,6 @@ void ApplicationManagerImpl::adoptEngineRegistries()
         m_tools.emplace(toolId, tool.get());
         m_ownedTools.push_back(std::move(tool));
     }
-    for (const auto& [commandId, prototype] : presentationCommandPrototypes())
-        if (prototype.getCommand() && !m_presentationCommands.contains(commandId))
-            m_presentationCommands.emplace(commandId, prototype);
     registerDocumentCommand(toLong(DocumentCommandId::FontSizeOnePointLarger),
                             std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontSizeIncreaser1Point>>());
 }
@@ -223,13 +210,15 @@ void ApplicationManagerImpl::sendPresentationCommand(long commandId)
 {
     if (m_currentPC == nullptr)
         return;
-    const auto found = m_presentationCommands.find(commandId);
-    if (found == m_presentationCommands.end()) {
+    // The engine's registry is the only one: a window's own sends find their commands there too,
+    // so an identifier that works through one path works through the other.
+    const PresCMD* prototype = presentationCommandPrototypes().find(commandId);
+    if (prototype == nullptr || prototype->getCommand() == nullptr) {
         q7Log("ApplicationManagerImpl::sendPresentationCommand() NO MAPPED PRES CMD FOUND, idx %ld, line %d", commandId,
               __LINE__);
         return;
     }
-    m_currentPC->runPresentationCommand(found->second.clone());
+    m_currentPC->runPresentationCommand(prototype->clone());
 }
 
 void ApplicationManagerImpl::executePresentationCommand(std::unique_ptr<PresCMD_IF> command)

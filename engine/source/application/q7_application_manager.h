@@ -42,7 +42,6 @@ struct ApplicationVersionInfo {
 class ApplicationManagerImpl : public SubjectBaseImpl<ApplicationManager_IF, ApplicationManagerObserver_IF>,
                                public ObserverBaseImpl<DocPresentationContextObserver_IF> {
 public:
-    /// The presentation-command prototypes registered by their own files are taken in.
     ApplicationManagerImpl();
     ~ApplicationManagerImpl() override;
     ApplicationManagerImpl(const ApplicationManagerImpl&) = delete;
@@ -58,13 +57,13 @@ public:
 
     // Registration: the first entry under an identifier stays.
     void registerTool(long toolId, Tool_IF* tool);
-    void registerPresentationCommand(long commandId, std::unique_ptr<PresCMD_IF> command);
     void registerDocumentCommand(long commandId, std::unique_ptr<DocCMD_IF> command);
     /// The manager keeps the image until it ends; a second image under an id is dropped.
     void addImage(int imageId, std::unique_ptr<const RenderImage_IF> image);
     /// One tool of its own for each identifier of the engine's tool registry not yet
-    /// registered, every presentation-command prototype it lacks, and the prototype of the
-    /// one document command the menus send by identifier.
+    /// registered, and the prototype of the one document command the menus send by identifier.
+    /// Presentation commands are not copied: they are sent from the engine's own registry, the
+    /// one a window's own sends use.
     void adoptEngineRegistries() override;
 
     // ApplicationManager_IF
@@ -122,7 +121,6 @@ private:
     std::map<long, Tool_IF*> m_tools;
     /// The tools the manager made from the registry; registered tools of others are not owned.
     std::vector<std::unique_ptr<Tool_IF>> m_ownedTools;
-    std::map<long, PresCMD> m_presentationCommands;
     std::map<long, std::unique_ptr<DocCMD_IF>> m_documentCommands;
     std::map<int, std::unique_ptr<const RenderImage_IF>> m_images;
     DocPresentationContext_IF* m_currentPC = nullptr;

@@ -1,9 +1,11 @@
 #include "application/q7_application_manager.h"
 
 #include "core_engine/commands/q7_pres_cmd_if.h"
+#include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/presentation/q7_presentation_commands.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "support/fake_application_manager.h"
 #include "support/recording_context.h"
@@ -74,6 +76,24 @@ private:
     PWExtents m_extents{};
 };
 
+/// A presentation command in the engine's registry while it lives, under an identifier the
+/// program's own commands do not use; taken out again only when this one added it.
+struct Registered {
+    Registered(long id, std::unique_ptr<PresCMD_IF> command)
+        : id(id), added(presentationCommandPrototypes().add(id, PresCMD(std::move(command))))
+    {
+    }
+    ~Registered()
+    {
+        if (added)
+            presentationCommandPrototypes().remove(id);
+    }
+    Registered(const Registered&) = delete;
+    Registered& operator=(const Registered&) = delete;
+    long id;
+    bool added;
+};
+
 struct ManagerFixture : ::testing::Test {
     ApplicationManagerImpl manager;
     Document document{210.0, 297.0, 1, 1, false};
@@ -91,11 +111,12 @@ struct ManagerFixture : ::testing::Test {
 TEST_F(ManagerFixture, PresentationCommandsRunAsFreshClonesAndUnknownIdentifiersAreLogged)
 {
     int runs = 0;
-    auto prototype = std::make_unique<CountingPresCMD>(&runs);
     // An identifier the program's own commands do not use.
-    manager.registerPresentationCommand(64001, std::move(prototype));
+    const Registered first(64001, std::make_unique<CountingPresCMD>(&runs));
     int otherRuns = 0;
-    manager.registerPresentationCommand(64001, std::make_unique<CountingPresCMD>(&otherRuns));
+    const Registered second(64001, std::make_unique<CountingPresCMD>(&otherRuns));
+    ASSERT_TRUE(first.added);
+    EXPECT_FALSE(second.added);
 
     ScopedLogCapture log;
     manager.sendPresentationCommand(64001); // no context: nothing, not even the lookup
@@ -108,9 +129,34 @@ TEST_F(ManagerFixture, PresentationCommandsRunAsFreshClonesAndUnknownIdentifiers
     manager.sendPresentationCommand(64001);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(otherRuns, 0) << "the second registration under one identifier must be dropped";
+    EXPECT_EQ(static_cast<CountingPresCMD*>(presentationCommandPrototypes().get(64001).getCommand())->ownRuns, 0)
+        << "the prototype itself never runs";
     manager.sendPresentationCommand(5032);
     EXPECT_TRUE(log.contains("ApplicationManagerImpl::sendPresentationCommand() NO MAPPED PRES CMD FOUND, idx 5032"));
     EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ManagerFixture, PresentationCommandsComeFromTheRegistryAWindowsOwnSendsUse)
+{
+    // The manager sends what the engine's registry holds at the moment of the send: a command
+    // registered after the manager was made runs through it, as through a window's own send, and
+    // one taken out of the registry runs through neither.
+    manager.activatePC(context);
+    int runs = 0;
+    {
+        const Registered late(64002, std::make_unique<CountingPresCMD>(&runs));
+        ASSERT_TRUE(late.added);
+        ScopedLogCapture log;
+        manager.sendPresentationCommand(64002);
+        EXPECT_EQ(runs, 1);
+        EXPECT_FALSE(log.contains("NO MAPPED PRES CMD FOUND"));
+        ASSERT_NE(makePresentationCommand(64002), nullptr);
+    }
+    ASSERT_EQ(makePresentationCommand(64002), nullptr);
+    ScopedLogCapture log;
+    manager.sendPresentationCommand(64002);
+    EXPECT_EQ(runs, 1) << "a command gone from the registry must not live on in the manager";
+    EXPECT_TRUE(log.contains("NO MAPPED PRES CMD FOUND, idx 64002"));
 }
 
 TEST_F(ManagerFixture, DocumentCommandsGoToTheCurrentDocumentOrAreDeletedWithALine)

@@ -21,15 +21,16 @@ using namespace Q7_NS;
 
 namespace {
 
-/// A page picker over a document made current through the application manager.
+/// A page picker over a document, made for a window on it; the window in front shows that
+/// document too, or the one given.
 struct Picker {
-    Picker(uint64_t pages, bool facing) : document(210.0, 297.0, pages, 1, facing)
+    Picker(uint64_t pages, bool facing, Document* inFront = nullptr) : document(210.0, 297.0, pages, 1, facing)
     {
-        context.document = &document;
+        context.document = inFront != nullptr ? inFront : &document;
         manager->activatePC(context);
         slider.setRange(0, 100);
         browser.resize(900, 600);
-        controller = std::make_unique<PWDocumentThumbViewController>(browser, slider, false);
+        controller = std::make_unique<PWDocumentThumbViewController>(browser, slider, &document, false);
         controller->reload();
         browser.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&browser));
@@ -89,6 +90,17 @@ TEST(PageThumbnails, MarkingAPageSelectsItsSpreadAndTheHalfItFills)
         // Marking is not choosing: nothing is announced.
         EXPECT_EQ(chosen.count(), 0);
     }
+}
+
+TEST(PageThumbnails, ThePickerShowsTheDocumentOfItsOwnWindowNotTheOneInFront)
+{
+    // A link editor opened for a window behind another: its pages are its own window's.
+    Document inFront(210.0, 297.0, 7, 1, false);
+    Picker picker(3, false, &inFront);
+    EXPECT_EQ(picker.controller->document(), &picker.document);
+    EXPECT_EQ(picker.browser.model()->rowCount(), 3);
+    picker.controller->setSelectedPageIndex(2);
+    EXPECT_EQ(picker.selectedSpread(), 2);
 }
 
 TEST(PageThumbnails, AClickChoosesThePageOfTheHalfClickedAndAnnouncesOnlyChanges)

@@ -3,8 +3,6 @@
 #include "application/q7_application_manager.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/commands/q7_command_envelopes.h"
-#include "core_engine/commands/q7_pres_cmd_if.h"
-#include "core_engine/commands/q7_presentation_command_registry.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/tools/q7_tool_base.h"
@@ -35,14 +33,6 @@ public:
     void updateState(int, uint64_t) override {}
 };
 
-class CountingCommand : public PresCMD_IF {
-public:
-    std::unique_ptr<PresCMD_IF> clone() const override { return std::make_unique<CountingCommand>(); }
-    std::string getName() const override { return "Counting"; }
-    void execute(DocPresentationContext_IF&) override {}
-    void afterExecute(DocPresentationContext_IF&) override {}
-};
-
 template <class Container>
 bool unique(const Container& values)
 {
@@ -51,13 +41,13 @@ bool unique(const Container& values)
 
 } // namespace
 
-TEST(Desktop_Q7BuilderTest, TheManagerAdoptsEveryToolAndCommandTheRegistriesHoldAndNoOther)
+TEST(Desktop_Q7BuilderTest, TheManagerAdoptsEveryToolTheRegistryHoldsAndNoOther)
 {
     // Identifiers the tables do not know are the registry's to give too, beside the engine's
-    // own tools.
+    // own tools. (Presentation commands are not adopted: the manager sends them from the
+    // engine's registry itself.)
     ASSERT_TRUE(toolFactories().add(9002, [] { return std::make_unique<NamedTool>(); }));
     ASSERT_TRUE(toolFactories().add(9001, [] { return std::make_unique<NamedTool>(); }));
-    ASSERT_TRUE(presentationCommandPrototypes().add(64001, PresCMD(std::make_unique<CountingCommand>())));
     ApplicationManagerImpl manager;
     manager.adoptEngineRegistries();
     // A second adoption keeps the tools already made.
@@ -65,7 +55,6 @@ TEST(Desktop_Q7BuilderTest, TheManagerAdoptsEveryToolAndCommandTheRegistriesHold
     manager.adoptEngineRegistries();
     toolFactories().remove(9002);
     toolFactories().remove(9001);
-    presentationCommandPrototypes().remove(64001);
 
     EXPECT_EQ(&manager.getTool(9002), first);
     EXPECT_STREQ(manager.getTool(9002).toolName(), "Named Tool");
@@ -73,9 +62,6 @@ TEST(Desktop_Q7BuilderTest, TheManagerAdoptsEveryToolAndCommandTheRegistriesHold
         EXPECT_NO_THROW(manager.getTool(id)) << id;
     EXPECT_STREQ(manager.getTool(9001).toolName(), "Named Tool");
     EXPECT_THROW(manager.getTool(2), std::out_of_range);
-    ScopedLogCapture log;
-    manager.sendPresentationCommand(64001);
-    EXPECT_FALSE(log.contains("NO MAPPED PRES CMD FOUND"));
 }
 
 TEST(Desktop_Q7BuilderTest, ToolsAreListedInTheOrderTheBuilderRegistersThem)
