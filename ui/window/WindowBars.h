@@ -180,7 +180,7 @@ private:
 };
 
 /// The strip that names the current tool, says what the gesture under way does and lists up to
-/// nine of the tool's user actions.
+/// nine of the tool's user actions; or, for a while, a notice of something the window refused.
 class ToolInfoBar : public QWidget {
     Q_OBJECT
 public:
@@ -188,6 +188,14 @@ public:
 
     explicit ToolInfoBar(QWidget* parent);
     void receiveToolInfoChange(const Tool_IF& tool);
+    /// Says in the message's place what the user's last input needs; it stays while the tool
+    /// offers the same actions (a modifier held or let go counts as the same), and goes with the
+    /// next tool, gesture or place that offers others.
+    void showNotice(const QString& notice);
+    /// The notice shown; empty when none.
+    QString notice() const { return m_notice; }
+    /// The notice for a character typed with no text to go into: how to make a text frame.
+    static QString noTextToTypeIntoNotice();
     void hideAllActionInfo();
     QLabel* toolName() const { return m_toolName; }
     QLabel* contextualMessage() const { return m_message; }
@@ -219,6 +227,10 @@ private:
     /// What the bar shows, in one string: a tool that tells of a change after every scroll and
     /// mouse move mostly tells the same again.
     std::optional<std::string> m_shown;
+    QString m_notice;
+    /// The tool, its message and its actions' messages when the notice was given.
+    std::string m_noticeGist;
+    std::string m_gist;
 };
 
 /// The bars of a document window and the context notifications that keep them current.
