@@ -17,7 +17,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
-from colour_panel import BANNER_HEIGHT, banner_rows, overlap, settled_frame  # noqa: E402
+from colour_panel import BANNER_EDGES, BANNER_HEIGHT, banner_rows, overlap, settled_frame  # noqa: E402
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1000
 SCREEN = f'-screen 0 {SCREEN_WIDTH}x{SCREEN_HEIGHT}x24 -ardelay 100000'
@@ -25,6 +25,7 @@ PANEL_TITLE = 'Colours'
 INSPECTOR_TITLE = 'Inspector'
 # The inspector's palettes in their order; the ones a real job keeps open.
 SHAPE, STROKE, FILL = 2, 4, 5
+OPEN = (SHAPE, STROKE, FILL)
 
 
 def log(message):
@@ -58,18 +59,21 @@ def swatch_rows(rows):
 
 
 def open_palettes(display, inspector, program, work):
-    """Opens the Shape, Stroke and Fill palettes, lowest first, so that the banners above keep
-    their places."""
-    width, height = pw.window_size(inspector)
-    for index in (FILL, STROKE, SHAPE):
+    """Leaves the Shape, Stroke and Fill palettes open and the ones above them closed, lowest
+    first, so that the banners above keep their places."""
+    for index in reversed(range(FILL + 1)):
         rows = pw.still_picture(display, inspector, 'the inspector settled', program)
         banners = banner_rows(rows)
-        if len(banners) <= index:
+        if len(banners) <= FILL:
             pw.write_png(work / 'inspector-banners.png', rows)
-            raise pw.Failure(f'the inspector shows {len(banners)} palette banners, not {index + 1} (inspector-banners.png)')
+            raise pw.Failure(f'the inspector shows {len(banners)} palette banners, not {FILL + 1} '
+                             '(inspector-banners.png)')
+        is_open = rows[banners[index]][15:18] == BANNER_EDGES[1]
+        if is_open == (index in OPEN):
+            continue
         pw.xdotool('mousemove', '--window', str(inspector), '40', str(banners[index] - BANNER_HEIGHT // 2))
         pw.xdotool('click', '1')
-        pw.still_picture(display, inspector, f'palette {index} opened', program, unlike=rows)
+        pw.still_picture(display, inspector, f'palette {index} opened or closed', program, unlike=rows)
     return pw.still_picture(display, inspector, 'the inspector with three palettes open', program)
 
 

@@ -25,10 +25,8 @@ TEXT_BUTTON = 1
 CHOOSER = 'Choose a Task'
 # The information bar and the foot row below the view: the lowest pixels of a document window.
 FOOT_BARS = 40
-# The tool bar's last item ("Website", a web item) stands at its right end: this far in from
-# the window's right edge and down from its top (the menu bar above it), in pixels.
-WEB_ITEM_FROM_RIGHT = 30
-WEB_ITEM_FROM_TOP = 50
+# The band of the window that holds the tool bar's icons, below the menu bar.
+TOOL_BAR_BAND = (24, 46)
 
 
 def log(message):
@@ -98,6 +96,25 @@ def check_typing_without_a_frame(args, work, display):
             raise pw.Failure('the program did not end cleanly')
 
 
+def last_tool_bar_item(display, window):
+    """The middle of the tool bar's last icon (the "Website" web item, at the bar's right end);
+    None before it is drawn."""
+    width, _ = pw.window_size(window)
+    top, bottom = TOOL_BAR_BAND
+    rows = display.capture(window, width, bottom - top, 0, top)
+    if not rows:
+        return None
+    # The rightmost pixels of the band unlike the bar's background, short of the window's edge.
+    background = rows[0][3 * (width - 3): 3 * (width - 2)]
+    drawn = [(x, y) for y, row in enumerate(rows) for x in range(width - 4)
+             if sum(abs(a - b) for a, b in zip(row[3 * x: 3 * x + 3], background)) > 90]
+    if not drawn:
+        return None
+    right = max(x for x, _ in drawn)
+    icon = [(x, y) for x, y in drawn if x > right - 20]
+    return (sum(x for x, _ in icon) // len(icon), top + sum(y for _, y in icon) // len(icon))
+
+
 def failing_opener(work):
     """A stand-in for xdg-open on a desktop without a browser: it tries (until the check says it
     is done trying, as the real one tries its browsers for seconds) and then gives up."""
@@ -115,9 +132,23 @@ def check_web_item_keeps_the_keyboard(args, work, display):
     document = pw.make_rectangle_document(args, work)
     folder, started, given_up = failing_opener(work)
     path = f'{folder}{os.pathsep}{os.environ.get("PATH", "")}'
-    with pw.running_program(args, work, [document], environment={'PATH': path}, name='pagewick-web.log') as program:
+    # The tool bar's icons alone, no inspector, and the window as wide as the screen: the web
+    # items stand at the bar's right end, in view rather than in its overflow menu.
+    config = pw.settings_with(args, work, 'settings-web', 'InspectorsVisible=false\nToolbarDisplayMode=1\n')
+    with pw.running_program(args, work, [document], config, environment={'PATH': path},
+                            name='pagewick-web.log') as program:
         window = pw.document_window(program)
+        pw.xdotool('windowmove', str(window), '0', '0')
+        pw.xdotool('windowsize', str(window), str(pw.SCREEN_WIDTH - 10), str(pw.SCREEN_HEIGHT - 60))
+        pw.wait_for('the window as wide as the screen', pw.WINDOW_TIMEOUT,
+                    lambda: pw.window_size(window)[0] >= pw.SCREEN_WIDTH - 20, program)
+        pw.settled(window, program)
         pw.work_in(window)
+        pw.still_picture(display, window, 'the window drawn at its new width', program)
+        pw.shot(display, window, work, 'web-items')
+        web_item = pw.wait_for('the tool bar\'s last item drawn', pw.PAINT_TIMEOUT,
+                               lambda: last_tool_bar_item(display, window), program)
+        pw.shot(display, window, work, 'web-items')
         rows = pw.still_picture(display, window, 'the document drawn', program)
         rectangle = pw.red_bounds(rows)
         _, buttons = page_and_tools(display, window, program)
@@ -129,8 +160,7 @@ def check_web_item_keeps_the_keyboard(args, work, display):
         pw.press(window, 'ctrl+s')
         pw.wait_for('the window unmarked after the save', pw.SAVE_TIMEOUT, lambda: '*' not in pw.title(window), program)
 
-        width, _ = pw.window_size(window)
-        pointer.click((width - WEB_ITEM_FROM_RIGHT, WEB_ITEM_FROM_TOP))
+        pointer.click(web_item)
         pw.wait_for('the desktop\'s opener started', pw.WINDOW_TIMEOUT, started.exists, program)
         # The user goes back to the document while the opener tries its browsers.
         pw.work_in(window)
