@@ -138,16 +138,22 @@ def check_web_item_keeps_the_keyboard(args, work, display):
     with pw.running_program(args, work, [document], config, environment={'PATH': path},
                             name='pagewick-web.log') as program:
         window = pw.document_window(program)
-        pw.xdotool('windowmove', str(window), '0', '0')
-        pw.xdotool('windowsize', str(window), str(pw.SCREEN_WIDTH - 10), str(pw.SCREEN_HEIGHT - 60))
-        pw.wait_for('the window as wide as the screen', pw.WINDOW_TIMEOUT,
-                    lambda: pw.window_size(window)[0] >= pw.SCREEN_WIDTH - 20, program)
+        def widened():
+            x, _, width, _ = pw.window_frame(window)
+            if x <= 10 and width >= pw.SCREEN_WIDTH - 20:
+                return True
+            pw.xdotool('windowsize', str(window), str(pw.SCREEN_WIDTH - 10), str(pw.SCREEN_HEIGHT - 60))
+            pw.xdotool('windowmove', str(window), '0', '0')
+            return False
+        pw.wait_for('the window as wide as the screen', pw.WINDOW_TIMEOUT, widened, program)
         pw.settled(window, program)
         pw.work_in(window)
-        pw.still_picture(display, window, 'the window drawn at its new width', program)
+
+        def last_item_still():
+            first = last_tool_bar_item(display, window)
+            return first if first is not None and first == last_tool_bar_item(display, window) else None
+        web_item = pw.wait_for('the tool bar\'s last item drawn', pw.PAINT_TIMEOUT, last_item_still, program)
         pw.shot(display, window, work, 'web-items')
-        web_item = pw.wait_for('the tool bar\'s last item drawn', pw.PAINT_TIMEOUT,
-                               lambda: last_tool_bar_item(display, window), program)
         pw.shot(display, window, work, 'web-items')
         rows = pw.still_picture(display, window, 'the document drawn', program)
         rectangle = pw.red_bounds(rows)

@@ -108,10 +108,13 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
     connect(m_RecentFilesTableView, &QTableWidget::itemSelectionChanged, this, [this] {
         m_RecentFilesOpenButton->setEnabled(!m_RecentFilesTableView->selectedItems().isEmpty());
     });
-    // Quit works here as in every window of the program; the sheet is a window of its own.
+    // Quit works here as in every window of the program; the sheet is a window of its own. A
+    // desktop whose key scheme names no Quit keys gets the program's Ctrl+Q.
+    const QKeySequence platformQuit(QKeySequence::Quit);
+    const QKeySequence quitKeys = platformQuit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : platformQuit;
     for (QWidget* window : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_RecentFilesWindow)}) {
         auto* quit = new QAction(tr("Quit"), window);
-        quit->setShortcut(QKeySequence::Quit);
+        quit->setShortcut(quitKeys);
         quit->setShortcutContext(Qt::WindowShortcut);
         connect(quit, &QAction::triggered, this, &TaskChooserController::quitProgram);
         window->addAction(quit);
