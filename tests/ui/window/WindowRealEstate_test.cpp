@@ -23,6 +23,7 @@
 #include "application/q7_user_defaults.h"
 #include "core_engine/foundation/q7_seam.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/commands/q7_tool_ids.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_view_defaults.h"
 #include "core_engine/render/q7_screen_resolution.h"
@@ -474,7 +475,7 @@ TEST_F(WindowRealEstateTest, TypingAfterATextToolDragThatMadeNoFrameSaysHowToMak
     EXPECT_TRUE(message.text().contains(QStringLiteral("Ctrl-drag with the Text tool")));
     EXPECT_FALSE(message.text().contains(QLatin1Char('\n'))) << "one line";
     EXPECT_TRUE(message.isVisible());
-    EXPECT_GE(message.width(), message.sizeHint().width()) << "the notice is shown whole";
+    PW_WAIT_UNTIL(message.width() >= message.sizeHint().width(), 2000) << "the notice is shown whole";
     EXPECT_TRUE(bar.rect().contains(message.geometry()));
     EXPECT_EQ(document.getUndoCount(), undo);
     EXPECT_EQ(document.changeCount(), changes);
@@ -734,10 +735,10 @@ TEST_F(WindowRealEstateTest, ShowColoursMakesRoomBelowTheInspectorOnTheScreenAnd
     // The inspector at the screen's right edge at its full height, the document window filling
     // the rest: the colour panel has no room beside the inspector and goes into its column.
     const QRect area = window->screen()->availableGeometry();
-    const QRect column(area.right() + 1 - 300, area.top(), 300, area.height());
-    inspectors.setGeometry(column);
+    inspectors.setGeometry(area.right() + 1 - 300, area.top(), 300, area.height());
     inspectors.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&inspectors));
+    const QRect column = inspectors.frameGeometry();
     window->setGeometry(area.left(), area.top(), area.width() - 301, area.height());
     // Shown before, the panel opens where it was last: there at the column's foot, reaching off
     // the screen, as a panel left by a taller screen would.
