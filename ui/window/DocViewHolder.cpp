@@ -68,13 +68,18 @@ bool g_CapsLock = false;
 std::unique_ptr<PlatformDragManager> g_PlatformDragManager;
 
 /// Whether typed characters have somewhere to go in the context: the text selected (a caret
-/// or a range), or the multi-line tool, which reads keys as its segments' kinds. An inactive
-/// context takes nothing, and says nothing either.
+/// or a range), or a tool that reads keys. The pointer, text and drawing tools have nothing to
+/// type into without a text selection, but for the multi-line tool, which reads keys as its
+/// segments' kinds; any other tool is given the keys as before. An inactive context takes
+/// nothing, and says nothing either.
 bool typingHasAPlace(DocPresentationContext& context)
 {
-    if (!context.isActiveFlag() || context.getTool() == nullptr)
+    const Tool_IF* tool = context.getTool();
+    if (!context.isActiveFlag() || tool == nullptr || context.selection().getTextSelection() != nullptr)
         return true;
-    return context.selection().getTextSelection() != nullptr || context.getToolId() == kMultiLineToolId;
+    if (context.getToolId() == kMultiLineToolId)
+        return true;
+    return !(tool->isSelectionTool() || tool->isTextTool() || tool->isDrawingTool());
 }
 
 /// A character typed with no text to go into (the text tool's plain drag makes no frame and
