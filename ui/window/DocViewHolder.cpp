@@ -5,7 +5,7 @@
 #include "ui/services/FontMenus.h"
 #include "ui/window/CairoPaintFrame.h"
 #include "ui/window/TextDragImage.h"
-#include "ui/window/WindowBars.h"
+#include "ui/window/ToolNotices_IF.h"
 #include "ui/window/WidgetRepaintRequest.h"
 
 #include "application/q7_drag_manager.h"
@@ -88,8 +88,12 @@ bool typingHasAPlace(DocPresentationContext& context)
 void refuseTyping(QWidget& view)
 {
     QApplication::beep();
-    if (auto* bar = view.window()->findChild<ToolInfoBar*>())
-        bar->showNotice(ToolInfoBar::noTextToTypeIntoNotice());
+    for (QWidget* part : view.window()->findChildren<QWidget*>()) {
+        if (auto* notices = dynamic_cast<ToolNotices_IF*>(part)) {
+            notices->showNotice(ToolNotices_IF::noTextToTypeIntoNotice());
+            return;
+        }
+    }
 }
 
 /// Runs one call on the context; an engine failure is logged and the event is dropped, so a

@@ -879,11 +879,6 @@ ToolInfoBar::ToolInfoBar(QWidget* parent)
     hideAllActionInfo();
 }
 
-QString ToolInfoBar::noTextToTypeIntoNotice()
-{
-    return tr("No text to type into: draw a text frame with the Text Box tool, or Ctrl-drag with the Text tool");
-}
-
 void ToolInfoBar::showNotice(const QString& notice)
 {
     m_notice = notice;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/window/ToolNotices_IF.h"
 #include "ui/window/WindowCommandTable.h"
 
 #include <QString>
@@ -181,7 +182,7 @@ private:
 
 /// The strip that names the current tool, says what the gesture under way does and lists up to
 /// nine of the tool's user actions; or, for a while, a notice of something the window refused.
-class ToolInfoBar : public QWidget {
+class ToolInfoBar : public QWidget, public ToolNotices_IF {
     Q_OBJECT
 public:
     static constexpr int kGroups = 9;
@@ -191,11 +192,9 @@ public:
     /// Says in the message's place what the user's last input needs; it stays while the tool
     /// offers the same actions (a modifier held or let go counts as the same), and goes with the
     /// next tool, gesture or place that offers others.
-    void showNotice(const QString& notice);
+    void showNotice(const QString& notice) override;
     /// The notice shown; empty when none.
     QString notice() const { return m_notice; }
-    /// The notice for a character typed with no text to go into: how to make a text frame.
-    static QString noTextToTypeIntoNotice();
     void hideAllActionInfo();
     QLabel* toolName() const { return m_toolName; }
     QLabel* contextualMessage() const { return m_message; }
