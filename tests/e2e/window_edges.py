@@ -191,6 +191,17 @@ def check_web_item_keeps_the_keyboard(args, work, display):
             raise pw.Failure('the program did not end cleanly')
 
 
+def selected_run(row):
+    """The longest run of the selection's colour (the desktop's highlight, a strong blue) in a
+    row of pixels."""
+    longest = run = 0
+    for x in range(0, len(row), 3):
+        red, green, blue = row[x: x + 3]
+        run = run + 1 if blue > 150 and red < 110 and blue - red > 80 else 0
+        longest = max(longest, run)
+    return longest
+
+
 def check_task_chooser(args, work, display):
     """Open Recent with the newest document chosen and Return; Ctrl+Q in the chooser."""
     older, newer = work / 'Older.pwd', work / 'Newer.pwd'
@@ -213,7 +224,13 @@ def check_task_chooser(args, work, display):
         chooser = pw.window_titled(program, CHOOSER, 'the task chooser after the last document closed')
         pw.press(chooser, 'alt+r')
         recent = pw.window_titled(program, 'Open Recent', 'the recent documents')
-        pw.write_png(work / 'open-recent.png', pw.still_picture(display, recent, 'the recent documents drawn', program))
+        rows = pw.still_picture(display, recent, 'the recent documents drawn', program)
+        pw.write_png(work / 'open-recent.png', rows)
+        # A row is chosen: it wears the selection's colour across the list (Open is then
+        # enabled, and Return opens what is chosen, not what the focus frame happens to stand on).
+        chosen = [y for y, row in enumerate(rows) if selected_run(row) >= 80]
+        if not chosen:
+            raise pw.Failure('Open Recent came up with no row chosen (open-recent.png)')
         pw.press(recent, 'Return')
         opened = int(pw.wait_for('a document opened by Return in Open Recent', pw.WINDOW_TIMEOUT,
                                  lambda: pw.visible_window_titled(program, ': View '), program))
