@@ -155,6 +155,7 @@ void TaskChooserController::quitProgram()
             QCoreApplication::quit();
     });
 }
+
 void TaskChooserController::openDocumemt() { finish(kOpenDocument); }
 
 void TaskChooserController::openRecentDocument()
