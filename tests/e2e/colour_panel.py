@@ -85,6 +85,17 @@ def is_blue(pixel):
     return pixel[2] > 180 and pixel[0] < 60 and pixel[1] < 60
 
 
+def blue_spot(rows, reach=3):
+    """The first point, top to bottom, whose pixels are blue all around, as far as reach: inside
+    a blue swatch (or the blue of the colour field), not on a border; None for none."""
+    for y in range(reach, len(rows) - reach):
+        for x in range(reach, len(rows[y]) // 3 - reach):
+            if all(is_blue(rows[y + dy][3 * (x + dx): 3 * (x + dx) + 3])
+                   for dy in (-reach, 0, reach) for dx in (-reach, 0, reach)):
+                return x, y
+    return None
+
+
 # A palette banner's height, and the colours of its lowest row: closed and open.
 BANNER_HEIGHT = 20
 BANNER_EDGES = (b'\xa0\xa0\xa0', b'\x4f\x7f\xb9')
@@ -182,7 +193,8 @@ def check(args, work, display):
         pw.xdotool('mousemove', '--window', str(inspector), str((well[0] + well[2]) // 2),
                    str((well[1] + well[3]) // 2))
         pw.xdotool('click', '1')
-        # A blue of the panel's colours picked: the rectangle turns blue.
+        # A blue of the panel's colours picked (the first in view: a basic swatch, which stands
+        # on top in the inspector's narrow column): the rectangle turns blue.
         # The panel shows the well's red once the well is its own (its colour field holds no red
         # that strong, so a red patch is the chooser's sample of the current colour).
         def panel_showing_red():
@@ -193,10 +205,10 @@ def check(args, work, display):
         panel_rows = pw.wait_for('the colour panel showing the well\'s red', pw.PAINT_TIMEOUT, panel_showing_red,
                                  program)
         pw.write_png(work / 'panel.png', panel_rows)
-        blue = colour_bounds(panel_rows, is_blue)
+        blue = blue_spot(panel_rows)
         if blue is None:
             raise pw.Failure('no blue to pick in the colour panel')
-        pw.xdotool('mousemove', '--window', str(panel), str((blue[0] + blue[2]) // 2), str((blue[1] + blue[3]) // 2))
+        pw.xdotool('mousemove', '--window', str(panel), str(blue[0]), str(blue[1]))
         pw.xdotool('click', '1')
         rectangle_colour(display, work, window, bounds, program, is_blue, 'the rectangle filled with the blue picked')
         pw.wait_for('the colour panel in front with the keyboard', pw.WINDOW_TIMEOUT, lambda: active_window() == panel,

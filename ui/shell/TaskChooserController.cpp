@@ -1,18 +1,22 @@
 #include "ui/shell/TaskChooserController.h"
 
 #include "ui/shell/SettingsUserDefaults.h"
+#include "ui/services/Program_IF.h"
 #include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/q7_user_defaults.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -95,8 +99,8 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
     connect(cancel, &QPushButton::clicked, this, &TaskChooserController::recentFilesCancel);
     connect(m_RecentFilesOpenButton, &QPushButton::clicked, this, &TaskChooserController::openRecentFilesAndExit);
     connect(m_RecentFilesTableView, &QTableWidget::cellDoubleClicked, this, &TaskChooserController::openRecentFilesAndExit);
-    // Return in the table opens the row it stands on when none is chosen: the sheet opens with
-    // nothing selected, and the key then goes on to the open button.
+    // Return in the table opens the row it stands on when none is chosen (the user took the
+    // choice away), and the key then goes on to the open button.
     connect(m_RecentFilesTableView, &QTableWidget::activated, this, [this](const QModelIndex& index) {
         if (index.isValid() && m_RecentFilesTableView->selectionModel()->selectedRows().isEmpty())
             m_RecentFilesTableView->selectRow(index.row());
@@ -104,6 +108,17 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
     connect(m_RecentFilesTableView, &QTableWidget::itemSelectionChanged, this, [this] {
         m_RecentFilesOpenButton->setEnabled(!m_RecentFilesTableView->selectedItems().isEmpty());
     });
+    // Quit works here as in every window of the program; the sheet is a window of its own. A
+    // desktop whose key scheme names no Quit keys gets the program's Ctrl+Q.
+    const QKeySequence platformQuit(QKeySequence::Quit);
+    const QKeySequence quitKeys = platformQuit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : platformQuit;
+    for (QWidget* window : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_RecentFilesWindow)}) {
+        auto* quit = new QAction(tr("Quit"), window);
+        quit->setShortcut(quitKeys);
+        quit->setShortcutContext(Qt::WindowShortcut);
+        connect(quit, &QAction::triggered, this, &TaskChooserController::quitProgram);
+        window->addAction(quit);
+    }
     layout->setSizeConstraint(QLayout::SetFixedSize);
     refreshCheckbox();
 }
@@ -126,6 +141,21 @@ void TaskChooserController::finish(int status)
 }
 
 void TaskChooserController::newDocument() { finish(kNewDocument); }
+
+void TaskChooserController::quitProgram()
+{
+    m_RecentFilesWindow->hide();
+    finish(kDone);
+    // The program quits once the chooser's own run has ended, as a Quit from its menus would;
+    // a program without its controller (a test) ends its event loop.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (Program_IF* program = Program_IF::instance())
+            program->quit();
+        else
+            QCoreApplication::quit();
+    });
+}
+
 void TaskChooserController::openDocumemt() { finish(kOpenDocument); }
 
 void TaskChooserController::openRecentDocument()
@@ -137,9 +167,15 @@ void TaskChooserController::openRecentDocument()
         m_RecentFilesTableView->setItem(row, 0, new QTableWidgetItem(file.fileName()));
         m_RecentFilesTableView->setItem(row, 1, new QTableWidgetItem(file.path()));
     }
+    // The newest document (the list's first) is chosen, so that Return opens it.
     m_RecentFilesTableView->clearSelection();
     m_RecentFilesOpenButton->setEnabled(false);
+    if (m_RecentFilesTableView->rowCount() > 0) {
+        m_RecentFilesTableView->setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_RecentFilesTableView->scrollToTop();
+    }
     m_RecentFilesWindow->show();
+    m_RecentFilesTableView->setFocus();
 }
 
 void TaskChooserController::openRecentFilesAndExit()

@@ -39,12 +39,14 @@ public:
 
     void newDocument();
     void openDocumemt();
-    /// Shows the recent-files sheet with no row selected.
+    /// Shows the recent-files sheet with the newest document selected.
     void openRecentDocument();
     /// Opens the selected recent documents in row order, then ends the chooser.
     void openRecentFilesAndExit();
     void recentFilesCancel();
     void showAtStartupButtonClicked();
+    /// Ends the chooser with no choice and quits the program as its Quit item does.
+    void quitProgram();
 
     QCheckBox* showAtStartupCheckbox = nullptr;
     QDialog* recentFilesWindow() const { return m_RecentFilesWindow; }

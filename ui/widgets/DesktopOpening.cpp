@@ -24,13 +24,16 @@ std::unique_ptr<QMessageBox> notOpenedAlert(const QUrl& url, QWidget* parent)
     return box;
 }
 
-/// Tells of an address the opener gave up on after openOnDesktop returned: the alert waits
-/// for the user without holding up the program.
+/// Tells of an address the opener gave up on after openOnDesktop returned. The opener tries
+/// its browsers one after another, so this comes seconds after the click, when the user may be
+/// typing in a document again: the alert waits beside the windows without blocking them and
+/// leaves the keyboard where it is.
 void tellNotOpenedLater(const QUrl& url, QWidget* parent)
 {
     QMessageBox* box = notOpenedAlert(url, parent).release();
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(box->parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->show();
 }
 

@@ -61,11 +61,15 @@ QWidget& PWColourPanel::window()
     m_chooser->setObjectName(QStringLiteral("sharedColourChooser"));
     scroller->setWidget(m_chooser);
     layout->addWidget(scroller);
-    // The chooser's two halves stand side by side; in a column narrower than that (beside the
-    // inspectors) they stand one above the other, the colour field on top.
+    // The chooser's two halves stand side by side; in a column narrower than that (the
+    // inspector's) they stand one above the other, the basic swatches on top: the panel's
+    // height there is a part of the screen's, and the swatches are what is picked most. A
+    // chooser laid out for a small screen (its field alone, in one column) is left as it is.
     m_halves = nullptr;
     if (QLayout* whole = m_chooser->layout(); whole != nullptr && whole->count() > 0)
         m_halves = qobject_cast<QBoxLayout*>(whole->itemAt(0)->layout());
+    if (m_halves != nullptr && m_halves->direction() != QBoxLayout::LeftToRight)
+        m_halves = nullptr;
     const QSize chooserSize = m_chooser->sizeHint();
     m_sideBySideWidth = chooserSize.width();
     panel->resize(chooserSize.width() + scroller->verticalScrollBar()->sizeHint().width(), chooserSize.height());
@@ -128,9 +132,9 @@ void PWColourPanel::toggleVisible()
 
 void PWColourPanel::fitHalves(int width)
 {
-    if (m_halves == nullptr || m_halves->direction() == QBoxLayout::TopToBottom)
+    if (m_halves == nullptr)
         return;
-    const QBoxLayout::Direction wanted = width < m_sideBySideWidth ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight;
+    const QBoxLayout::Direction wanted = width < m_sideBySideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (m_halves->direction() != wanted)
         m_halves->setDirection(wanted);
 }

@@ -5,11 +5,13 @@
 #include "ui/services/FontMenus.h"
 #include "ui/window/CairoPaintFrame.h"
 #include "ui/window/TextDragImage.h"
+#include "ui/window/ToolNotices_IF.h"
 #include "ui/window/WidgetRepaintRequest.h"
 
 #include "application/q7_drag_manager.h"
 #include "core_engine/commands/q7_command_ids.h"
 #include "core_engine/commands/q7_presentation_context_if.h"
+#include "core_engine/commands/q7_tool_ids.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
@@ -64,6 +66,35 @@ bool g_CapsLock = false;
 
 /// The program's side of drag and drop; it lives until exit, like the engine's drag manager.
 std::unique_ptr<PlatformDragManager> g_PlatformDragManager;
+
+/// Whether typed characters have somewhere to go in the context: the text selected (a caret
+/// or a range), or a tool that reads keys. The pointer, text and drawing tools have nothing to
+/// type into without a text selection, but for the multi-line tool, which reads keys as its
+/// segments' kinds; any other tool is given the keys as before. An inactive context takes
+/// nothing, and says nothing either.
+bool typingHasAPlace(DocPresentationContext& context)
+{
+    const Tool_IF* tool = context.getTool();
+    if (!context.isActiveFlag() || tool == nullptr || context.selection().getTextSelection() != nullptr)
+        return true;
+    if (context.getToolId() == kMultiLineToolId)
+        return true;
+    return !(tool->isSelectionTool() || tool->isTextTool() || tool->isDrawingTool());
+}
+
+/// A character typed with no text to go into (the text tool's plain drag makes no frame and
+/// leaves the pointer tool current) is refused aloud: a beep, and the window's information bar
+/// says how to make a text frame. Nothing else changes.
+void refuseTyping(QWidget& view)
+{
+    QApplication::beep();
+    for (QWidget* part : view.window()->findChildren<QWidget*>()) {
+        if (auto* notices = dynamic_cast<ToolNotices_IF*>(part)) {
+            notices->showNotice(ToolNotices_IF::noTextToTypeIntoNotice());
+            return;
+        }
+    }
+}
 
 /// Runs one call on the context; an engine failure is logged and the event is dropped, so a
 /// fault in a tool never takes the window down.
@@ -455,6 +486,10 @@ void DocViewHolder::showContextMenu(const QPoint& globalPosition)
 
 void DocViewHolder::insertNewline(Qt::KeyboardModifiers modifiers)
 {
+    if (!typingHasAPlace(*m_PresentationContext)) {
+        refuseTyping(*this);
+        return;
+    }
     // Only Shift makes a line break: Caps Lock is the tool lock, not a second Shift.
     m_PresentationContext->keyTyped((modifiers & Qt::ShiftModifier) ? kLineSeparator : kParagraphSeparator);
 }
@@ -463,6 +498,10 @@ void DocViewHolder::insertText(const QString& text)
 {
     if (!m_IsQ7Setup)
         return;
+    if (!text.isEmpty() && !typingHasAPlace(*m_PresentationContext)) {
+        refuseTyping(*this);
+        return;
+    }
     for (const uint32_t codePoint : codePoints(text))
         guarded("insertText", [&] { m_PresentationContext->keyTyped(codePoint); });
 }

@@ -7,6 +7,7 @@
 #include "ui/window/WindowTags.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -115,10 +116,46 @@ void setFrame(QWidget& window, const QRect& frame)
     window.move(frame.topLeft());
 }
 
+/// The inspector's frame before Show Colours shortened it, and after, so that hiding the panel
+/// can give back what showing it took.
+struct RoomForColours {
+    QPointer<QWidget> inspectors;
+    QRect before;
+    QRect after;
+};
+
+RoomForColours& roomForColours()
+{
+    static RoomForColours room;
+    return room;
+}
+
+void giveRoomBack()
+{
+    RoomForColours& room = roomForColours();
+    QPointer<QWidget> inspectors = room.inspectors;
+    room.inspectors = nullptr;
+    // An inspector the user moved or sized since keeps what the user gave it.
+    if (inspectors && inspectors->isVisible() && inspectors->frameGeometry() == room.after)
+        setFrame(*inspectors, room.before);
+}
+
+/// The frame moved (and shortened where it must be) into the area, whole.
+QRect insideArea(QRect frame, const QRect& area)
+{
+    frame.setHeight(std::min(frame.height(), area.height()));
+    frame.setWidth(std::min(frame.width(), area.width()));
+    frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - frame.height()));
+    return frame;
+}
+
 } // namespace
 
 bool WindowArrangements::arrange(int tag, QWidget& document)
 {
+    // The arrangement sets the inspector's frame: a height Show Colours took is not given back.
+    roomForColours().inspectors = nullptr;
     // Which panels the arrangement places, whatever the sizes.
     const std::optional<ArrangementFrames> planned = frames(tag, QRect(0, 0, 1000, 1000), 100, 100);
     if (!planned)
@@ -185,6 +222,17 @@ QRect WindowArrangements::colourPanelFrame(const QRect& area, const QSize& panel
     return QRect(inColumn.left(), raisedTop, width, bottom + 1 - raisedTop);
 }
 
+std::optional<QRect> WindowArrangements::inspectorsAbove(const QRect& inspectors, const QRect& panel, int leastHeight)
+{
+    if (!inspectors.intersects(panel))
+        return std::nullopt;
+    // One point apart, as the arrangements stand panels in a column.
+    const int height = panel.top() - 1 - inspectors.top();
+    if (height < leastHeight)
+        return std::nullopt;
+    return QRect(inspectors.left(), inspectors.top(), inspectors.width(), height);
+}
+
 void WindowArrangements::toggleColourPanel(QWidget& document, const QWidget& documentView)
 {
     PWColourPanel& colours = PWColourPanel::sharedInstance();
@@ -192,21 +240,53 @@ void WindowArrangements::toggleColourPanel(QWidget& document, const QWidget& doc
         colours.orderOut();
         return;
     }
+    static const bool followed = [&colours] {
+        QObject::connect(&colours, &PWColourPanel::visibilityChanged, [](bool visible) {
+            if (!visible)
+                giveRoomBack();
+        });
+        return true;
+    }();
+    (void)followed;
     QWidget& panel = colours.window();
     const QScreen* screen = document.screen() ? document.screen() : QGuiApplication::primaryScreen();
-    if (!colours.hasBeenShown() && screen != nullptr) {
-        std::optional<QRect> inspectors;
-        if (const QWidget* shown = panelOf(panels().inspectors); shown != nullptr && shown->isVisible())
-            inspectors = shown->frameGeometry();
+    QWidget* inspectors = panelOf(panels().inspectors);
+    if (inspectors != nullptr && !inspectors->isVisible())
+        inspectors = nullptr;
+    if (screen == nullptr) {
+        colours.orderFront();
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    QRect frame;
+    if (!colours.hasBeenShown()) {
+        std::optional<QRect> column;
+        if (inspectors != nullptr)
+            column = inspectors->frameGeometry();
         // Never shown, the panel has no frame yet: the window manager adds a title bar.
         const QSize size = panel.size() + QSize(0, WindowFrameMemory::kAssumedTitleHeight);
         const QRect view(documentView.mapToGlobal(QPoint(0, 0)), documentView.size());
+        frame = colourPanelFrame(area, size, column, document.frameGeometry(), view);
         // The frame is filled, title bar included, once the window manager has drawn it.
         WindowFrameMemory::keepTitleBarOnScreen(&panel);
-        WindowFrameMemory::placeFrame(&panel, colourPanelFrame(screen->availableGeometry(), size, inspectors,
-                                                               document.frameGeometry(), view));
+        WindowFrameMemory::placeFrame(&panel, frame);
+    } else {
+        // Where it was last, but whole on the screen the window is on now.
+        frame = panel.frameGeometry();
+        if (!area.contains(frame)) {
+            frame = insideArea(frame, area);
+            setFrame(panel, frame);
+        }
     }
     colours.orderFront();
+    if (inspectors == nullptr)
+        return;
+    const QRect column = inspectors->frameGeometry();
+    const int leastHeight = inspectors->minimumHeight() + column.height() - inspectors->height();
+    if (const std::optional<QRect> shortened = inspectorsAbove(column, frame, leastHeight)) {
+        setFrame(*inspectors, *shortened);
+        roomForColours() = RoomForColours{inspectors, column, inspectors->frameGeometry()};
+    }
 }
 
 } // namespace Q7_NS

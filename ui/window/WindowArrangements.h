@@ -65,8 +65,16 @@ public:
     /// width without it), as tall as `panel` up to 0.4 of the area's height.
     static QRect colourPanelFrame(const QRect& area, const QSize& panel, const std::optional<QRect>& inspectors,
                                   const QRect& document, const QRect& documentView);
+    /// The inspector panel's frame shortened to end a point above the colour panel's frame
+    /// `panel`, as the arrangement with the colours has it, so that none of the inspector's wells
+    /// lies under the panel; nothing when the panel covers none of the inspector, or covers its
+    /// top, or would leave it less than `leastHeight`.
+    static std::optional<QRect> inspectorsAbove(const QRect& inspectors, const QRect& panel, int leastHeight);
     /// Hides the colour panel, or shows it for the document window whose view is `documentView`:
-    /// the first time, at colourPanelFrame; then where it was last.
+    /// the first time at colourPanelFrame, then where it was last, kept wholly on the screen.
+    /// Where it lies over the inspector's lower part, the inspector is shortened to end above
+    /// it; hidden again, the panel gives the inspector its height back, unless the user has
+    /// moved or sized the inspector meanwhile.
     static void toggleColourPanel(QWidget& document, const QWidget& documentView);
 };
 

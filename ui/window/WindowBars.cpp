@@ -879,8 +879,19 @@ ToolInfoBar::ToolInfoBar(QWidget* parent)
     hideAllActionInfo();
 }
 
+void ToolInfoBar::showNotice(const QString& notice)
+{
+    m_notice = notice;
+    m_noticeGist = m_gist;
+    m_message->setText(notice);
+    m_message->setContentsMargins(0, 0, notice.isEmpty() ? 0 : 15, 0);
+    fitGroups();
+    update();
+}
+
 void ToolInfoBar::hideAllActionInfo()
 {
+    m_notice.clear();
     m_shown.reset();
     m_actionCount = 0;
     m_message->setText(QString());
@@ -902,17 +913,24 @@ void ToolInfoBar::receiveToolInfoChange(const Tool_IF& tool)
         return action.m_ToolUserAction_ID == PWToolUserAction::kFn;
     });
     std::string shown = std::string(tool.toolName()) + '\n' + tool.mouseActionText();
-    for (const PWToolUserAction& action : actions)
+    std::string gist = shown;
+    for (const PWToolUserAction& action : actions) {
         shown += '\n' + std::to_string(action.m_ToolUserAction_ID) + (action.m_Active ? "+" : "-") +
                  (action.m_Enabled ? "+" : "-") + action.m_Message;
+        gist += '\n' + std::to_string(action.m_ToolUserAction_ID) + action.m_Message;
+    }
     if (shown == m_shown)
         return;
     // The groups are written over in place, not hidden and shown again: the pointer's message
     // changes as a scroll brings other graphics under it, and each hide and show lays the bar
     // out anew.
     m_shown = std::move(shown);
+    m_gist = std::move(gist);
+    // Shift held for a capital changes which action is lit, not what the user can do.
+    if (!m_notice.isEmpty() && m_gist != m_noticeGist)
+        m_notice.clear();
     m_toolName->setText(QStringLiteral("%1:").arg(QString::fromUtf8(tool.toolName())));
-    const QString message = QString::fromStdString(tool.mouseActionText());
+    const QString message = m_notice.isEmpty() ? QString::fromStdString(tool.mouseActionText()) : m_notice;
     m_message->setText(message);
     m_message->setContentsMargins(0, 0, message.isEmpty() ? 0 : 15, 0);
     for (std::size_t i = 0; i < actions.size() && i < m_groups.size(); ++i) {

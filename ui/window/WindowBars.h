@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/window/ToolNotices_IF.h"
 #include "ui/window/WindowCommandTable.h"
 
 #include <QString>
@@ -180,14 +181,20 @@ private:
 };
 
 /// The strip that names the current tool, says what the gesture under way does and lists up to
-/// nine of the tool's user actions.
-class ToolInfoBar : public QWidget {
+/// nine of the tool's user actions; or, for a while, a notice of something the window refused.
+class ToolInfoBar : public QWidget, public ToolNotices_IF {
     Q_OBJECT
 public:
     static constexpr int kGroups = 9;
 
     explicit ToolInfoBar(QWidget* parent);
     void receiveToolInfoChange(const Tool_IF& tool);
+    /// Says in the message's place what the user's last input needs; it stays while the tool
+    /// offers the same actions (a modifier held or let go counts as the same), and goes with the
+    /// next tool, gesture or place that offers others.
+    void showNotice(const QString& notice) override;
+    /// The notice shown; empty when none.
+    QString notice() const { return m_notice; }
     void hideAllActionInfo();
     QLabel* toolName() const { return m_toolName; }
     QLabel* contextualMessage() const { return m_message; }
@@ -219,6 +226,10 @@ private:
     /// What the bar shows, in one string: a tool that tells of a change after every scroll and
     /// mouse move mostly tells the same again.
     std::optional<std::string> m_shown;
+    QString m_notice;
+    /// The tool, its message and its actions' messages when the notice was given.
+    std::string m_noticeGist;
+    std::string m_gist;
 };
 
 /// The bars of a document window and the context notifications that keep them current.

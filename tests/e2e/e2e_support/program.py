@@ -186,25 +186,27 @@ def driver_dump(args, document, work):
                           capture_output=True, text=True, timeout=120).stdout
 
 
-def under_xvfb(args, script, tools=(), options=()):
+def under_xvfb(args, script, tools=(), options=(), screen=SCREEN):
     """Runs the script again inside xvfb-run, on a display number of its own (-a); tools are the
-    further programs the check needs, options its further command-line options."""
+    further programs the check needs, options its further command-line options, screen the
+    virtual server's screen when not the usual one."""
     missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool', 'xprop', *tools) if not shutil.which(tool)]
     if missing:
         raise Failure(f'{", ".join(missing)} not found: install them with tools/install-deps.sh')
     work = pathlib.Path(args.work)
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
-    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', SCREEN, sys.executable, str(script),
+    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', screen, sys.executable, str(script),
                '--inside', '--program', args.program, '--driver', args.driver, '--work', args.work]
     for option in options:
         command += [f'--{option}', getattr(args, option.replace('-', '_'))]
     return subprocess.run(command).returncode
 
 
-def run_check(description, inside_display, script, say, tools=(), options=()):
-    """The command line of a check of the program: run under xvfb-run, it runs itself again with
-    --inside on the virtual display, where inside_display does the checking."""
+def run_check(description, inside_display, script, say, tools=(), options=(), screen=SCREEN):
+    """The command line of a check of the program: run under xvfb-run (on the screen given, when
+    not the usual one), it runs itself again with --inside on the virtual display, where
+    inside_display does the checking."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument('--program', required=True)
     parser.add_argument('--driver', required=True)
@@ -214,7 +216,7 @@ def run_check(description, inside_display, script, say, tools=(), options=()):
     parser.add_argument('--inside', action='store_true', help=argparse.SUPPRESS)
     args = parser.parse_args()
     try:
-        return inside_display(args) if args.inside else under_xvfb(args, script, tools, options)
+        return inside_display(args) if args.inside else under_xvfb(args, script, tools, options, screen)
     except (Failure, subprocess.SubprocessError) as failure:
         say(f'FAILED: {failure}')
         return 1

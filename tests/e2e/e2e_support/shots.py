@@ -221,14 +221,14 @@ def page_bar(display, window, work, name, unlike=None):
     return rows
 
 
-def screen_shot(display, work, name):
-    """The whole screen, menus included (they are windows of their own), written to
-    work/name.png."""
+def screen_shot(display, work, name, size=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+    """The whole screen (of that width and height, when not the usual one), menus included
+    (they are windows of their own), written to work/name.png."""
     display.x.XDefaultRootWindow.restype = ctypes.c_ulong
     display.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     root = display.x.XDefaultRootWindow(display.display)
     rows = wait_for(f'a picture of {name}', PAINT_TIMEOUT,
-                    lambda: display.capture(root, SCREEN_WIDTH, SCREEN_HEIGHT))
+                    lambda: display.capture(root, *size))
     write_png(work / f'{name}.png', rows)
     return rows
 

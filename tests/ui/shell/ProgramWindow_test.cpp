@@ -3,12 +3,16 @@
 #include "ui/services/Program_IF.h"
 #include "ui/shell/ProgramWindow.h"
 #include "ui/shell/StartupWindows.h"
+#include "ui/shell/TaskChooserController.h"
 
 #include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"
 #include "support/qt_test_application.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTableWidget>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -154,4 +158,47 @@ TEST_F(StartWithoutDocument, TheProgramWindowMakesOrOpensDocumentsAndClosingItEn
     EXPECT_EQ(program.quits, 2) << "no quit when a document took its place";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+namespace {
+
+/// The counting program, registered as the running one while it lives.
+class RunningProgram : public CountingProgram {
+public:
+    RunningProgram() { setInstance(this); }
+    ~RunningProgram() override { setInstance(nullptr); }
+};
+
+} // namespace
+
+TEST_F(StartWithoutDocument, CtrlQInTheTaskChooserOrItsRecentSheetEndsTheChooserAndQuitsTheProgram)
+{
+    PWUserDefaultsManager defaults(store, "3.0.1");
+    for (const bool inSheet : {false, true}) {
+        SCOPED_TRACE(inSheet ? "in the recent documents" : "in the chooser");
+        RunningProgram program;
+        TaskChooserController chooser(defaults, {});
+        chooser.loadRecentFiles({QUrl::fromLocalFile("/docs/One.pwd")});
+        // Ctrl+Q pressed once the chooser runs, as the program runs it: modally.
+        QTimer::singleShot(0, [&chooser, inSheet] {
+            QWidget* window = &chooser;
+            if (inSheet) {
+                chooser.openRecentDocument();
+                window = chooser.recentFilesWindow();
+            }
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window))
+                ADD_FAILURE() << "the window never became active";
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Q,
+                            Qt::ControlModifier);
+            // Ends a chooser the key left running, so that the test goes on to say so.
+            QTimer::singleShot(2000, &chooser, [&chooser] { chooser.done(QDialog::Accepted); });
+        });
+        chooser.exec();
+        EXPECT_EQ(chooser.result(), QDialog::Rejected) << "Ctrl+Q ended the chooser";
+        EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kDone);
+        EXPECT_FALSE(chooser.recentFilesWindow()->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&program] { return program.quits == 1; }, 2000))
+            << "the program was asked to quit " << program.quits << " times";
+    }
 }

@@ -108,6 +108,7 @@ TEST_F(StartupWindows, SelectedRecentDocumentsOpenInRowOrder)
     ASSERT_EQ(table.rowCount(), 4);
     EXPECT_EQ(table.item(1, 0)->text(), "Two.pwd");
     EXPECT_EQ(table.item(1, 1)->text(), "/docs/b");
+    table.clearSelection();
     EXPECT_FALSE(chooser.recentFilesOpenButton()->isEnabled());
     table.selectionModel()->select(table.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     table.selectionModel()->select(table.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -118,6 +119,33 @@ TEST_F(StartupWindows, SelectedRecentDocumentsOpenInRowOrder)
     EXPECT_EQ(opened, (std::vector<QUrl>{recent[0], recent[2], recent[3]}));
     EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kRecentDocumentsOpened);
     EXPECT_FALSE(chooser.isVisible());
+}
+
+TEST_F(StartupWindows, OpenRecentOpensWithTheNewestDocumentChosenAndReturnOpensIt)
+{
+    TaskChooserController chooser(*defaults, [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    // The list comes newest first.
+    const QList<QUrl> recent = {QUrl::fromLocalFile("/docs/a/Newest.pwd"), QUrl::fromLocalFile("/docs/b/Older.pwd"),
+                                QUrl::fromLocalFile("/docs/c/Oldest.pwd")};
+    chooser.loadRecentFiles(recent);
+    chooser.show();
+    chooser.openRecentDocument();
+    QTableWidget& table = *chooser.recentFilesTableView();
+    ASSERT_EQ(table.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(table.selectionModel()->selectedRows().front().row(), 0);
+    EXPECT_EQ(table.currentRow(), 0);
+    EXPECT_TRUE(chooser.recentFilesOpenButton()->isEnabled());
+    PW_WAIT_UNTIL(chooser.recentFilesWindow()->isActiveWindow(), 2000);
+    EXPECT_TRUE(table.hasFocus()) << "the keys go to the list";
+    // Return straight away, as the key comes from the window system to the focused list.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    PW_WAIT_EQ(opened.size(), std::size_t(1), 2000);
+    QTest::qWait(50); // a second open would come in these turns
+    EXPECT_EQ(opened, (std::vector<QUrl>{recent[0]}));
+    EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kRecentDocumentsOpened);
 }
 
 TEST_F(StartupWindows, ReturnInTheRecentDocumentsOpensTheRowItStandsOnOnce)
@@ -133,6 +161,8 @@ TEST_F(StartupWindows, ReturnInTheRecentDocumentsOpensTheRowItStandsOnOnce)
     QTableWidget& table = *chooser.recentFilesTableView();
     table.setFocus();
     PW_WAIT_UNTIL(table.hasFocus(), 2000);
+    // The user took the choice away with Ctrl and a click, and stands on the first row.
+    table.clearSelection();
     table.setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
     ASSERT_TRUE(table.selectedItems().isEmpty());
     QTest::keyClick(&table, Qt::Key_Return);

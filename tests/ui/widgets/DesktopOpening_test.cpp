@@ -52,7 +52,8 @@ TEST(DesktopOpening, AnAddressNoProgramTakesIsReportedWithTheAddressAndOneThatOp
 
 namespace {
 
-/// The visible alerts that name the address, closed as they are found.
+/// The visible alerts that name the address, each left beside the windows rather than over
+/// them, closed as they are found.
 int closeAlertsNaming(const QUrl& address)
 {
     int found = 0;
@@ -61,6 +62,11 @@ int closeAlertsNaming(const QUrl& address)
         if (box == nullptr || !box->isVisible())
             continue;
         EXPECT_TRUE(box->text().contains(address.toDisplayString())) << box->text().toStdString();
+        // Told seconds after the click, while the user may be typing in a document: it blocks
+        // no window and leaves the keyboard where it is.
+        EXPECT_EQ(box->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
         ++found;
         box->close();
     }

@@ -28,6 +28,15 @@ QWidget* colourField(QColorDialog& chooser)
     return nullptr;
 }
 
+/// The chooser's basic swatches: the first of its two wells of colours, above the custom ones.
+QWidget* basicSwatches(QColorDialog& chooser)
+{
+    for (QWidget* part : chooser.findChildren<QWidget*>())
+        if (part->inherits("QWellArray"))
+            return part;
+    return nullptr;
+}
+
 /// Presses in the field, drags through `steps` colours and lets go, as a hand would.
 void dragThroughColours(QWidget& field, int steps)
 {
@@ -192,22 +201,29 @@ TEST_F(ColourPanelTest, ThePanelTakesAnyFrameAndStacksTheChooserInANarrowColumn)
     window.move(30, 40);
     PW_WAIT_EQ(window.size(), small, 2000);
     EXPECT_EQ(window.pos(), QPoint(30, 40));
-    // In a column as narrow as the inspectors the colour field comes first, whole, above the
-    // swatches; in a wide panel the two halves stand side by side.
+    // In a column as narrow as the inspector's, as tall as the window arrangements make it on a
+    // screen 1,000 pixels high (0.4 of it, less a title bar), the basic swatches come first,
+    // whole and in view without a scroll, above the colour field; in a wide panel the two
+    // halves stand side by side.
     QWidget* field = colourField(m_panel.chooser());
     ASSERT_NE(field, nullptr);
+    QWidget* swatches = basicSwatches(m_panel.chooser());
+    ASSERT_NE(swatches, nullptr);
     const auto placeOf = [&window](QWidget* part) { return QRect(part->mapTo(&window, QPoint()), part->size()); };
     QWidget* screenPick = nullptr;
     for (QPushButton* button : m_panel.chooser().findChildren<QPushButton*>())
         if (button->text().contains(QStringLiteral("Screen")))
             screenPick = button;
     ASSERT_NE(screenPick, nullptr);
-    window.resize(300, 432);
+    window.resize(300, 370);
     PW_WAIT_EQ(window.width(), 300, 2000);
     QCoreApplication::processEvents();
-    EXPECT_LE(placeOf(field).right(), 300) << "the whole field is in view";
+    EXPECT_TRUE(QRect(0, 0, 300, 370).contains(placeOf(swatches)))
+        << "the basic swatches lie at " << placeOf(swatches).x() << "," << placeOf(swatches).y() << " "
+        << placeOf(swatches).width() << "x" << placeOf(swatches).height();
+    EXPECT_LT(placeOf(swatches).bottom(), placeOf(field).top());
+    EXPECT_LE(placeOf(field).right(), 300) << "the whole field's width is in view";
     EXPECT_GE(placeOf(field).left(), 0);
-    EXPECT_LT(placeOf(field).bottom(), placeOf(screenPick).top());
     window.resize(chooser.width() + 60, chooser.height() + 20);
     PW_WAIT_EQ(window.width(), chooser.width() + 60, 2000);
     QCoreApplication::processEvents();

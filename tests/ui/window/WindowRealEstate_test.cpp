@@ -23,6 +23,7 @@
 #include "application/q7_user_defaults.h"
 #include "core_engine/foundation/q7_seam.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/commands/q7_tool_ids.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/presentation/q7_view_defaults.h"
 #include "core_engine/render/q7_screen_resolution.h"
@@ -444,6 +445,53 @@ TEST_F(WindowRealEstateTest, TopBarShowsMasterOrBodyAndTheToolLockPanelFollowsDr
     window->close();
 }
 
+TEST_F(WindowRealEstateTest, TypingAfterATextToolDragThatMadeNoFrameSaysHowToMakeOneAndChangesNothing)
+{
+    std::unique_ptr<DocWindowController> window = show();
+    DocPresentationContext& context = *window->getDocPresentationContext();
+    Document& document = *context.getDocument();
+    ToolInfoBar& bar = *window->bars().infoBar();
+    auto* view = window->findChild<DocViewHolder*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(bar.isVisible());
+    document.clearModified();
+    const std::size_t undo = document.getUndoCount();
+    const uint64_t changes = document.changeCount();
+
+    // A plain drag with the text tool over the empty page makes no frame (that takes Ctrl): the
+    // pointer tool takes it, and the typing after it has no text to go into.
+    context.setTool(kTextToolId);
+    const QPoint from = view->rect().center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(view, from + QPoint(12 * step, 9 * step));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(96, 72));
+    ASSERT_EQ(context.getToolId(), kPointerToolId);
+    ASSERT_EQ(context.selection().getTextSelection(), nullptr);
+    QTest::keyClicks(view, QStringLiteral("Hello"));
+    QLabel& message = *bar.contextualMessage();
+    EXPECT_EQ(message.text(), ToolInfoBar::noTextToTypeIntoNotice());
+    EXPECT_TRUE(message.text().contains(QStringLiteral("Text Box tool")));
+    EXPECT_TRUE(message.text().contains(QStringLiteral("Ctrl-drag with the Text tool")));
+    EXPECT_FALSE(message.text().contains(QLatin1Char('\n'))) << "one line";
+    EXPECT_TRUE(message.isVisible());
+    PW_WAIT_UNTIL(message.width() >= message.sizeHint().width(), 2000) << "the notice is shown whole";
+    EXPECT_TRUE(bar.rect().contains(message.geometry()));
+    EXPECT_EQ(document.getUndoCount(), undo);
+    EXPECT_EQ(document.changeCount(), changes);
+    EXPECT_FALSE(document.isModified());
+
+    // Return, and a capital typed with Shift, are refused alike; the notice stays.
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_H, Qt::ShiftModifier);
+    EXPECT_EQ(message.text(), ToolInfoBar::noTextToTypeIntoNotice());
+    EXPECT_EQ(document.changeCount(), changes);
+    // Another tool offers other actions: the notice goes.
+    context.setTool(kTextBoxToolId);
+    EXPECT_NE(message.text(), ToolInfoBar::noTextToTypeIntoNotice());
+    window->close();
+}
+
 TEST(WindowRealEstateTags, EachViewTagSetsTheValueTheSettingsKeep)
 {
     // The settings file keeps these numbers; a row of the wrong name would change them.
@@ -643,5 +691,81 @@ TEST_F(WindowRealEstateTest, EveryArrangementIsOfferedAndPlacesThePanelsWhicheve
         }
     }
     colours.orderOut();
+    window->close();
+}
+
+TEST(WindowArrangements, TheInspectorEndsAPointAboveAColourPanelOverItsLowerPart)
+{
+    const QRect inspectors(1620, 0, 300, 1080);
+    const struct {
+        const char* what;
+        QRect panel;
+        std::optional<QRect> expected;
+    } cases[] = {
+        {"at the foot of the column", {1620, 648, 300, 432}, QRect(1620, 0, 300, 647)},
+        {"over part of the column's width", {1700, 700, 300, 380}, QRect(1620, 0, 300, 699)},
+        {"beside the inspector", {1319, 648, 300, 432}, std::nullopt},
+        {"over the inspector's top", {1620, 0, 300, 432}, std::nullopt},
+        {"leaving it too short", {1620, 150, 300, 432}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WindowArrangements::inspectorsAbove(inspectors, c.panel, 200), c.expected);
+    }
+}
+
+TEST_F(WindowRealEstateTest, ShowColoursMakesRoomBelowTheInspectorOnTheScreenAndHidingGivesItBack)
+{
+    std::unique_ptr<DocWindowController> window = show();
+    PWColourPanel& colours = PWColourPanel::sharedInstance();
+    colours.orderOut();
+    QWidget inspectors(nullptr, Qt::Tool);
+    inspectors.setMinimumHeight(200);
+    WindowArrangements::Panels& panels = WindowArrangements::panels();
+    struct Restore {
+        WindowArrangements::Panels& panels;
+        WindowArrangements::Panels kept = panels;
+        ~Restore() { panels = kept; }
+    } restore{panels};
+    panels.inspectors = [&inspectors] { return &inspectors; };
+    panels.showInspectors = [&inspectors](bool show) { inspectors.setVisible(show); };
+    // View > Show Colours in the window.
+    const auto showColours = [&window] { WindowArrangements::toggleColourPanel(*window, window->organiser()); };
+
+    // The inspector at the screen's right edge at its full height, the document window filling
+    // the rest: the colour panel has no room beside the inspector and goes into its column.
+    const QRect area = window->screen()->availableGeometry();
+    inspectors.setGeometry(area.right() + 1 - 300, area.top(), 300, area.height());
+    inspectors.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&inspectors));
+    const QRect column = inspectors.frameGeometry();
+    window->setGeometry(area.left(), area.top(), area.width() - 301, area.height());
+    // Shown before, the panel opens where it was last: there at the column's foot, reaching off
+    // the screen, as a panel left by a taller screen would.
+    colours.orderFront();
+    colours.orderOut();
+    const int height = static_cast<int>(0.4 * area.height());
+    colours.window().setGeometry(column.left(), area.bottom() + 1 - height + 40, 300, height);
+    showColours();
+    ASSERT_TRUE(colours.isVisible());
+    const QRect panel = colours.window().frameGeometry();
+    EXPECT_TRUE(area.contains(panel)) << "the panel lies wholly on the screen";
+    const QRect shortened = inspectors.frameGeometry();
+    EXPECT_FALSE(shortened.intersects(panel)) << "none of the inspector lies under the panel";
+    EXPECT_EQ(shortened.top(), column.top());
+    EXPECT_EQ(shortened.bottom() + 2, panel.top()) << "the inspector ends a point above the panel";
+    EXPECT_EQ(shortened.left(), column.left());
+
+    // Hidden again, the panel gives the inspector its height back; moved by the user meanwhile,
+    // the inspector keeps what the user gave it.
+    showColours();
+    EXPECT_FALSE(colours.isVisible());
+    EXPECT_EQ(inspectors.frameGeometry(), column);
+    showColours();
+    EXPECT_EQ(inspectors.frameGeometry(), shortened);
+    inspectors.move(column.left() - 50, column.top());
+    const QRect moved = inspectors.frameGeometry();
+    colours.orderOut();
+    EXPECT_EQ(inspectors.frameGeometry(), moved);
     window->close();
 }
