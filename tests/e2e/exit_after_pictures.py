@@ -79,13 +79,11 @@ def quit_program(program, window):
     return program.returncode
 
 
-def paste_a_copy(args, work, display, program, window, page, middle, buttons):
-    """Selects the converted picture at middle with the pointer tool, copies it, drops a PNG on
-    the upper part of the page, and pastes the copy."""
+def paste_a_copy(args, work, display, program, window, page, middle):
+    """Selects the converted picture at middle with a click of the pointer tool (the window's
+    tool from the start), copies it, drops a PNG on the upper part of the page, and pastes the
+    copy."""
     origin = pw.window_origin(window)
-    pw.xdotool('mousemove', str(origin[0] + buttons[pw.POINTER_BUTTON][0]),
-               str(origin[1] + buttons[pw.POINTER_BUTTON][1]))
-    pw.xdotool('click', '1')
     pw.xdotool('mousemove', str(origin[0] + middle[0]), str(origin[1] + middle[1]))
     pw.xdotool('click', '1')
     # The drop may have left the picture selected already, so the window need not change.
@@ -100,10 +98,10 @@ def paste_a_copy(args, work, display, program, window, page, middle, buttons):
                 lambda: pw.red_bounds(pw.picture(display, window)), program)
     pw.xdotool('windowactivate', '--sync', str(window))
     before = pw.still_picture(display, window, 'the window with the PNG dropped', program)
-    ink = black_pixels(before)
+    ink = black_pixels(before, page)
     pw.press(window, 'ctrl+v')
     pw.wait_for('the pasted copy of the picture', pw.PAINT_TIMEOUT,
-                lambda: black_pixels(pw.picture(display, window)) >= ink + LEAST_PASTED_INK, program)
+                lambda: black_pixels(pw.picture(display, window), page) >= ink + LEAST_PASTED_INK, program)
 
 
 def check_case(args, work, display, case, picture, paste):
@@ -119,9 +117,6 @@ def check_case(args, work, display, case, picture, paste):
                            lambda: (lambda r: r if r and pw.white_bounds(r) else None)(pw.picture(display, window)),
                            program)
         page = pw.white_bounds(rows)
-        buttons = pw.toolkit_buttons(rows)
-        if not buttons:
-            raise pw.Failure('no tool-kit of twelve buttons in the window')
         _, source_window = pw.drag_source(args, work, program, work / picture)
         pw.still_picture(display, source_window, 'the drag source drawn', program)
         lower = (page[3] - page[1]) // 4
@@ -131,7 +126,7 @@ def check_case(args, work, display, case, picture, paste):
         pw.wait_for(f'the converted {picture} on the page', CONVERSION_TIMEOUT,
                     lambda: black_pixels(pw.picture(display, window), box) > 0.9 * 40 * 20, program)
         if paste:
-            paste_a_copy(args, work, display, program, window, page, middle, buttons)
+            paste_a_copy(args, work, display, program, window, page, middle)
         pw.screen_shot(display, work, case.replace(' ', '-'))
         status = quit_program(program, window)
     said = (work / log_name).read_text(errors='replace')
