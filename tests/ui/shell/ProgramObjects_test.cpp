@@ -9,6 +9,8 @@
 #include "core_engine/selection/q7_platform_drag_manager_if.h"
 #include "integration/conversion_scopes.h"
 #include "integration/images/q7_image_conversion.h"
+#include "integration/images/q7_pdf_image.h"
+#include "integration/q7_platform_services.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,9 @@ public:
 
 TEST(ProgramObjects, EndTheRunningConversionsBeforeThePicturesOnTheClipboards)
 {
+    // The clipboards' styles need the engine's colours and fonts.
+    static const bool started = (startPlatformEngine(), true);
+    (void)started;
     const pw_test::ScopedAsynchronousConversions asynchronous;
     std::weak_ptr<ImageConversion> conversion;
     std::atomic<bool> runEnded{false};
