@@ -15,6 +15,7 @@
 #include "ui/services/FontMenus.h"
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/PlatformTimerAdapter.h"
+#include "ui/shell/ProgramObjects.h"
 #include "ui/shell/PWReviewRequestManager.h"
 #include "ui/shell/TerminationRequest.h"
 #include "ui/shell/HelpPages.h"
@@ -252,6 +253,9 @@ int ProgramStart::run(int& argc, char** argv)
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The clipboards, the last drag and the pictures' conversions end before the application
+    // and the libraries do, on every way out of here.
+    const ProgramObjects objects;
     AlertTitleRoom::install();
     // The font menus' warm-up thread ends before the application, on every way out of here.
     struct EndFontWarmUp {

@@ -64,9 +64,6 @@ using P = PresentationCommandId;
 
 bool g_CapsLock = false;
 
-/// The program's side of drag and drop; it lives until exit, like the engine's drag manager.
-std::unique_ptr<PlatformDragManager> g_PlatformDragManager;
-
 /// Whether typed characters have somewhere to go in the context: the text selected (a caret
 /// or a range), or a tool that reads keys. The pointer, text and drawing tools have nothing to
 /// type into without a text selection, but for the multi-line tool, which reads keys as its
@@ -160,13 +157,16 @@ DocViewHolder::~DocViewHolder() = default;
 
 void DocViewHolder::setUpDragAndDrop(std::shared_ptr<AlertPresenter_IF> alerts)
 {
-    if (g_PlatformDragManager)
+    if (platformDragManager())
         return;
-    g_PlatformDragManager = std::make_unique<PlatformDragManager>(std::move(alerts));
-    DragManager::instance().setup(g_PlatformDragManager.get());
+    // The engine's drag manager owns it, and whoever owns that ends both.
+    DragManager::instance().adopt(std::make_unique<PlatformDragManager>(std::move(alerts)));
 }
 
-PlatformDragManager* DocViewHolder::platformDragManager() { return g_PlatformDragManager.get(); }
+PlatformDragManager* DocViewHolder::platformDragManager()
+{
+    return dynamic_cast<PlatformDragManager*>(DragManager::instance().platform());
+}
 
 void DocViewHolder::setupQ7(DocPresentationContext* context)
 {

@@ -10,6 +10,7 @@
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_layout_containers.h"
 #include "core_engine/document/q7_page_manager.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
@@ -93,12 +94,39 @@ PWBounds grownByDeviceUnits(const PWBounds& bounds, double s)
     return PWBounds(bounds.origin - margin, far + margin);
 }
 
+/// The owner of the process's drag manager; null while there is none.
+ProcessDragManager* g_DragManagerOwner = nullptr;
+
 } // namespace
 
 DragManager& DragManager::instance()
 {
-    static DragManager manager;
-    return manager;
+    if (g_DragManagerOwner != nullptr) {
+        if (g_DragManagerOwner->m_Manager == nullptr) {
+            g_DragManagerOwner->m_Manager = std::make_unique<DragManager>();
+            // The contexts reach the process's manager, whichever was made first.
+            setDragManagerHooks(g_DragManagerOwner->m_Manager.get());
+        }
+        return *g_DragManagerOwner->m_Manager;
+    }
+    // A process without an owner (a test of the engine alone): never destroyed, so that the
+    // last drag's pictures stay at exit rather than going after their libraries' statics.
+    static DragManager* const unowned = new DragManager;
+    return *unowned;
+}
+
+ProcessDragManager::ProcessDragManager()
+{
+    if (g_DragManagerOwner != nullptr)
+        throw Q7ProgramError("ProcessDragManager", "ProcessDragManager()", "one owner of the drag manager at a time");
+    g_DragManagerOwner = this;
+}
+
+ProcessDragManager::~ProcessDragManager()
+{
+    // Whatever asks for the manager from here on gets one that is never destroyed.
+    g_DragManagerOwner = nullptr;
+    m_Manager.reset();
 }
 
 DragManager::DragManager()
@@ -122,6 +150,13 @@ void DragManager::setup(PlatformDragManager_IF* platform)
     m_PlatformDragManager = platform;
     m_Clipboard.setup(platform->getPlatformClipboard());
     m_IsSetup = true;
+}
+
+void DragManager::adopt(std::unique_ptr<PlatformDragManager_IF> platform)
+{
+    setup(platform.get());
+    if (m_PlatformDragManager == platform.get())
+        m_OwnedPlatform = std::move(platform);
 }
 
 void DragManager::beginTextDrag(DocPresentationContext_IF& target)

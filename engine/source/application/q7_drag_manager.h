@@ -22,7 +22,8 @@ class Flow;
 /// commands of the drop.
 class DragManager : public DragManagerHooks_IF {
 public:
-    /// The process's manager; it registers itself as the presentation contexts' drag hooks.
+    /// The process's manager: a ProcessDragManager's while one lives, else one made on first use
+    /// that is never destroyed. It registers itself as the presentation contexts' drag hooks.
     static DragManager& instance();
 
     DragManager();
@@ -32,7 +33,10 @@ public:
 
     /// Attaches the platform side (not owned); the clipboard reads and writes through it.
     void setup(PlatformDragManager_IF* platform);
+    /// setup() with a platform side that this manager owns and destroys after its clipboard.
+    void adopt(std::unique_ptr<PlatformDragManager_IF> platform);
     bool isSetup() const { return m_IsSetup; }
+    PlatformDragManager_IF* platform() const { return m_PlatformDragManager; }
 
     /// The text tool's press and hold: the selected range becomes the dragged content.
     void beginTextDrag(DocPresentationContext_IF& context) override;
@@ -75,6 +79,8 @@ private:
 
     bool m_IsSetup = false;
     PlatformDragManager_IF* m_PlatformDragManager = nullptr;
+    /// Declared before the clipboard, which points into it, so that it goes after it.
+    std::unique_ptr<PlatformDragManager_IF> m_OwnedPlatform;
     int m_DragState = kNoDrag;
     Clipboard m_Clipboard;
     DocPresentationContext* m_Context = nullptr;
@@ -89,6 +95,24 @@ private:
     int64_t m_SourceIsMasterPages = 0;
     std::unique_ptr<ContentStream_IF::ContentStreamCursor> m_SourceStart;
     std::unique_ptr<ContentStream_IF::ContentStreamCursor> m_SourceEnd;
+};
+
+/// Owns the process's drag manager, its platform side and what its clipboard holds (the last
+/// drag's pictures, whose libraries have statics of their own), so that they go when the
+/// program's end destroys this, before main returns, rather than in exit()'s handlers after
+/// those libraries' statics. Made before anything asks for the manager; while it lives
+/// DragManager::instance() is its manager, made when first asked for as before. One at a time.
+class ProcessDragManager {
+public:
+    ProcessDragManager();
+    ~ProcessDragManager();
+    ProcessDragManager(const ProcessDragManager&) = delete;
+    ProcessDragManager& operator=(const ProcessDragManager&) = delete;
+
+private:
+    friend class DragManager;
+
+    std::unique_ptr<DragManager> m_Manager;
 };
 
 /// The document view's scrolling while a drag rests near its edge: after 0.15 s of rest in the

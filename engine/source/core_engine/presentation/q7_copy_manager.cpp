@@ -22,6 +22,7 @@
 #include "core_engine/layout/q7_le_if.h"
 #include "core_engine/portrayal/q7_geometry_zoom_utilities.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_process_copy_manager.h"
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/selection/q7_clipboard_graphic_collection.h"
 #include "core_engine/selection/q7_clipboard_graphics.h"
@@ -158,6 +159,13 @@ ClipboardChangeRelay::ClipboardChangeRelay(DocPresentationContext& context) : m_
 
 void ClipboardChangeRelay::clipboardContentsChanged(CopyManagerSubject_IF&) { m_Context->clipboardContentsChanged(); }
 
+namespace {
+
+/// The owner of the process's copy manager; null while there is none.
+ProcessCopyManager* g_CopyManagerOwner = nullptr;
+
+} // namespace
+
 void setUpCopyManager()
 {
     CopyManagerBase& manager = CopyManagerBase::instance();
@@ -166,10 +174,28 @@ void setUpCopyManager()
     std::unique_ptr<PlatformClipboard_IF> clipboard = makePlatformClipboard(PasteboardKind::kGeneral);
     if (!clipboard)
         return;
-    // Lives as long as the process's copy manager, which keeps a plain pointer to it.
-    static std::unique_ptr<PasteboardCopyManager> platform;
-    platform = std::make_unique<PasteboardCopyManager>(std::move(clipboard));
+    auto platform = std::make_unique<PasteboardCopyManager>(std::move(clipboard));
     manager.setup(platform.get());
+    // It lives as long as the manager, which keeps a plain pointer to it.
+    if (g_CopyManagerOwner != nullptr)
+        g_CopyManagerOwner->m_Platform = std::move(platform);
+    else
+        (void)platform.release(); // beside the manager that is never destroyed
+}
+
+ProcessCopyManager::ProcessCopyManager()
+{
+    if (g_CopyManagerOwner != nullptr)
+        throw Q7ProgramError("ProcessCopyManager", "ProcessCopyManager()", "one owner of the copy manager at a time");
+    g_CopyManagerOwner = this;
+}
+
+ProcessCopyManager::~ProcessCopyManager()
+{
+    // Whatever asks for the manager from here on gets one that is never destroyed.
+    g_CopyManagerOwner = nullptr;
+    m_Manager.reset();
+    m_Platform.reset();
 }
 
 bool PasteLocation::operator<(const PasteLocation& other) const
@@ -193,8 +219,15 @@ CopyManagerBase::~CopyManagerBase()
 
 CopyManagerBase& CopyManagerBase::instance()
 {
-    static CopyManagerBase manager;
-    return manager;
+    if (g_CopyManagerOwner != nullptr) {
+        if (g_CopyManagerOwner->m_Manager == nullptr)
+            g_CopyManagerOwner->m_Manager = std::make_unique<CopyManagerBase>();
+        return *g_CopyManagerOwner->m_Manager;
+    }
+    // A process without an owner (a test of the engine alone): never destroyed, so that what
+    // it holds at exit stays rather than going after the statics of the libraries it uses.
+    static CopyManagerBase* const unowned = new CopyManagerBase;
+    return *unowned;
 }
 
 void CopyManagerBase::setup(PlatformCopyManager_IF* platform)

@@ -99,7 +99,7 @@ public:
     CopyManagerBase(const CopyManagerBase&) = delete;
     CopyManagerBase& operator=(const CopyManagerBase&) = delete;
 
-    /// The process-wide copy manager, made on first use.
+    /// The process's: a ProcessCopyManager's while one lives, else one never destroyed.
     static CopyManagerBase& instance();
 
     /// Binds the clipboard to the platform's general pasteboard; until then every operation

@@ -42,9 +42,10 @@ struct EngineOptions {
 /// application manager; adds the engine's tools to the tool registry. Then the
 /// registries start from them: the colour registry afresh (with a colour platform), the
 /// fonts loaded and the default text styles made again (with a font platform).
-/// Call once, first thing: colours, styles and documents made before are void. There is
-/// nothing to tear down: the seams share ownership of what they hold and release it at
-/// exit; a test swaps a single seam with its Seam<...>::Scoped.
+/// Call once, first thing: colours, styles and documents made before are void. The seams
+/// share ownership of what they hold and release it at exit; a test swaps a single seam with
+/// its Seam<...>::Scoped. The copy manager and the pasteboard it is given belong to a
+/// program's ProcessCopyManager, made before this and ended before main returns.
 void startEngine(const EngineOptions& options);
 
 } // namespace Q7_NS

@@ -443,6 +443,12 @@ void ImageConversion::launch()
     Workers::instance().launch(job);
 }
 
+void ImageConversion::endAllRuns()
+{
+    if (Workers* workers = Workers::existing())
+        workers->endAll();
+}
+
 ImageConversion::State ImageConversion::state() const
 {
     return currentJob()->state();

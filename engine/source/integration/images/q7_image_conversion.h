@@ -55,6 +55,12 @@ public:
     /// Tells the listeners that this conversion ended (on the main thread, from its event loop).
     void announceEnd();
 
+    /// Cancels every run still going and joins every conversion thread, here and now. The
+    /// program's end calls it before its pictures go: none is then taken apart while a run
+    /// still reads it, nor on a thread of its own after the libraries it uses. Runs started
+    /// afterwards get threads again.
+    static void endAllRuns();
+
 private:
     /// One run: what its thread reads and writes, which it owns with the conversion.
     struct Job;

@@ -1,0 +1,21 @@
+#include "ui/shell/ProgramObjects.h"
+
+#include "integration/images/q7_image_conversion.h"
+
+namespace Q7_NS {
+
+ProgramObjects::ProgramObjects()
+    : m_copies(std::make_unique<ProcessCopyManager>()), m_drags(std::make_unique<ProcessDragManager>())
+{
+}
+
+ProgramObjects::~ProgramObjects()
+{
+    // A picture in a clipboard may share a conversion whose run still reads it: the runs end
+    // first, and the pictures are then taken apart here, on this thread.
+    ImageConversion::endAllRuns();
+    m_drags.reset();
+    m_copies.reset();
+}
+
+} // namespace Q7_NS
