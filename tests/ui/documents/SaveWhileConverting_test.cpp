@@ -2,7 +2,7 @@
 // the close review's Save and the autosave never hold the window until the conversion ends.
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
-#include "ui/window/ConversionSaveWait.h"
+#include "ui/services/SaveJob.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
@@ -23,9 +23,11 @@
 #include "integration/images/q7_image_conversion.h"
 #include "integration/q7_platform_services.h"
 #include "support/commands.h"
+#include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "ui/wait_until.h"
@@ -110,6 +113,16 @@ struct SaveWhileConvertingTest : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
+    /// Save from the window, waited for without a loop of the test's own: whether it wrote.
+    bool saveAndWait()
+    {
+        auto written = std::make_shared<std::optional<bool>>();
+        if (!window->commands().save(QString(), [written](bool ok) { *written = ok; }) && !written->has_value())
+            return false;
+        EXPECT_TRUE(QTest::qWaitFor([written] { return written->has_value(); }, 30000)) << "the save ended";
+        return written->value_or(false);
+    }
+
     void TearDown() override
     {
         for (const std::shared_ptr<ImageConversion>& conversion : ImageConversions::running())
@@ -153,7 +166,7 @@ struct LoopWatch {
         ticks.setInterval(10);
         QObject::connect(&ticks, &QTimer::timeout, [this, &test, whileWaiting] {
             ++turns;
-            if (!waitShown && test.window && test.stripSays(ConversionSaveWait::label(1))) {
+            if (!waitShown && test.window && test.stripSays(SaveJob::pictureWaitLabel(1))) {
                 waitShown = true;
                 if (whileWaiting)
                     whileWaiting();
@@ -185,26 +198,31 @@ TEST_F(SaveWhileConvertingTest, TheSaveWaitsWithTheWindowAnsweringAndWritesTheCo
     const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
     ASSERT_EQ(conversion->state(), ImageConversion::State::Running);
     KeyCounter keys(window->organiser().docViewHolder());
+    const std::size_t stepsBefore = document().getUndoCount();
+    std::size_t stepsAfterKey = 0;
     bool closedMeanwhile = true;
-    LoopWatch watch(*this, [this, &closedMeanwhile] {
-        // The user goes on working: nothing stands between the keys and the view.
+    LoopWatch watch(*this, [&] {
+        // The user goes on working: the arrow key moves the pasted picture, still selected,
+        // one step, as a real change made while the save waits.
         QTest::keyClick(window->organiser().docViewHolder(), Qt::Key_Right);
+        stepsAfterKey = document().getUndoCount();
         closedMeanwhile = window->close();
     });
-    EXPECT_TRUE(window->commands().save());
+    EXPECT_TRUE(saveAndWait());
     EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
     EXPECT_TRUE(watch.waitShown) << "the strip said the save waited";
     EXPECT_GT(watch.turns, 5) << "the window's events went on while the save waited";
     EXPECT_EQ(keys.count, 1) << "a key for the view reached it while the save waited";
+    EXPECT_EQ(stepsAfterKey, stepsBefore + 1) << "the key moved the picture: a change of its own";
     EXPECT_FALSE(closedMeanwhile) << "the window stays until its save has written";
-    ASSERT_TRUE(window && window->isVisible());
     EXPECT_FALSE(strip().isVisible());
-    EXPECT_FALSE(window->proxy()->isDocumentEdited()) << "the file holds the change made while it waited";
     const SavedPictures saved = readBack(path);
     EXPECT_EQ(saved.graphics, 1u);
     EXPECT_EQ(saved.pdfPictures, 1u) << "the file holds the converted picture, not its placeholder";
+    // The move was made before the document was written: the file holds it, and nothing is
+    // left unsaved, so the close asked for meanwhile goes on without a question.
     EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull() || !window->isVisible(); }, 10000))
-        << "the close asked for meanwhile follows the save";
+        << "the close asked for meanwhile follows the save, asking nothing: the file holds the change";
 }
 
 TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOnWithoutThePicture)
@@ -226,7 +244,7 @@ TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOn
         const std::size_t steps = document().getUndoCount();
         const std::shared_ptr<ImageConversion> conversion = paste(kEndlessEPS);
         LoopWatch watch(*this, [this, &c] { c.stop(*this); });
-        EXPECT_TRUE(window->commands().save());
+        EXPECT_TRUE(saveAndWait());
         EXPECT_TRUE(watch.waitShown);
         EXPECT_EQ(conversion->state(), ImageConversion::State::Cancelled);
         EXPECT_EQ(document().getUndoCount(), steps) << "the picture went back out through the history";
@@ -235,7 +253,7 @@ TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOn
     }
 }
 
-TEST_F(SaveWhileConvertingTest, TheCloseReviewsSaveWaitsWhileTheWindowStaysAndRefusesASecondSave)
+TEST_F(SaveWhileConvertingTest, TheCloseReviewsSaveWaitsWhileTheWindowStaysAndASecondSaveJoinsIt)
 {
     int reviews = 0;
     window->setSaveReviewer([&reviews](const QString&) {
@@ -243,17 +261,21 @@ TEST_F(SaveWhileConvertingTest, TheCloseReviewsSaveWaitsWhileTheWindowStaysAndRe
         return SaveReview::Answer::Save;
     });
     const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
-    bool secondSave = true;
+    std::vector<bool> secondSave;
     bool shownMeanwhile = false;
+    bool closedAgain = true;
     LoopWatch watch(*this, [&] {
-        secondSave = window->commands().save();
+        EXPECT_TRUE(window->commands().save(QString(), [&secondSave](bool ok) { secondSave.push_back(ok); }));
         shownMeanwhile = window->isVisible();
+        closedAgain = window->close();
     });
-    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->close()) << "the close waits for its save";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull() || !window->isVisible(); }, 30000));
     EXPECT_TRUE(watch.waitShown);
-    EXPECT_FALSE(secondSave) << "the save that waits writes what a second one would";
+    EXPECT_EQ(secondSave, std::vector<bool>{true}) << "the second save was the one that waited, ended once";
     EXPECT_TRUE(shownMeanwhile);
-    EXPECT_EQ(reviews, 1);
+    EXPECT_FALSE(closedAgain);
+    EXPECT_EQ(reviews, 1) << "one question, however often the window was closed";
     EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
     const SavedPictures saved = readBack(path);
     EXPECT_EQ(saved.pdfPictures, 1u);
@@ -265,7 +287,6 @@ TEST_F(SaveWhileConvertingTest, TheAutosaveSkipsATurnWhileAPictureConvertsAndCat
     // An edit of its own, which outlives the picture's taking back.
     document().title = "edited";
     document().setModified();
-    proxy.receiveModelChange();
     const std::shared_ptr<ImageConversion> conversion = paste(kEndlessEPS);
     EXPECT_FALSE(proxy.autosave());
     EXPECT_EQ(conversion->state(), ImageConversion::State::Running) << "the autosave did not wait for it";
@@ -276,4 +297,29 @@ TEST_F(SaveWhileConvertingTest, TheAutosaveSkipsATurnWhileAPictureConvertsAndCat
     ASSERT_EQ(conversion->state(), ImageConversion::State::Cancelled);
     EXPECT_TRUE(proxy.autosave()) << "the next turn writes";
     EXPECT_TRUE(QFile::exists(proxy.autosavePath()));
+}
+
+TEST_F(SaveWhileConvertingTest, AFileChangedOnDiskWhileTheSaveWaitsIsAskedAboutBeforeTheWrite)
+{
+    pw_test::ScriptedModalAlert alerts({3}); // Cancel
+    const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
+    QByteArray theirs;
+    LoopWatch watch(*this, [&] {
+        // Another program writes the file while the save waits for the picture.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\n");
+        file.close();
+        theirs = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        EXPECT_TRUE(alerts.asked.empty()) << "nothing is asked before the wait ends";
+    });
+    EXPECT_FALSE(saveAndWait()) << "answered Cancel";
+    EXPECT_TRUE(watch.waitShown);
+    EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
+    ASSERT_EQ(alerts.asked.size(), 1u) << "asked once the wait had ended, of the file as it was then";
+    EXPECT_EQ(alerts.asked[0].title, "The File Was Changed by Another Program");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs) << "the other program's file is untouched";
+    EXPECT_TRUE(window->proxy()->isDocumentEdited());
 }
