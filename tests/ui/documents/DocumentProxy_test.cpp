@@ -12,10 +12,11 @@
 #include "application/q7_spell_controller.h"
 #include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/text/q7_spell_checker_if.h"
-#include "tools/book/pw_book.h"
+#include "book/pw_book.h"
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults_store_if.h"
 #include "core_engine/commands/q7_document_setting_commands.h"
@@ -1342,9 +1343,8 @@ TEST_F(DocumentProxyTest, ASecondCloseWhileTheQuestionIsOpenAsksNothingMore)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !questions().isEmpty(); }, 5000));
         ASSERT_EQ(questions().size(), 1) << "one question for the document";
         EXPECT_TRUE(closedByCtrlW.empty());
-        for (QAbstractButton* button : questions().front()->buttons())
-            if (questions().front()->standardButton(button) == (save ? QMessageBox::Save : QMessageBox::Discard))
-                button->click();
+        QMessageBox* question = questions().front();
+        question->button(save ? QMessageBox::Save : QMessageBox::Discard)->click();
         EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull());

@@ -10,11 +10,13 @@
 #include "ui/window/WindowCommands.h"
 
 #include "application/q7_application_manager.h"
+#include "core_engine/commands/q7_document_setting_commands.h"
 #include "core_engine/commands/q7_insertion_selection_commands.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/layout/q7_layout_document_if.h"
@@ -198,13 +200,16 @@ TEST_F(SaveWhileConvertingTest, TheSaveWaitsWithTheWindowAnsweringAndWritesTheCo
     const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
     ASSERT_EQ(conversion->state(), ImageConversion::State::Running);
     KeyCounter keys(window->organiser().docViewHolder());
+    const QPointer<ImageConversionBar> waitStrip = &strip();
     const std::size_t stepsBefore = document().getUndoCount();
     std::size_t stepsAfterKey = 0;
     bool closedMeanwhile = true;
     LoopWatch watch(*this, [&] {
-        // The user goes on working: the arrow key moves the pasted picture, still selected,
-        // one step, as a real change made while the save waits.
+        // The user goes on working: nothing stands between the keys and the view, and a change
+        // made now (here the document's author, set as its info field sets it) is an ordinary
+        // step of the document, made before the file is written.
         QTest::keyClick(window->organiser().docViewHolder(), Qt::Key_Right);
+        document().executeCommand(std::make_unique<DocCMD_SetDocumentAuthor>("set while the save waited"));
         stepsAfterKey = document().getUndoCount();
         closedMeanwhile = window->close();
     });
@@ -213,14 +218,17 @@ TEST_F(SaveWhileConvertingTest, TheSaveWaitsWithTheWindowAnsweringAndWritesTheCo
     EXPECT_TRUE(watch.waitShown) << "the strip said the save waited";
     EXPECT_GT(watch.turns, 5) << "the window's events went on while the save waited";
     EXPECT_EQ(keys.count, 1) << "a key for the view reached it while the save waited";
-    EXPECT_EQ(stepsAfterKey, stepsBefore + 1) << "the key moved the picture: a change of its own";
+    EXPECT_EQ(stepsAfterKey, stepsBefore + 1) << "the change made while the save waited is a step of its own";
     EXPECT_FALSE(closedMeanwhile) << "the window stays until its save has written";
-    EXPECT_FALSE(strip().isVisible());
+    EXPECT_TRUE(waitStrip.isNull() || !waitStrip->isVisible());
     const SavedPictures saved = readBack(path);
     EXPECT_EQ(saved.graphics, 1u);
     EXPECT_EQ(saved.pdfPictures, 1u) << "the file holds the converted picture, not its placeholder";
-    // The move was made before the document was written: the file holds it, and nothing is
-    // left unsaved, so the close asked for meanwhile goes on without a question.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("set while the save waited")) << "the file holds the change made while it waited";
+    // The change was made before the document was written: nothing is left unsaved, so the
+    // close asked for meanwhile goes on without a question.
     EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull() || !window->isVisible(); }, 10000))
         << "the close asked for meanwhile follows the save, asking nothing: the file holds the change";
 }
