@@ -22,7 +22,8 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
-from save_keeps_input import CommitHold, red_rectangle  # noqa: E402
+from save_keeps_input import (CommitHold, caret_at_body_start, check_body_starts, red_rectangle,  # noqa: E402
+                              saved_after)
 
 QUESTION = 'Save Changes'
 # Longer than any time limit a save once had for waiting for the button.
@@ -55,10 +56,11 @@ def rectangle_centre(display, program, window):
     return (bounds[0] + bounds[2]) // 2, (bounds[1] + bounds[3]) // 2
 
 
-def nudge(display, program, window, centre):
+def nudge(display, program, window):
     """Selects the rectangle and moves it one step right with the arrow key: an edit."""
     pw.xdotool('windowactivate', '--sync', str(window))
-    pw.Pointer(window).click(centre)
+    pw.xdotool('windowraise', str(window))
+    pw.Pointer(window).click(rectangle_centre(display, program, window))
     pw.press(window, 'Right')
     pw.wait_for('the edit mark after the arrow key', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window), program)
 
@@ -110,10 +112,8 @@ def check_round(args, work, display, first, answer_a, answer_b, index):
     with pw.running_program(args, folder, [a, b], config=config, environment=hold.environment,
                             name=f'pagewick-{index}.log') as program:
         window_a, window_b = windows_of(program, a, b)
-        centre_a = rectangle_centre(display, program, window_a)
-        centre_b = rectangle_centre(display, program, window_b)
-        nudge(display, program, window_a, centre_a)
-        nudge(display, program, window_b, centre_b)
+        nudge(display, program, window_a)
+        nudge(display, program, window_b)
         hold.close()
         pw.press(window_a, 'ctrl+s')
         hold.wait_held(program)
@@ -190,29 +190,41 @@ def check_table(args, work, display):
 
 def check_keys_stay_in_their_window(args, work, display):
     folder = work / 'typing'
-    a, b = two_documents(args, work, folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    a = folder / 'A.pwd'
+    subprocess.run([args.driver, 'gen-book', '--pages', '1', str(a)], check=True, timeout=300)
+    b = folder / 'B.pwd'
+    shutil.copyfile(pw.make_rectangle_document(args, work), b)
     hold = CommitHold(args.commit_hold, folder, a.name)
     config = pw.settings_without_welcome(args, work)
     with pw.running_program(args, folder, [a, b], config=config, environment=hold.environment,
                             name='pagewick-typing.log') as program:
         window_a, window_b = windows_of(program, a, b)
-        pw.edit(display, program, window_a, folder, text='First')
+        pw.xdotool('windowactivate', '--sync', str(window_a))
+        pw.xdotool('windowraise', str(window_a))
+        caret_at_body_start(display, program, window_a, folder)
+        pw.xdotool('type', '--delay', '40', 'First')
+        pw.wait_for('the edit mark in A', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window_a), program)
         hold.close()
         pw.press(window_a, 'ctrl+s')
         hold.wait_held(program)
         pw.xdotool('type', '--delay', '40', 'hello')
         pw.xdotool('windowactivate', '--sync', str(window_b))
+        pw.xdotool('windowraise', str(window_b))
         centre_b = rectangle_centre(display, program, window_b)
         pw.Pointer(window_b).click((centre_b[0], centre_b[1] + 200))
+        pw.shot(display, window_a, folder, 'hello-typed-while-held')
         hold.open(program)
         pw.wait_for('the save of A written', pw.SAVE_TIMEOUT, lambda: 'Saving' not in pw.title(window_a), program)
         if '*' not in pw.title(window_a):
             raise pw.Failure(f'A lost its edit mark for "hello": {pw.title(window_a)!r}')
         if '*' in pw.title(window_b):
             raise pw.Failure(f'B was changed by the keys typed into A: {pw.title(window_b)!r}')
-        pw.shot(display, window_a, folder, 'hello-in-A')
-        pw.save_and_read(args, window_a, a, folder, program, '"hello" in A once saved again',
-                         lambda text: 'Firsthello' in text)
+        check_body_starts(args, a, folder, 'First', 'the held save of A')
+        before = a.stat().st_mtime_ns
+        pw.press(window_a, 'ctrl+s')
+        saved_after(a, before, program, 'A saved again')
+        check_body_starts(args, a, folder, 'Firsthello', 'A saved after the held save')
         if pw.end_program(program, display, [window_a, window_b]) != 0:
             raise pw.Failure('the program did not end cleanly')
     log('"hello" typed into A while its save was held, then a click into B: in A, which kept its mark')
@@ -260,9 +272,14 @@ def check_long_drag(args, work, display):
 
 
 def check(args, work, display):
-    check_keys_stay_in_their_window(args, work, display)
-    check_long_drag(args, work, display)
-    check_table(args, work, display)
+    import os
+    only = os.environ.get('SAVE_JOBS_ONLY')
+    if only in (None, 'typing'):
+        check_keys_stay_in_their_window(args, work, display)
+    if only in (None, 'drag'):
+        check_long_drag(args, work, display)
+    if only in (None, 'table'):
+        check_table(args, work, display)
 
 
 def inside_display(args):
