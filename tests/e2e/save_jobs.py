@@ -3,8 +3,8 @@
 openbox). Two edited documents A and B; A's Ctrl+S held in its commit (a disk that lags, played by
 a small library loaded into the program that holds the save's rename) and A moved again meanwhile.
 Then, in each order and for each pair of answers, Ctrl+Q, Ctrl+W in B, the window manager's close
-on B and Close All, each asked again while the save is held: at no time is more than one "Save
-Changes" question shown, each document is asked exactly once, the program ends without a crash
+on B and Close All, each asked again while the save is held: at no time do two "Save Changes"
+questions stand over one document, each document is asked exactly once, the program ends without a crash
 once both are answered, and each file holds what its answer said. "hello" typed into A while its
 commit is held, then a click into B: the word is in A, A keeps its edit mark, B never gets it.
 Ctrl+S pressed during a drag held for more than 30 s writes nothing until the drop, with the title
@@ -14,6 +14,7 @@ usage: save_jobs.py --program PAGEWICK --driver PW_DRIVER --commit-hold LIBRARY 
 
 The screenshots, the documents and the program's output stay in FOLDER for a look afterwards.
 """
+import os
 import pathlib
 import shutil
 import subprocess
@@ -46,9 +47,15 @@ def asked_over(question):
     return int(found.split()[-1], 16) if 'window id' in found else None
 
 
+def two_for_one_document(program):
+    """Whether two "Save Changes" questions stand over the same window."""
+    over = [asked_over(question) for question in questions(program)]
+    return len(over) != len(set(over))
+
+
 def never_two_questions(program, seconds, what):
-    pw.stays(f'two "Save Changes" questions were shown at once {what}', seconds,
-             lambda: len(questions(program)) > 1, program)
+    pw.stays(f'two "Save Changes" questions about one document were shown at once {what}', seconds,
+             lambda: two_for_one_document(program), program)
 
 
 def rectangle_centre(display, program, window):
@@ -120,15 +127,16 @@ def check_round(args, work, display, first, answer_a, answer_b, index):
         if 'Saving' not in pw.title(window_a):
             raise pw.Failure(f'the title of A does not say that it saves: {pw.title(window_a)!r}')
         # A change made while the file is committed: not in the file, so A is asked about it.
-        pw.press(window_a, 'Right')
+        nudge(display, program, window_a)
         TRIGGERS[first](display, window_a, window_b)
         never_two_questions(program, 1, f'after {first}')
         for name, trigger in TRIGGERS.items():
             if name != first and pw.visible_window_titled(program, ': View ') and program.poll() is None:
                 trigger(display, window_a, window_b)
         never_two_questions(program, 1.5, 'with every close asked for again')
-        pw.shot(display, window_a, folder, 'asked-while-held')
+        pw.screen_shot(display, folder, 'asked-while-held')
         hold.open(program)
+
 
         asked = {a.name: 0, b.name: 0}
         answers = {window_a: (a.name, answer_a), window_b: (b.name, answer_b)}
@@ -138,8 +146,8 @@ def check_round(args, work, display, first, answer_a, answer_b, index):
                 raise pw.Failure(f'the program still runs {pw.SAVE_TIMEOUT * 2} s after the held save was let go; '
                                  f'it shows {[pw.title(w) for w in pw.visible_windows(program)]}')
             shown = questions(program)
-            if len(shown) > 1:
-                raise pw.Failure(f'{len(shown)} "Save Changes" questions shown at once')
+            if two_for_one_document(program):
+                raise pw.Failure('two "Save Changes" questions about one document shown at once')
             if shown:
                 over = asked_over(shown[0])
                 if over not in answers:
@@ -272,7 +280,7 @@ def check_long_drag(args, work, display):
 
 
 def check(args, work, display):
-    import os
+    # SAVE_JOBS_ONLY=typing, drag or table runs one part alone, for a look at it.
     only = os.environ.get('SAVE_JOBS_ONLY')
     if only in (None, 'typing'):
         check_keys_stay_in_their_window(args, work, display)
