@@ -331,3 +331,34 @@ TEST_F(SaveWhileConvertingTest, AFileChangedOnDiskWhileTheSaveWaitsIsAskedAboutB
     EXPECT_EQ(file.readAll(), theirs) << "the other program's file is untouched";
     EXPECT_TRUE(window->proxy()->isDocumentEdited());
 }
+
+TEST_F(SaveWhileConvertingTest, ADragBegunWhileTheSaveWaitsForThePictureIsWrittenAtItsDrop)
+{
+    const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    bool buttonHeld = false;
+    SaveJob::setPointerProbe([&buttonHeld] { return buttonHeld; });
+    // The button goes down while the save waits for the picture, and stays down past its end.
+    LoopWatch watch(*this, [&buttonHeld] { buttonHeld = true; });
+    std::vector<bool> written;
+    ASSERT_TRUE(window->commands().save(QString(), [&written](bool ok) { written.push_back(ok); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conversion->state() == ImageConversion::State::Finished; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return window->proxy()->saveJob().state() == SaveJob::State::WaitingForDrop; }, 10000))
+        << "the save goes on to wait for the drop";
+    QTest::qWait(200);
+    EXPECT_TRUE(watch.waitShown);
+    EXPECT_TRUE(written.empty()) << "nothing is written while the button is held";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_TRUE(window->windowTitle().contains("Saving after the drag")) << window->windowTitle().toStdString();
+    buttonHeld = false;
+    EXPECT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 10000));
+    SaveJob::setPointerProbe({});
+    EXPECT_EQ(written, std::vector<bool>{true});
+    EXPECT_EQ(readBack(path).pdfPictures, 1u);
+}
