@@ -403,6 +403,9 @@ void AppController::saveAllDocuments()
 bool AppController::quit()
 {
     if (m_sequence) {
+        // A Close All under way ends the program once it has closed everything.
+        m_sequence->quitting = true;
+        m_quitting = true;
         raiseSequence();
         return false;
     }
