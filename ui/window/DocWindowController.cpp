@@ -705,6 +705,10 @@ void DocWindowController::showSaveState()
 
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
+    // Half a paste is never reviewed or saved: it is taken back first, and the question that
+    // follows is about the document as it was before it.
+    if (m_longPaste)
+        m_longPaste->cancel();
     // Another window still shows the document: closing this one loses nothing.
     const bool lastWindow = isLastWindowOfDocument();
     if (m_proxy && lastWindow && m_unsavedChangesReviewed && m_proxy->saveJob().busy()) {
