@@ -93,7 +93,6 @@ void BM_AutosaveChangedBook(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         proxy->getQ7Document()->setModified();
-        proxy->receiveModelChange();
         state.ResumeTiming();
         if (!proxy->autosave()) {
             state.SkipWithError("the autosave did not write");
@@ -111,7 +110,6 @@ void BM_AutosaveUnchangedBook(benchmark::State& state)
     DocumentOpening refused;
     std::unique_ptr<DocumentProxy> proxy = DocumentProxy::open(fixture.path, fixture.manager, refused);
     proxy->getQ7Document()->setModified();
-    proxy->receiveModelChange();
     proxy->autosave();
     for (auto _ : state)
         benchmark::DoNotOptimize(proxy->autosave());

@@ -29,7 +29,6 @@ int main(int argc, char** argv)
         return 1;
     proxy->getQ7Document()->title = argv[2];
     proxy->getQ7Document()->setModified();
-    proxy->receiveModelChange();
     proxy->setAutosaveInterval(QString(argv[1]).toDouble());
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -2,7 +2,6 @@
 
 #include "ui/services/ConvertingPictures.h"
 #include "ui/services/QtDocumentObserver.h"
-#include "ui/services/SaveCommitWait.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
@@ -68,15 +67,15 @@ std::unique_ptr<QLockFile> autosaveLockFor(const QString& autosavePath)
     return lock;
 }
 
-/// Writes through another sink and commits it aside, the window answering meanwhile: the
-/// commit's flush to the disk may take long on a busy disk.
-class CommitAsideSink : public DocumentFileSink_IF {
+/// Writes through another sink and leaves its commit to the save job: the writer's own commit
+/// only notes that the file is ready to go in place.
+class DeferredCommitSink : public DocumentFileSink_IF {
 public:
-    explicit CommitAsideSink(DocumentFileSink_IF& sink) : m_sink(sink) {}
+    explicit DeferredCommitSink(DocumentFileSink_IF& sink) : m_sink(sink) {}
     bool open(const std::string& path) override { return m_sink.open(path); }
     bool write(const char* data, std::size_t size) override { return m_sink.write(data, size); }
     uint64_t size() const override { return m_sink.size(); }
-    bool commit() override { return SaveCommitWait::run([this] { return m_sink.commit(); }); }
+    bool commit() override { return true; }
     void cancel() override { m_sink.cancel(); }
     std::string errorString() const override { return m_sink.errorString(); }
 
@@ -91,6 +90,19 @@ constexpr qsizetype kAutosaveStemBytes = 180;
 
 } // namespace
 
+/// A document written into a sink whose commit is still to come, with what its end needs.
+struct DocumentProxy::PreparedWrite {
+    std::unique_ptr<DocumentFileSink_IF> sink;
+    QString target;
+    FileWriteStatus status = kFileWriteNone;
+    uint64_t size = 0;
+    /// The document's change count when it was written.
+    uint64_t changes = 0;
+    std::string previousTitle;
+    /// A failure already told (the autosave's folder or lock).
+    bool told = false;
+};
+
 DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path)
     : m_manager(manager), m_document(std::move(document)), m_path(std::move(path)),
       m_sinkFactory([] { return std::make_unique<SaveFileSink>(); })
@@ -99,7 +111,12 @@ DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationMana
     if (!m_path.isEmpty())
         m_fileSizeOnDisk = static_cast<uint64_t>(QFileInfo(m_path).size());
     m_diskStamp = DiskStamp::of(m_path);
-    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { autosave(); });
+    SaveJob::Writer writer;
+    writer.prepare = [this](SaveJob::Kind kind, const QString& target) { return prepareWrite(kind, target); };
+    writer.complete = [this](SaveJob::Kind kind, bool committed) { return completeWrite(kind, committed); };
+    writer.sink = [this]() -> DocumentFileSink_IF* { return m_prepared ? m_prepared->sink.get() : nullptr; };
+    m_job = std::make_unique<SaveJob>(*m_document, std::move(writer));
+    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { startAutosave(); });
 }
 
 void DocumentProxy::receiveCommandFailed()
@@ -119,6 +136,8 @@ void DocumentProxy::receiveCommandFailed()
 
 DocumentProxy::~DocumentProxy()
 {
+    // A commit under way ends before the document it was written from goes.
+    m_job.reset();
     // The observer goes first, then the manager forgets the document, then it is deleted:
     // this object is its one owner.
     m_observer.reset();
@@ -234,66 +253,120 @@ bool DocumentProxy::isDocumentEdited() const
     return m_document && m_document->isModified();
 }
 
-FileWriteStatus DocumentProxy::write(const QString& path, uint64_t& size, std::string* reason)
+bool DocumentProxy::makeAutosaveFile()
 {
-    std::unique_ptr<DocumentFileSink_IF> sink = m_sinkFactory();
-    CommitAsideSink aside(*sink);
-    const FileWriteStatus status = writeDocumentFile(*m_document, aside, text(path), size);
-    if (status != kFileWritten && reason != nullptr)
-        *reason = sink->errorString();
-    if (status != kFileWritten)
-        q7Log("DocumentProxy::write() %s: status %d: %s, line %d", text(path).c_str(), static_cast<int>(status),
-              sink->errorString().c_str(), __LINE__);
-    return status;
+    if (!m_autosavePath.isEmpty())
+        return true;
+    const QString folder = autosaveFolder();
+    if (!QDir().mkpath(folder)) {
+        emit autosaveFailed(tr("The folder %1 cannot be made.").arg(folder));
+        return false;
+    }
+    const QString name =
+        m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
+    const QString path = folder + "/" + autosaveFileName(name);
+    // The lock goes first, so that no other program starting now takes the autosave for
+    // an orphan; then where the document came from, so that a recovered document knows
+    // its file. That cannot change while the autosave lives: a save drops the autosave.
+    std::unique_ptr<QLockFile> lock = autosaveLockFor(path);
+    if (!lock->tryLock(0)) {
+        emit autosaveFailed(tr("%1: the autosave cannot be locked (%2).")
+                                .arg(path, lock->error() == QLockFile::PermissionError
+                                               ? QString::fromLocal8Bit(std::strerror(EACCES))
+                                               : tr("it is in use")));
+        return false;
+    }
+    // A few bytes, written once in the autosave's life: committed here.
+    QSaveFile origin(path + ".origin");
+    if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 || !origin.commit()) {
+        emit autosaveFailed(tr("%1: %2").arg(path + ".origin", origin.errorString()));
+        return false;
+    }
+    m_autosavePath = path;
+    m_autosaveLock = std::move(lock);
+    return true;
 }
 
-bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
+bool DocumentProxy::prepareWrite(SaveJob::Kind kind, const QString& target)
 {
-    const QString target = QFileInfo(path.isEmpty() ? m_path : path).absoluteFilePath();
-    m_fileWriteStatus = kFileWriteNone;
-    // Only from code (the user's input waits): the save under way is not to be crossed.
-    if (SaveCommitWait::active()) {
-        if (error)
-            *error = tr("Another save is still being written to the disk; save again once it has finished.");
-        return false;
-    }
-    if (target.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("The document has no file to save to.");
-        return false;
-    }
-    // A new document's title never chosen becomes the name of the file it is first saved to,
-    // so that what is exported from it carries that name; a title the user gave stays, and a
-    // document read from a file keeps the title it was stored with.
-    const std::string untouchedTitle = "Untitled"; // the title a Document starts with
-    const std::string previousTitle = m_document->title;
-    if (m_path.isEmpty() && previousTitle == untouchedTitle)
-        m_document->title = QFileInfo(target).completeBaseName().toStdString();
-    // The document as written: what changes while the file is committed (input waiting for
-    // the commit, a picture whose conversion ends) is not in the file and stays unsaved.
-    const uint64_t changesWritten = m_changeCount;
-    uint64_t size = 0;
-    std::string reason;
-    m_fileWriteStatus = write(target, size, &reason);
-    if (m_fileWriteStatus != kFileWritten)
-        m_document->title = previousTitle;
-    if (m_fileWriteStatus != kFileWritten) {
-        const auto failure = saveErrorFor(static_cast<FileWriteStatus>(m_fileWriteStatus), text(target),
-                                          text(fileSizeString(size)), text(fileSizeString(kMaxDocumentFileSize)));
-        if (error) {
-            *error = failure ? QString::fromStdString(failure->message) : QString();
-            // What the system said, so that a full disk reads as one rather than as a riddle.
-            if (!reason.empty() && m_fileWriteStatus != kFileTooLarge)
-                *error += tr("\n\nThe system says: %1.").arg(QString::fromStdString(reason));
+    m_prepared = std::make_unique<PreparedWrite>();
+    PreparedWrite& prepared = *m_prepared;
+    if (kind == SaveJob::Kind::Autosave) {
+        if (!makeAutosaveFile()) {
+            prepared.told = true;
+            return false;
         }
-        if (errorCode)
-            *errorCode = failure ? failure->code : 0;
+        prepared.target = m_autosavePath;
+    } else {
+        prepared.target = QFileInfo(target.isEmpty() ? m_path : target).absoluteFilePath();
+        m_fileWriteStatus = kFileWriteNone;
+        // A new document's title never chosen becomes the name of the file it is first saved
+        // to, so that what is exported from it carries that name; a title the user gave stays,
+        // and a document read from a file keeps the title it was stored with.
+        const std::string untouchedTitle = "Untitled"; // the title a Document starts with
+        prepared.previousTitle = m_document->title;
+        if (m_path.isEmpty() && prepared.previousTitle == untouchedTitle)
+            m_document->title = QFileInfo(prepared.target).completeBaseName().toStdString();
+    }
+    prepared.sink = m_sinkFactory();
+    DeferredCommitSink deferred(*prepared.sink);
+    // The document as written: what changes from here on (input handled while the file is
+    // committed, a picture whose conversion ends) is not in the file and stays unsaved.
+    prepared.changes = m_document->changeCount();
+    prepared.status = writeDocumentFile(*m_document, deferred, text(prepared.target), prepared.size);
+    return prepared.status == kFileWritten;
+}
+
+bool DocumentProxy::completeWrite(SaveJob::Kind kind, bool committed)
+{
+    if (!m_prepared)
+        return false;
+    std::unique_ptr<PreparedWrite> prepared = std::move(m_prepared);
+    std::string reason;
+    if (prepared->sink) {
+        if (prepared->status == kFileWritten && !committed)
+            prepared->status = kFileWriteFailed;
+        if (prepared->status != kFileWritten) {
+            reason = prepared->sink->errorString();
+            q7Log("DocumentProxy::completeWrite() %s: status %d: %s, line %d", text(prepared->target).c_str(),
+                  static_cast<int>(prepared->status), reason.c_str(), __LINE__);
+        }
+    }
+    if (kind == SaveJob::Kind::Autosave) {
+        if (prepared->status != kFileWritten) {
+            if (!prepared->told)
+                emit autosaveFailed(tr("%1: %2").arg(m_autosavePath, QString::fromStdString(reason)));
+            return false;
+        }
+        m_autosavedChangeCount = prepared->changes;
+        m_lastAutosaveSize = prepared->size;
+        return true;
+    }
+    m_fileWriteStatus = prepared->status;
+    if (prepared->status != kFileWritten) {
+        m_document->title = prepared->previousTitle;
+        const auto failure = saveErrorFor(prepared->status, text(prepared->target), text(fileSizeString(prepared->size)),
+                                          text(fileSizeString(kMaxDocumentFileSize)));
+        m_lastSaveError = failure ? QString::fromStdString(failure->message) : QString();
+        // What the system said, so that a full disk reads as one rather than as a riddle.
+        if (!reason.empty() && prepared->status != kFileTooLarge)
+            m_lastSaveError += tr("\n\nThe system says: %1.").arg(QString::fromStdString(reason));
+        m_lastSaveErrorCode = failure ? failure->code : 0;
         return false;
     }
-    m_path = target;
-    m_fileSizeOnDisk = size;
-    m_diskStamp = DiskStamp::of(target);
-    if (m_changeCount == changesWritten)
+    return completeSave(*prepared);
+}
+
+bool DocumentProxy::completeSave(PreparedWrite& prepared)
+{
+    m_lastSaveError.clear();
+    m_lastSaveErrorCode = 0;
+    m_path = prepared.target;
+    m_fileSizeOnDisk = prepared.size;
+    m_diskStamp = DiskStamp::of(prepared.target);
+    // Marked saved only when the file holds the document as it is: a change made since it was
+    // written keeps the mark, and goes into the next autosave.
+    if (m_document->changeCount() == prepared.changes)
         m_document->clearModified();
     m_document->notifyEditStatusChange();
     // An autosave older than the file is of no use; a change the file lacks is autosaved anew
@@ -301,97 +374,101 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
     removeAutosave();
     m_autosaveFailureTold = false;
     emit documentSaved();
-    if (const auto warning = m_sizeWarnings.afterSave(size, text(target), text(fileSizeString(size)),
+    if (const auto warning = m_sizeWarnings.afterSave(prepared.size, text(prepared.target),
+                                                      text(fileSizeString(prepared.size)),
                                                       text(fileSizeString(kMaxDocumentFileSize)))) {
         // "More Info" would open the help page on file sizes; the save has succeeded either way.
-        runModalAlert(kFileSizeWarningTitle, *warning, {"OK", "More Info"});
+        // Told from the event loop, after what waited for the save has run: never from inside it.
+        const std::string message = *warning;
+        if (QCoreApplication::instance() != nullptr)
+            QTimer::singleShot(0, this, [message] { runModalAlert(kFileSizeWarningTitle, message, {"OK", "More Info"}); });
+        else
+            runModalAlert(kFileSizeWarningTitle, message, {"OK", "More Info"});
     }
     return true;
+}
+
+bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
+{
+    m_fileWriteStatus = kFileWriteNone;
+    const QString target = QFileInfo(path.isEmpty() ? m_path : path).absoluteFilePath();
+    const auto refuse = [&](const QString& message) {
+        if (error)
+            *error = message;
+        if (errorCode)
+            *errorCode = 0;
+        return false;
+    };
+    if (m_job->busy())
+        return refuse(tr("Another save is still being written to the disk; save again once it has finished."));
+    if (target.isEmpty())
+        return refuse(QStringLiteral("The document has no file to save to."));
+    const bool prepared = prepareWrite(SaveJob::Kind::Save, target);
+    const bool saved = completeWrite(SaveJob::Kind::Save, prepared && m_prepared->sink->commit());
+    if (!saved) {
+        if (error)
+            *error = m_lastSaveError;
+        if (errorCode)
+            *errorCode = m_lastSaveErrorCode;
+    }
+    return saved;
+}
+
+SaveJob::Taken DocumentProxy::startSave(const QString& path, QObject* guard, SaveJob::Done done, SaveJob::Check check)
+{
+    const QString target = QFileInfo(path.isEmpty() ? m_path : path).absoluteFilePath();
+    if (!m_job->busy()) {
+        m_lastSaveError.clear();
+        m_lastSaveErrorCode = 0;
+    }
+    return m_job->request(SaveJob::Kind::Save, target, guard, std::move(done), std::move(check));
+}
+
+bool DocumentProxy::autosaveDue() const
+{
+    return isDocumentEdited() &&
+           (m_document->changeCount() != m_autosavedChangeCount || m_autosavePath.isEmpty());
+}
+
+bool DocumentProxy::autosaveInPlace(uint64_t* writtenSize)
+{
+    const bool prepared = prepareWrite(SaveJob::Kind::Autosave, QString());
+    const bool written = completeWrite(SaveJob::Kind::Autosave, prepared && m_prepared->sink->commit());
+    if (written && writtenSize)
+        *writtenSize = m_lastAutosaveSize;
+    return written;
 }
 
 bool DocumentProxy::autosave(uint64_t* writtenSize)
 {
-    if (m_autosaveHeld)
+    if (m_autosaveHeld || !autosaveDue())
         return false;
-    // The autosave never waits for a save under way: it skips this turn and catches up at
-    // the next.
-    if (SaveCommitWait::active()) {
-        q7Log("DocumentProxy::autosave() SKIPPED: A SAVE IS BEING WRITTEN, line %d", __LINE__);
-        return false;
-    }
-    if (!isDocumentEdited() || (m_changeCount == m_autosavedChangeCount && !m_autosavePath.isEmpty()))
-        return false;
-    // A drag under way has moved graphics whose step is not recorded yet: the autosave is
-    // written once the button is let go.
-    if (SaveCommitWait::pointerHeld()) {
-        if (!m_autosaveAfterRelease) {
-            m_autosaveAfterRelease = true;
-            SaveCommitWait::afterPointerReleased([self = QPointer<DocumentProxy>(this)] {
-                if (self.isNull())
-                    return;
-                self->m_autosaveAfterRelease = false;
-                if (self->m_autosaveTimer.isActive())
-                    self->autosave();
-            });
-        }
-        return false;
-    }
-    // Writing would wait for the picture, with the window stopped meanwhile: the autosave
+    // The autosave never waits: during a drag, a picture's conversion or a save under way it
     // skips this turn and catches up at the next.
-    if (picturesConverting()) {
-        q7Log("DocumentProxy::autosave() SKIPPED: A PICTURE IS STILL BEING CONVERTED, line %d", __LINE__);
+    if (m_job->busy()) {
+        q7Log("DocumentProxy::autosave() SKIPPED: A SAVE IS UNDER WAY, line %d", __LINE__);
         return false;
     }
-    if (m_autosavePath.isEmpty()) {
-        const QString folder = autosaveFolder();
-        if (!QDir().mkpath(folder)) {
-            emit autosaveFailed(tr("The folder %1 cannot be made.").arg(folder));
-            return false;
-        }
-        const QString name =
-            m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
-        const QString path = folder + "/" + autosaveFileName(name);
-        // The lock goes first, so that no other program starting now takes the autosave for
-        // an orphan; then where the document came from, so that a recovered document knows
-        // its file. That cannot change while the autosave lives: a save drops the autosave.
-        std::unique_ptr<QLockFile> lock = autosaveLockFor(path);
-        if (!lock->tryLock(0)) {
-            emit autosaveFailed(tr("%1: the autosave cannot be locked (%2).")
-                                    .arg(path, lock->error() == QLockFile::PermissionError
-                                                   ? QString::fromLocal8Bit(std::strerror(EACCES))
-                                                   : tr("it is in use")));
-            return false;
-        }
-        QSaveFile origin(path + ".origin");
-        if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 ||
-            !SaveCommitWait::run([&origin] { return origin.commit(); })) {
-            emit autosaveFailed(tr("%1: %2").arg(path + ".origin", origin.errorString()));
-            return false;
-        }
-        m_autosavePath = path;
-        m_autosaveLock = std::move(lock);
-    }
-    // Changes made while the autosave is committed are not in it: the next turn takes them.
-    const uint64_t changesWritten = m_changeCount;
-    uint64_t size = 0;
-    std::string reason;
-    if (write(m_autosavePath, size, &reason) != kFileWritten) {
-        emit autosaveFailed(tr("%1: %2").arg(m_autosavePath, QString::fromStdString(reason)));
+    if (SaveJob::pointerHeld() || !SaveJob::picturesConverting(*m_document).empty())
         return false;
-    }
-    m_autosavedChangeCount = changesWritten;
-    if (writtenSize)
-        *writtenSize = size;
-    return true;
+    return autosaveInPlace(writtenSize);
 }
 
-bool DocumentProxy::picturesConverting() const
+bool DocumentProxy::startAutosave()
 {
-    const std::vector<std::shared_ptr<ImageConversion>> running = ImageConversions::running();
-    return std::any_of(running.begin(), running.end(), [this](const std::shared_ptr<ImageConversion>& conversion) {
-        return conversion->state() == ImageConversion::State::Running &&
-               ConvertingPictures::documentHolds(*m_document, *conversion);
-    });
+    if (m_autosaveHeld || !autosaveDue() || m_job->busy())
+        return false;
+    if (SaveJob::pointerHeld() || !SaveJob::picturesConverting(*m_document).empty())
+        return false;
+    return m_job->request(SaveJob::Kind::Autosave, QString(), nullptr, {}) == SaveJob::Taken::Started;
+}
+
+bool DocumentProxy::autosaveNow()
+{
+    m_job->finishInPlace();
+    if (!autosaveDue())
+        return true;
+    return autosaveInPlace(nullptr);
 }
 
 void DocumentProxy::setAutosaveInterval(double seconds)
@@ -405,6 +482,8 @@ void DocumentProxy::setAutosaveInterval(double seconds)
 void DocumentProxy::closeCleanly()
 {
     m_autosaveTimer.stop();
+    // An autosave being committed would put back what is removed here.
+    m_job->finishInPlace();
     removeAutosave();
 }
 
@@ -417,7 +496,7 @@ void DocumentProxy::removeAutosave()
     // The lock goes last: until the autosave is gone nobody else may take it.
     m_autosaveLock.reset();
     m_autosavePath.clear();
-    m_autosavedChangeCount = m_changeCount;
+    m_autosavedChangeCount = m_document->changeCount();
 }
 
 int DocumentProxy::addWindowController(QWidget* window)

@@ -3,6 +3,7 @@
 #include "application/q7_document_opening.h"
 #include "application/q7_document_saving.h"
 #include "ui/services/SaveFileSink.h"
+#include "ui/services/SaveJob.h"
 #include "application/q7_new_document.h"
 
 #include <QList>
@@ -72,11 +73,11 @@ public:
     int fileWriteStatus() const { return m_fileWriteStatus; }
     uint64_t fileSizeOnDisk() const { return m_fileSizeOnDisk; }
 
-    /// Saves to the path (the document's own when empty) atomically. On success the document
-    /// is clean, takes the path and drops its autosave; on failure the old file is unchanged,
-    /// and `error` holds the code's message. The write status is reset first. The file's flush
-    /// to the disk runs with the window answering and the user's input refused; while that goes
-    /// on, another save is refused with a message and writes nothing.
+    /// Saves to the path (the document's own when empty) atomically, here and now: the file is
+    /// committed on the calling thread (the driver, the headless program). On success the
+    /// document is clean, takes the path and drops its autosave; on failure the old file is
+    /// unchanged, and `error` holds the code's message. The write status is reset first. While
+    /// the document's save job is busy it is refused with a message and writes nothing.
     bool save(const QString& path, QString* error = nullptr, int* errorCode = nullptr);
     /// Whether another program wrote, replaced or grew the document's file since this one last
     /// read or wrote it (a file that is gone is told by fileGoneFromDisk instead).
@@ -90,12 +91,34 @@ public:
     /// The document's file read again as it is on disk now, with the user's answers to its
     /// warnings; null with the refusal in `refused`. This object is left as it was.
     std::unique_ptr<DocumentProxy> reopen(DocumentOpening& refused) const;
+    /// The document's saves on their way to the disk: the window's Save, Save As and the
+    /// close's Save ask it, and what must follow a save waits on it.
+    SaveJob& saveJob() { return *m_job; }
+    /// Starts a save of the document to the path (its own file when empty) as a job: it waits
+    /// for a drag's drop and the pictures' conversions, asks `check` right before writing, and
+    /// commits on a worker thread; `done` runs once at its end (see SaveJob::request).
+    SaveJob::Taken startSave(const QString& path, QObject* guard, SaveJob::Done done, SaveJob::Check check = {});
+    /// The message and code of the last save that failed, for the window to tell.
+    QString lastSaveError() const { return m_lastSaveError; }
+    int lastSaveErrorCode() const { return m_lastSaveErrorCode; }
+
     /// Writes the document into the autosave folder when it changed since the last autosave
-    /// (or was never autosaved while edited); true when it wrote. `writtenSize` is the size of
-    /// the autosave file written. While a picture of the document is being converted it
-    /// writes nothing (the write would wait for the picture): the next turn catches up. So it
-    /// does while any save's file is being flushed to the disk.
+    /// (or was never autosaved while edited), here and now; true when it wrote. `writtenSize` is
+    /// the size of the autosave file written. During a drag, while a picture of the document is
+    /// being converted or while its save job is busy it writes nothing: the next turn catches up.
     bool autosave(uint64_t* writtenSize = nullptr);
+    /// The autosave timer's turn: the same autosave as a job of the document, committed on a
+    /// worker thread; true when one began.
+    bool startAutosave();
+    /// The program is ending (a signal, the end of the desktop session): the document as it
+    /// stands is written into its autosave at once, on this thread, waiting for no drag and no
+    /// picture (pictures still converting are written as their sources); a commit under way
+    /// ends first. True when written or when nothing was to be written.
+    bool autosaveNow();
+    /// The "Save Changes" question open about this document, if any: a second close raises it
+    /// rather than asking again.
+    QObject* openReview() const { return m_openReview; }
+    void setOpenReview(QObject* review) { m_openReview = review; }
     /// While held (an edit of many steps under way, such as a long paste), autosave writes
     /// nothing: half an edit is no state to recover; the next autosave after it catches up.
     void setAutosaveHeld(bool held) { m_autosaveHeld = held; }
@@ -145,19 +168,27 @@ signals:
     void autosaveFailed(const QString& reason);
 
 public slots:
-    void receiveModelChange() { ++m_changeCount; }
-    void receiveDocumentCommandDone() { ++m_changeCount; }
-    void receiveDocumentCommandUndone() { ++m_changeCount; }
     /// A change failed half-way or could not start: the user hears what happened to the
     /// document and its history, once the event that caused it is handled.
     void receiveCommandFailed();
 
 private:
     DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path);
-    FileWriteStatus write(const QString& path, uint64_t& size, std::string* reason = nullptr);
+    struct PreparedWrite;
+    /// The document written into a sink not committed yet: the save job's first half, on the
+    /// window's thread. False when it failed (told by completeWrite).
+    bool prepareWrite(SaveJob::Kind kind, const QString& target);
+    /// The save job's last half, once the sink's commit ended: the document is marked saved
+    /// only when it did not change since it was written. True when the file is in place.
+    bool completeWrite(SaveJob::Kind kind, bool committed);
+    bool completeSave(PreparedWrite& prepared);
+    /// The autosave's own file and lock, made at its first write; false when told failed.
+    bool makeAutosaveFile();
+    /// Whether the document has changes its autosave lacks.
+    bool autosaveDue() const;
+    /// The autosave written on this thread, committed in place.
+    bool autosaveInPlace(uint64_t* writtenSize);
     void removeAutosave();
-    /// Whether a picture the document shows is still being converted.
-    bool picturesConverting() const;
 
     ApplicationManagerImpl& m_manager;
     std::unique_ptr<Document> m_document;
@@ -169,10 +200,14 @@ private:
     DiskStamp m_diskStamp;
     int m_fileWriteStatus = kFileWriteNone;
     uint64_t m_fileSizeOnDisk = 0;
-    uint64_t m_changeCount = 0;
+    /// The document's change count (Document::changeCount) its autosave holds.
     uint64_t m_autosavedChangeCount = 0;
-    /// An autosave put off by a drag under way is written once the button is let go.
-    bool m_autosaveAfterRelease = false;
+    std::unique_ptr<PreparedWrite> m_prepared;
+    std::unique_ptr<SaveJob> m_job;
+    QString m_lastSaveError;
+    uint64_t m_lastAutosaveSize = 0;
+    int m_lastSaveErrorCode = 0;
+    QPointer<QObject> m_openReview;
     FileSizeWarnings m_sizeWarnings;
     SinkFactory m_sinkFactory;
     QTimer m_autosaveTimer;

@@ -39,7 +39,10 @@ public:
     virtual bool anyDocumentEdited() const = 0;
     virtual bool anyDocumentOpen() const = 0;
     virtual void saveAllDocuments() = 0;
+    /// Closes every document, each edited one reviewed in turn; the questions and saves end later
+    /// (nothing waits in a loop): true only when all closed at once.
     virtual bool closeAllDocuments() = 0;
+    /// Close All, then the program's end; true only when it ends at once.
     virtual bool quit() = 0;
 
     virtual bool taskChooserPanel() = 0;

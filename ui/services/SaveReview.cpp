@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace Q7_NS {
 
 std::unique_ptr<QMessageBox> SaveReview::makeBox(QWidget* parent, const QString& displayName)
@@ -33,11 +35,48 @@ SaveReview::Answer SaveReview::answerOf(const QMessageBox& box)
     }
 }
 
-SaveReview::Answer SaveReview::ask(QWidget* parent, const QString& displayName)
+SaveReviewQuestion::SaveReviewQuestion(QMessageBox& box) : QObject(&box) {}
+
+SaveReviewQuestion* SaveReviewQuestion::open(QWidget* parent, const QString& displayName, Answered answered)
 {
-    const std::unique_ptr<QMessageBox> box = makeBox(parent, displayName);
-    box->exec();
-    return answerOf(*box);
+    QMessageBox* box = SaveReview::makeBox(parent, displayName).release();
+    auto* question = new SaveReviewQuestion(*box);
+    question->join(std::move(answered));
+    QObject::connect(box, &QDialog::finished, question, [question, box] {
+        box->deleteLater();
+        question->answer(SaveReview::answerOf(*box));
+    });
+    box->open();
+    return question;
+}
+
+SaveReviewQuestion::~SaveReviewQuestion()
+{
+    // Gone with its window, unanswered: the document is kept.
+    answer(SaveReview::Answer::Cancel);
+}
+
+QMessageBox* SaveReviewQuestion::box() const { return static_cast<QMessageBox*>(parent()); }
+
+void SaveReviewQuestion::join(Answered answered)
+{
+    if (answered)
+        m_waiting.push_back(std::move(answered));
+}
+
+void SaveReviewQuestion::raise()
+{
+    box()->raise();
+    box()->activateWindow();
+}
+
+void SaveReviewQuestion::answer(SaveReview::Answer answer)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    for (const Answered& waiting : std::exchange(m_waiting, {}))
+        waiting(answer);
 }
 
 } // namespace Q7_NS

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QMessageBox;
 class QWidget;
@@ -18,10 +22,31 @@ public:
     /// The box asked over `parent` for the document's display name, not yet run: "Save" the
     /// default, "Cancel" the escape.
     static std::unique_ptr<QMessageBox> makeBox(QWidget* parent, const QString& displayName);
-    /// Runs the box modally; closing it from its title bar is Cancel.
-    static Answer ask(QWidget* parent, const QString& displayName);
     /// The answer a finished box gave.
     static Answer answerOf(const QMessageBox& box);
+};
+
+/// The question shown over its window with open(): no loop waits for the answer. Whatever waits
+/// for it (the close that asked, a second close, a quit) is told the answer once; a box that goes
+/// with its window answers Cancel.
+class SaveReviewQuestion final : public QObject {
+public:
+    using Answered = std::function<void(SaveReview::Answer)>;
+
+    /// Shows the question over `parent` (window-modal) and returns at once.
+    static SaveReviewQuestion* open(QWidget* parent, const QString& displayName, Answered answered);
+    ~SaveReviewQuestion() override;
+    /// Another wait for the same answer; the box is brought to the front.
+    void join(Answered answered);
+    void raise();
+    QMessageBox* box() const;
+
+private:
+    explicit SaveReviewQuestion(QMessageBox& box);
+    void answer(SaveReview::Answer answer);
+
+    std::vector<Answered> m_waiting;
+    bool m_answered = false;
 };
 
 } // namespace Q7_NS

@@ -2,7 +2,6 @@
 
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/DocumentController.h"
-#include "ui/services/SaveCommitWait.h"
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/NewDocInfoController.h"
@@ -333,8 +332,12 @@ bool AppController::openFile(const QString& path, QList<OpenErrorText::Refusal>&
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (DocWindowController* window : documentWindows()) {
         if (window->proxy() != nullptr && window->proxy()->fileName() == absolute) {
-            window->raise();
-            window->activateWindow();
+            // Handed over while the document's save is under way: its window comes forward once
+            // the save has ended, as that window's own loop hands it the input meanwhile.
+            window->proxy()->saveJob().whenDone(window, [window](bool) {
+                window->raise();
+                window->activateWindow();
+            });
             return true;
         }
     }
@@ -381,23 +384,12 @@ void AppController::noteRecent(const QString& path)
 
 bool AppController::closeAllDocuments()
 {
-    if (SaveCommitWait::busy()) {
-        SaveCommitWait::afterSaves([this] { closeAllDocuments(); });
+    // One sequence at a time: asked for again, it brings its question forward.
+    if (m_sequence) {
+        raiseSequence();
         return false;
     }
-    QList<QPointer<DocWindowController>> windows;
-    for (DocWindowController* window : documentWindows())
-        windows.append(window);
-    for (const QPointer<DocWindowController>& window : windows) {
-        // Gone with an earlier window of its document.
-        if (window.isNull() || !window->isVisible())
-            continue;
-        window->raise();
-        window->activateWindow();
-        if (!window->closeDocument())
-            return false;
-    }
-    return true;
+    return startSequence(false);
 }
 
 void AppController::saveAllDocuments()
@@ -410,20 +402,79 @@ void AppController::saveAllDocuments()
 
 bool AppController::quit()
 {
-    // A save being written ends first; then the quit goes on as asked, with its questions.
-    if (SaveCommitWait::busy()) {
-        SaveCommitWait::afterSaves([this] { quit(); });
+    if (m_sequence) {
+        // A Close All under way ends the program once it has closed everything.
+        m_sequence->quitting = true;
+        m_quitting = true;
+        raiseSequence();
         return false;
     }
-    m_quitting = true;
-    if (!closeAllDocuments()) {
+    return startSequence(true);
+}
+
+bool AppController::startSequence(bool quitting)
+{
+    m_sequence = std::make_unique<CloseSequence>();
+    m_sequence->number = ++m_sequences;
+    m_sequence->quitting = quitting;
+    if (quitting)
+        m_quitting = true;
+    for (DocWindowController* window : documentWindows())
+        m_sequence->windows.append(window);
+    const uint64_t number = m_sequence->number;
+    nextInSequence();
+    // Ended at once (nothing edited, or answered at once): the caller hears how.
+    return m_sequence == nullptr && m_lastSequence == number && m_lastSequenceClosedAll;
+}
+
+void AppController::nextInSequence()
+{
+    CloseSequence& sequence = *m_sequence;
+    while (sequence.next < sequence.windows.size()) {
+        const QPointer<DocWindowController> window = sequence.windows[sequence.next++];
+        // Gone with an earlier window of its document.
+        if (window.isNull() || !window->isVisible())
+            continue;
+        sequence.current = window;
+        window->raise();
+        window->activateWindow();
+        // Each document's step goes on from the previous one's answer: its question, its save
+        // (which may wait for a drop or its pictures) and its windows' close.
+        window->closeDocument([this, number = sequence.number](bool closed) {
+            if (!m_sequence || m_sequence->number != number)
+                return;
+            if (closed)
+                nextInSequence();
+            else
+                endSequence(false);
+        });
+        return;
+    }
+    endSequence(true);
+}
+
+void AppController::endSequence(bool closedAll)
+{
+    const bool quitting = m_sequence->quitting;
+    m_lastSequence = m_sequence->number;
+    m_lastSequenceClosedAll = closedAll;
+    m_sequence.reset();
+    if (!quitting)
+        return;
+    // A Cancel or a failed save keeps the program, with that document's windows.
+    if (!closedAll) {
         m_quitting = false;
-        return false;
+        return;
     }
     if (m_programWindow)
         m_programWindow->stepAside();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    return true;
+}
+
+void AppController::raiseSequence()
+{
+    if (m_sequence && !m_sequence->current.isNull())
+        m_sequence->current->raiseCloseQuestion();
 }
 
 void AppController::windowGone()

@@ -105,13 +105,16 @@ public:
     static bool hasEditedDocuments();
     bool anyDocumentEdited() const override { return hasEditedDocuments(); }
     bool anyDocumentOpen() const override { return !documentWindows().isEmpty(); }
-    /// Closes every document window, reviewing each edited document once; false when the user
-    /// kept one.
+    /// Closes every document window, reviewing each edited document once, one after the other:
+    /// each document's step goes on from the previous one's answer and save. True when all
+    /// closed at once; false when the user kept one or the sequence goes on later. Asked for
+    /// while a Close All or Quit is under way, it brings that one's question forward.
     bool closeAllDocuments() override;
     /// Saves every edited document (an untitled one asks for a name).
     void saveAllDocuments() override;
     /// Reviews every edited document in turn (once, however many windows show it), then ends
-    /// the program; a Cancel keeps it running with that document's windows still open.
+    /// the program; a Cancel or a failed save keeps it running with that document's windows
+    /// still open. True when it ends at once; see closeAllDocuments.
     bool quit() override;
     bool isQuitting() const { return m_quitting; }
     /// Shows the program's window without a document (ProgramWindow), once.
@@ -142,6 +145,18 @@ signals:
     void recentDocumentsChanged();
 
 private:
+    /// A Close All or a Quit under way: the documents' windows visited one by one.
+    struct CloseSequence {
+        uint64_t number = 0;
+        bool quitting = false;
+        QList<QPointer<DocWindowController>> windows;
+        qsizetype next = 0;
+        QPointer<DocWindowController> current;
+    };
+    bool startSequence(bool quitting);
+    void nextInSequence();
+    void endSequence(bool closedAll);
+    void raiseSequence();
     void windowGone();
     void afterLastWindow();
     void welcomePanelClosed();
@@ -163,6 +178,10 @@ private:
     /// The palette of the desktop, before the program chose one.
     QPalette m_desktopPalette;
     bool m_quitting = false;
+    std::unique_ptr<CloseSequence> m_sequence;
+    uint64_t m_sequences = 0;
+    uint64_t m_lastSequence = 0;
+    bool m_lastSequenceClosedAll = false;
     bool m_chooserUp = false;
     bool m_lastWindowCheckQueued = false;
     QPointer<ProgramWindow> m_programWindow;

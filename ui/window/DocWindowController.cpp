@@ -1,7 +1,6 @@
 #include "ui/window/DocWindowController.h"
 
 #include "ui/window/IdleContentRelease.h"
-#include "ui/window/ConversionSaveWait.h"
 #include "ui/window/ImageConversionBar.h"
 #include "ui/window/LongPaste.h"
 
@@ -9,7 +8,7 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/DocumentProxy.h"
 #include "ui/services/Program_IF.h"
-#include "ui/services/SaveCommitWait.h"
+#include "ui/services/SaveJob.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/services/ViewChoiceSettings.h"
@@ -127,6 +126,9 @@ DocWindowController::DocWindowController(std::shared_ptr<DocumentProxy> proxy, Q
         synchronizeWindowTitleWithDocumentName();
         updateDocumentSizeOnDiskDisplay();
     });
+    // A save that waits says so in each of the document's windows, and so does one being
+    // written: a close or a quit asked for meanwhile waits for it visibly.
+    connect(&m_proxy->saveJob(), &SaveJob::stateChanged, this, &DocWindowController::showSaveState);
 }
 
 namespace {
@@ -590,7 +592,15 @@ QString DocWindowController::windowTitleForDocumentDisplayName(const QString& na
 
 void DocWindowController::synchronizeWindowTitleWithDocumentName()
 {
-    setWindowTitle(windowTitleForDocumentDisplayName(displayName()));
+    QString title = windowTitleForDocumentDisplayName(displayName());
+    if (m_proxy) {
+        const SaveJob& job = m_proxy->saveJob();
+        if (job.state() == SaveJob::State::WaitingForDrop)
+            title += tr(" \u2014 Saving after the drag\u2026");
+        else if (job.busy() && job.kind() == SaveJob::Kind::Save)
+            title += tr(" \u2014 Saving\u2026");
+    }
+    setWindowTitle(title);
     if (m_IsQ7Setup)
         setWindowModified(m_shown->isModified());
 }
@@ -662,30 +672,79 @@ void DocWindowController::receiveUnitChange()
     setDocumentViewTitlePageSize();
 }
 
-void DocWindowController::closeEvent(QCloseEvent* event)
+void DocWindowController::showSaveState()
 {
-    // A save of the document waits for its pictures, or a save is being written to the disk:
-    // the window closes once it has written.
-    if (ConversionSaveWait::waiting(*m_shown) || SaveCommitWait::busy()) {
-        event->ignore();
-        SaveCommitWait::afterSaves([window = QPointer<DocWindowController>(this)] {
-            if (!window.isNull() && window->isVisible())
-                window->close();
-        });
+    synchronizeWindowTitleWithDocumentName();
+    if (m_conversionBar == nullptr)
+        return;
+    if (m_proxy->saveJob().state() != SaveJob::State::WaitingForPictures) {
+        if (m_pictureWaitShown)
+            m_conversionBar->endTask();
+        m_pictureWaitShown = false;
         return;
     }
+    const QString label = SaveJob::pictureWaitLabel(SaveJob::picturesConverting(*m_shown).size());
+    if (m_pictureWaitShown) {
+        m_conversionBar->message()->setText(label);
+        return;
+    }
+    m_pictureWaitShown = true;
+    // Cancel and Escape stop the conversions: the pictures the user put in go as the strip's
+    // Cancel takes them, through the history, those of the file keep the bytes they were read
+    // from, and the save goes on with everything else.
+    m_conversionBar->showTask(
+        label,
+        [window = QPointer<DocWindowController>(this)] {
+            if (window.isNull())
+                return;
+            window->m_conversionBar->cancelConversions();
+            window->m_proxy->saveJob().cancelPictureWait();
+        },
+        tr("Stop converting, take the picture out again and save the rest (Escape)"), /*measured=*/false);
+}
+
+void DocWindowController::closeEvent(QCloseEvent* event)
+{
     // Half a paste is never reviewed or saved: it is taken back first, and the question that
     // follows is about the document as it was before it.
     if (m_longPaste)
         m_longPaste->cancel();
     // Another window still shows the document: closing this one loses nothing.
     const bool lastWindow = isLastWindowOfDocument();
-    // Unsaved edits are never lost by closing: the user saves them, gives them up, or keeps
-    // the window.
-    if (m_proxy && lastWindow && !m_unsavedChangesReviewed && m_proxy->isDocumentEdited() &&
-        !reviewUnsavedChanges()) {
+    if (m_proxy && lastWindow && m_unsavedChangesReviewed && m_proxy->saveJob().busy()) {
+        // Decided already: the window goes once the document's save has ended.
         event->ignore();
+        m_proxy->saveJob().whenDone(this, [this](bool) {
+            if (isVisible())
+                close();
+        });
         return;
+    }
+    if (m_proxy && lastWindow && !m_unsavedChangesReviewed &&
+        (m_proxy->isDocumentEdited() || m_proxy->saveJob().busy())) {
+        // The question (and the save it may ask for) ends later, without a loop of its own:
+        // the window closes then, when it may. An answer given at once closes it now.
+        struct Decision {
+            bool asking = true;
+            bool mayClose = false;
+        };
+        auto decision = std::make_shared<Decision>();
+        decideClose([decision, window = QPointer<DocWindowController>(this)](bool mayClose) {
+            if (decision->asking) {
+                decision->mayClose = mayClose;
+                return;
+            }
+            if (!mayClose || window.isNull() || !window->isVisible())
+                return;
+            window->m_unsavedChangesReviewed = true;
+            if (!window->close())
+                window->m_unsavedChangesReviewed = false;
+        });
+        decision->asking = false;
+        if (!decision->mayClose || m_proxy->saveJob().busy()) {
+            event->ignore();
+            return;
+        }
     }
     if (m_IsQ7Setup)
         m_DocPresentationContext->teardownView();
@@ -788,31 +847,96 @@ bool DocWindowController::isLastWindowOfDocument() const
     return std::none_of(windows.cbegin(), windows.cend(), [this](const QWidget* other) { return other != this; });
 }
 
-bool DocWindowController::closeDocument()
-{
-    // Nothing is asked while a save is being written: the close is carried out once it has
-    // written.
-    if (SaveCommitWait::busy()) {
-        SaveCommitWait::afterSaves([window = QPointer<DocWindowController>(this)] {
-            if (!window.isNull() && window->isVisible())
-                window->closeDocument();
-        });
-        return false;
+namespace {
+
+/// The decision whether an edited document may close, while it is being made: the question
+/// asked and, on Save, the save. Every close asked for meanwhile (another Ctrl+W, the window
+/// manager's close, a quit) waits for this one decision: one question per document.
+class CloseDecision final : public QObject {
+public:
+    explicit CloseDecision(QObject* document) : QObject(document) {}
+    void join(std::function<void(bool)> decided) { m_waiting.push_back(std::move(decided)); }
+    void setQuestion(QObject* question) { m_question = question; }
+    void raise(QWidget& window)
+    {
+        if (auto* question = dynamic_cast<SaveReviewQuestion*>(m_question.data()))
+            return question->raise();
+        window.raise();
+        window.activateWindow();
     }
-    const QList<QPointer<DocWindowController>> windows = documentWindows();
-    if (m_proxy && m_proxy->isDocumentEdited() && !reviewUnsavedChanges())
-        return false;
+    /// Tells every waiting close the outcome, once, and goes.
+    void decide(bool mayClose)
+    {
+        if (m_decided)
+            return;
+        m_decided = true;
+        // A close asked for from here on is a new one.
+        if (auto* document = qobject_cast<DocumentProxy*>(parent()))
+            document->setOpenReview(nullptr);
+        deleteLater();
+        for (const std::function<void(bool)>& decided : std::exchange(m_waiting, {}))
+            decided(mayClose);
+    }
+
+private:
+    std::vector<std::function<void(bool)>> m_waiting;
+    QPointer<QObject> m_question;
+    bool m_decided = false;
+};
+
+} // namespace
+
+void DocWindowController::closeDocument(std::function<void(bool closed)> done)
+{
+    decideClose([window = QPointer<DocWindowController>(this), done = std::move(done)](bool mayClose) {
+        if (window.isNull()) {
+            if (done)
+                done(true);
+            return;
+        }
+        if (!mayClose) {
+            if (done)
+                done(false);
+            return;
+        }
+        window->closeDecided(done);
+    });
+}
+
+void DocWindowController::closeDecided(const std::function<void(bool closed)>& done)
+{
+    // An autosave may have begun since the answer: the windows go once it has written.
+    if (m_proxy && m_proxy->saveJob().busy()) {
+        m_proxy->saveJob().whenDone(nullptr, [window = QPointer<DocWindowController>(this), done](bool) {
+            if (!window.isNull())
+                return window->closeDecided(done);
+            if (done)
+                done(true);
+        });
+        return;
+    }
     // Answered once for all of them: the last window to close must not ask again.
-    for (const QPointer<DocWindowController>& each : windows) {
-        if (each.isNull())
+    for (const QPointer<DocWindowController>& each : documentWindows()) {
+        if (each.isNull() || !each->isVisible())
             continue;
         each->setUnsavedChangesReviewed(true);
         if (!each->close()) {
             each->setUnsavedChangesReviewed(false);
-            return false;
+            if (done)
+                done(false);
+            return;
         }
     }
-    return true;
+    if (done)
+        done(true);
+}
+
+void DocWindowController::raiseCloseQuestion()
+{
+    if (auto* pending = m_proxy ? dynamic_cast<CloseDecision*>(m_proxy->openReview()) : nullptr)
+        return pending->raise(*this);
+    raise();
+    activateWindow();
 }
 
 bool DocWindowController::saveDocument()
@@ -820,22 +944,68 @@ bool DocWindowController::saveDocument()
     return m_commands->save();
 }
 
-bool DocWindowController::reviewUnsavedChanges()
+void DocWindowController::decideClose(std::function<void(bool mayClose)> decided)
 {
+    if (!m_proxy)
+        return decided(true);
+    // The document's question is open already (or its Save under way): this close waits for
+    // the same answer, and the question comes to the front.
+    if (auto* pending = dynamic_cast<CloseDecision*>(m_proxy->openReview())) {
+        pending->join(std::move(decided));
+        pending->raise(*this);
+        return;
+    }
+    // A save of the document is under way: the close goes on from its end, the window saying
+    // meanwhile that it saves.
+    if (m_proxy->saveJob().busy()) {
+        m_proxy->saveJob().whenDone(nullptr, [window = QPointer<DocWindowController>(this),
+                                              decided = std::move(decided)](bool) {
+            if (window.isNull())
+                return decided(true);
+            window->decideClose(decided);
+        });
+        return;
+    }
+    if (!m_proxy->isDocumentEdited())
+        return decided(true);
+    // Half a paste is never reviewed or saved: it is taken back first, and the question that
+    // follows is about the document as it was before it.
+    if (m_longPaste)
+        m_longPaste->cancel();
+    auto* decision = new CloseDecision(m_proxy.get());
+    m_proxy->setOpenReview(decision);
+    decision->join(std::move(decided));
+    askAboutUnsavedChanges(*decision);
+}
+
+void DocWindowController::askAboutUnsavedChanges(QObject& pending)
+{
+    auto* decision = static_cast<CloseDecision*>(&pending);
+    const auto answered = [window = QPointer<DocWindowController>(this),
+                           decision = QPointer<CloseDecision>(decision)](SaveReview::Answer answer) {
+        if (decision.isNull())
+            return;
+        if (window.isNull() || answer == SaveReview::Answer::Cancel)
+            return decision->decide(false);
+        if (answer == SaveReview::Answer::DontSave)
+            return decision->decide(true);
+        decision->setQuestion(nullptr);
+        window->m_commands->save(QString(), [window, decision](bool written) {
+            if (decision.isNull())
+                return;
+            if (!written || window.isNull())
+                return decision->decide(false);
+            // A change made while the file was written is not in it: the user is asked about it.
+            if (window->m_proxy->isDocumentEdited())
+                return window->askAboutUnsavedChanges(*decision);
+            decision->decide(true);
+        });
+    };
     raise();
     activateWindow();
-    const SaveReview::Answer answer =
-        m_saveReviewer ? m_saveReviewer(displayName()) : SaveReview::ask(this, displayName());
-    switch (answer) {
-    case SaveReview::Answer::Save:
-        if (!saveDocument())
-            return false;
-        // A change that came while the file was written is not in it: the user is asked again.
-        return !m_proxy || !m_proxy->isDocumentEdited() || reviewUnsavedChanges();
-    case SaveReview::Answer::DontSave: return true;
-    case SaveReview::Answer::Cancel: break;
-    }
-    return false;
+    if (m_saveReviewer)
+        return answered(m_saveReviewer(displayName()));
+    decision->setQuestion(SaveReviewQuestion::open(this, displayName(), answered));
 }
 
 // ---------------------------------------------------------------- observers

@@ -83,8 +83,10 @@ public:
     /// Whether no other open window shows the document.
     bool isLastWindowOfDocument() const;
     /// Reviews the document's unsaved changes once (in this window), then closes all its
-    /// windows; false, with every window kept, when the user cancelled or the save failed.
-    bool closeDocument();
+    /// windows; `done(closed)` runs once at the end, false with every window kept when the user
+    /// cancelled or the save failed. Nothing waits in a loop: a save under way, the question and
+    /// its Save each end later, and the close goes on from there.
+    void closeDocument(std::function<void(bool closed)> done = {});
     /// The unsaved edits were reviewed for all the document's windows (Close All, Quit): this
     /// window closes without asking again.
     void setUnsavedChangesReviewed(bool reviewed) { m_unsavedChangesReviewed = reviewed; }
@@ -137,9 +139,13 @@ public:
     /// over this window by default.
     using SaveReviewer = std::function<SaveReview::Answer(const QString& displayName)>;
     void setSaveReviewer(SaveReviewer reviewer) { m_saveReviewer = std::move(reviewer); }
-    /// Asks about the unsaved edits of the document and saves when told to; true when the
-    /// window may close.
-    bool reviewUnsavedChanges();
+    /// Decides whether the document may close: waits for its save under way, asks about its
+    /// unsaved edits (one question per document: a close asked for while it is open waits for
+    /// the same answer) and saves when told to; `decided(mayClose)` runs once.
+    void decideClose(std::function<void(bool mayClose)> decided);
+    /// Brings the document's open "Save Changes" question to the front (the window when none
+    /// is open).
+    void raiseCloseQuestion();
 
     void synchronizeWindowTitleWithDocumentName() override;
     void setDocumentViewTitlePageSize();
@@ -168,6 +174,12 @@ protected:
     void takeBackShortcuts();
 
 private:
+    /// Shows what the document's save waits for: the title, and the strip while pictures convert.
+    void showSaveState();
+    /// Puts the question of a close decision under way and carries out its answer.
+    void askAboutUnsavedChanges(QObject& decision);
+    /// The close was decided: every window of the document goes, once no save is under way.
+    void closeDecided(const std::function<void(bool closed)>& done);
     void buildWindow();
     void buildCommandBars(QVBoxLayout& layout);
     void configure();
@@ -213,6 +225,8 @@ private:
     std::unique_ptr<WindowBars> m_bars;
     SaveReviewer m_saveReviewer;
     bool m_unsavedChangesReviewed = false;
+    /// The strip says that a save waits for the document's pictures.
+    bool m_pictureWaitShown = false;
     std::unique_ptr<WindowRealEstate> m_realEstate;
     /// The strip of pictures being converted (a child widget).
     ImageConversionBar* m_conversionBar = nullptr;

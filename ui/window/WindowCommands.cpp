@@ -1,8 +1,6 @@
 #include "ui/window/WindowCommands.h"
 
 #include "ui/services/DocumentProxy.h"
-#include "ui/services/SaveCommitWait.h"
-#include "ui/window/ConversionSaveWait.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/ExternalChange.h"
@@ -40,6 +38,7 @@
 #include <QStandardPaths>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -210,75 +209,107 @@ QString WindowCommands::startPath(const QString& suffix) const
     return file.absoluteDir().filePath(file.completeBaseName() + QLatin1Char('.') + suffix);
 }
 
-bool WindowCommands::save(const QString& path)
+bool WindowCommands::save(const QString& path) { return save(path, {}); }
+
+std::optional<QString> WindowCommands::askAboutFileOnDisk(const QString& target)
+{
+    DocumentProxy* proxy = m_window->proxy();
+    // Writing over what another program put in the file since it was read is the user's call,
+    // and so is bringing back a file that another program moved away or deleted.
+    if (proxy == nullptr || target != proxy->fileName())
+        return target;
+    const auto elsewhere = [this]() -> std::optional<QString> {
+        const QString chosen = m_dialogs->chooseSavePath(QObject::tr("Save As"), startPath(QStringLiteral("pwd")),
+                                                         QStringLiteral("pwd"));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return QFileInfo(chosen).absoluteFilePath();
+    };
+    if (proxy->fileGoneFromDisk()) {
+        switch (ExternalChange::askGone(proxy->fileName(), proxy->fileMovedTo())) {
+        case ExternalChange::GoneAnswer::SaveHere: break;
+        case ExternalChange::GoneAnswer::SaveAs: return elsewhere();
+        case ExternalChange::GoneAnswer::Cancel: return std::nullopt;
+        }
+    }
+    if (proxy->fileChangedOnDisk()) {
+        switch (ExternalChange::ask(proxy->fileName())) {
+        case ExternalChange::Answer::KeepMine: break;
+        case ExternalChange::Answer::SaveAs: return elsewhere();
+        case ExternalChange::Answer::Reload:
+            // Read again once the save has ended: the window goes, and the job with it.
+            QTimer::singleShot(0, &m_window->windowWidget(), [this] {
+                QString reason;
+                if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
+                    m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
+            });
+            return std::nullopt;
+        case ExternalChange::Answer::Cancel: return std::nullopt;
+        }
+    }
+    return target;
+}
+
+bool WindowCommands::save(const QString& path, std::function<void(bool written)> done)
 {
     DocumentProxy* proxy = m_window->proxy();
     if (proxy == nullptr) {
         m_dialogs->alert(QObject::tr("Unable to Save"), QObject::tr("This window has no document file to save to."));
-        return false;
-    }
-    // One save at a time: another asked for while one waits or is written follows it. A second
-    // save of the same file finds nothing new when nothing changed meanwhile. A drag under way
-    // is finished first: its step is recorded when the button is let go.
-    const bool pointerHeld = SaveCommitWait::pointerHeld();
-    if (pointerHeld || SaveCommitWait::busy()) {
-        auto again = [this, window = QPointer<QWidget>(&m_window->windowWidget()), path] {
-            if (window.isNull() || !window->isVisible() || m_window->proxy() == nullptr)
-                return;
-            if (path.isEmpty() && !m_window->proxy()->fileName().isEmpty() && !m_window->proxy()->isDocumentEdited())
-                return;
-            save(path);
-        };
-        if (pointerHeld)
-            SaveCommitWait::afterPointerReleased(std::move(again));
-        else
-            SaveCommitWait::afterSaves(std::move(again));
+        if (done)
+            done(false);
         return false;
     }
     if (path.isEmpty() && proxy->fileName().isEmpty())
-        return saveAs();
-    // Writing over what another program put in the file since it was read is the user's call,
-    // and so is bringing back a file that another program moved away or deleted.
-    const bool ownFile = path.isEmpty() || QFileInfo(path).absoluteFilePath() == proxy->fileName();
-    if (ownFile && proxy->fileGoneFromDisk()) {
-        switch (ExternalChange::askGone(proxy->fileName(), proxy->fileMovedTo())) {
-        case ExternalChange::GoneAnswer::SaveHere: break;
-        case ExternalChange::GoneAnswer::SaveAs: return saveAs();
-        case ExternalChange::GoneAnswer::Cancel: return false;
+        return saveAs(std::move(done));
+    // The save is a job of the document: it waits for a drag's drop and for the pictures still
+    // converting, asks about the file on disk right before it writes, and ends once the file is
+    // in place; this window's loop goes on meanwhile. A second save asked for while one is
+    // under way is that save, or follows it when the document changed since it was written.
+    QWidget* window = &m_window->windowWidget();
+    // Only the request that began a save tells its failure: one joined to it would say it again.
+    // A save that fails at once ends inside the request.
+    auto told = std::make_shared<bool>(true);
+    auto then = std::make_shared<std::function<void(bool)>>(std::move(done));
+    auto finished = [this, told, then](bool written) {
+        if (written) {
+            m_window->synchronizeWindowTitleWithDocumentName();
+            m_window->updateDocumentSizeOnDiskDisplay();
+        } else if (*told && m_window->proxy() != nullptr && !m_window->proxy()->lastSaveError().isEmpty()) {
+            // Told from the event loop once the job has ended, never from inside it.
+            QTimer::singleShot(0, &m_window->windowWidget(), [this, message = m_window->proxy()->lastSaveError()] {
+                m_dialogs->alert(QObject::tr("Unable to Save"), message);
+            });
         }
-    }
-    if (ownFile && proxy->fileChangedOnDisk()) {
-        switch (ExternalChange::ask(proxy->fileName())) {
-        case ExternalChange::Answer::KeepMine: break;
-        case ExternalChange::Answer::SaveAs: return saveAs();
-        case ExternalChange::Answer::Reload: {
-            QString reason;
-            if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
-                m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
-            return false;
-        }
-        case ExternalChange::Answer::Cancel: return false;
-        }
-    }
-    // The file gets the converted pictures: a save asked for while some still convert waits
-    // for them, the window answering meanwhile.
-    if (!ConversionSaveWait::waitBeforeSave(*m_window))
+        if (*then)
+            (*then)(written);
+    };
+    const SaveJob::Taken taken = proxy->startSave(path, window, std::move(finished),
+                                                  [this](const QString& target) { return askAboutFileOnDisk(target); });
+    if (taken == SaveJob::Taken::Merged)
+        *told = false;
+    if (taken == SaveJob::Taken::Refused) {
+        m_dialogs->alert(QObject::tr("Unable to Save"),
+                         QObject::tr("Another save of this document to another file is under way; save again once "
+                                     "it has finished."));
+        if (*then)
+            (*then)(false);
         return false;
-    QString error;
-    if (!proxy->save(path, &error)) {
-        m_dialogs->alert(QObject::tr("Unable to Save"), error);
-        return false;
     }
-    m_window->synchronizeWindowTitleWithDocumentName();
-    m_window->updateDocumentSizeOnDiskDisplay();
     return true;
 }
 
-bool WindowCommands::saveAs()
+bool WindowCommands::saveAs() { return saveAs({}); }
+
+bool WindowCommands::saveAs(std::function<void(bool written)> done)
 {
     const QString path = m_dialogs->chooseSavePath(QObject::tr("Save As"), startPath(QStringLiteral("pwd")),
                                                    QStringLiteral("pwd"));
-    return !path.isEmpty() && save(path);
+    if (path.isEmpty()) {
+        if (done)
+            done(false);
+        return false;
+    }
+    return save(path, std::move(done));
 }
 
 bool WindowCommands::exportPDF(int form, const QString& chosen)

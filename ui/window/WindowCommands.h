@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,11 +54,16 @@ public:
     /// Runs one row as chosen: the document's own items, which carry a name instead of a tag.
     void perform(const WindowCommandRow& row) { perform(row, row.tag.value); }
 
-    /// Saves to the document's own file (`path` empty) or to `path`; an alert with the reason
-    /// when the file cannot be written, which then stays as it was.
+    /// Saves to the document's own file (`path` empty) or to `path` as a job of the document;
+    /// an alert with the reason when the file cannot be written, which then stays as it was.
+    /// True when a save began (or joined one under way); the file is in place later.
     bool save(const QString& path = QString()) override;
+    /// The same, with `done` run once at the save's end: whether the file holds the document
+    /// as it was written. Dropped when the window has gone by then.
+    bool save(const QString& path, std::function<void(bool written)> done);
     /// Asks for a file, then saves there.
     bool saveAs() override;
+    bool saveAs(std::function<void(bool written)> done);
     /// The three PDF forms: 0 pages, 1 reader spreads, 2 booklet. `path` empty asks for one.
     bool exportPDF(int form, const QString& path = QString()) override;
     /// The flow of the text selection as RTF or EPUB. Every failure is an alert with the
@@ -80,6 +86,9 @@ public:
     void insertImageFromFile(bool vectorGraphics) override;
 
 private:
+    /// The question about the document's file on disk, asked right before a save writes: the
+    /// path to write to, or nothing when the save is not to be written.
+    std::optional<QString> askAboutFileOnDisk(const QString& target);
     DocPresentationContext* context() const;
     Document& document() const;
     bool ready() const;

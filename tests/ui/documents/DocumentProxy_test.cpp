@@ -7,8 +7,19 @@
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
 
+#include "ui/shell/AppController.h"
+#include "application/memory_defaults_store.h"
+#include "application/q7_spell_controller.h"
+#include "application/q7_user_defaults.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/text/q7_flow_cursor.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/text/q7_spell_checker_if.h"
+#include "book/pw_book.h"
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults_store_if.h"
+#include "core_engine/commands/q7_document_setting_commands.h"
 #include "core_engine/document/q7_doc_cmd_if.h"
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
@@ -17,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
 #include <QFile>
@@ -40,7 +52,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -194,11 +208,36 @@ struct DocumentProxyTest : ::testing::Test {
         return proxy;
     }
 
+    /// A change as the user makes it: a command of the document's history.
     static void edit(DocumentProxy& proxy, const std::string& title)
     {
-        proxy.getQ7Document()->title = title;
-        proxy.getQ7Document()->setModified();
-        proxy.receiveModelChange();
+        proxy.getQ7Document()->executeCommand(std::make_unique<DocCMD_SetDocumentTitle>(title));
+    }
+
+    /// The window's Save, waited for: whether the file was written (false when the save was
+    /// refused or never ended). Alerts posted at its end are shown before it returns.
+    static bool saveAndWait(DocWindowController& window, const QString& path = QString())
+    {
+        auto written = std::make_shared<std::optional<bool>>();
+        if (!window.commands().save(path, [written](bool ok) { *written = ok; }) && !written->has_value())
+            return false;
+        EXPECT_TRUE(QTest::qWaitFor([written] { return written->has_value(); }, 10000)) << "the save ended";
+        QCoreApplication::processEvents();
+        return written->value_or(false);
+    }
+
+    /// The window's close button, waited for until the close is decided: whether it went.
+    static bool closeAndWait(QPointer<DocWindowController> window)
+    {
+        window->close();
+        const auto decided = [&window] {
+            return window.isNull() || !window->isVisible() ||
+                   (!window->proxy()->saveJob().busy() && window->proxy()->openReview() == nullptr);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(decided, 10000)) << "the close was decided";
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull() || !window->isVisible();
     }
 };
 
@@ -322,8 +361,9 @@ TEST_F(DocumentProxyTest, TheAutosaveTimerWritesOnlyAfterAChange)
     QTest::qWait(80);
     EXPECT_TRUE(proxy->autosavePath().isEmpty());
     edit(*proxy, "timed");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !proxy->autosavePath().isEmpty(); }, 5000));
-    EXPECT_TRUE(QFile::exists(proxy->autosavePath()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !proxy->autosavePath().isEmpty() && QFile::exists(proxy->autosavePath()); }, 5000));
+    EXPECT_TRUE(readBytes(proxy->autosavePath()).contains("timed"));
     proxy->closeCleanly();
 }
 
@@ -485,8 +525,7 @@ TEST_F(DocumentProxyTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer)
             return c.answer;
         });
         window->show();
-        EXPECT_EQ(window->close(), c.closes);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(closeAndWait(window), c.closes);
         EXPECT_EQ(askedAbout, QStringList{name});
         EXPECT_EQ(window.isNull(), c.closes);
         EXPECT_EQ(QFile::exists(autosave), c.autosaveLeft);
@@ -525,8 +564,7 @@ TEST_F(DocumentProxyTest, AFailedSaveOrACancelledNameKeepsTheWindowAndItsEdits)
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, c.chosenPath));
         window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
         window->show();
-        EXPECT_FALSE(window->close());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(closeAndWait(window));
         ASSERT_FALSE(window.isNull());
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->proxy()->getQ7Document()->title, "kept edit");
@@ -824,7 +862,7 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
         window->show();
         alerts.asked.clear();
         alerts.answers = c.answers;
-        EXPECT_EQ(window->commands().save(), c.saved);
+        EXPECT_EQ(saveAndWait(*window), c.saved);
         ASSERT_EQ(alerts.asked.size(), 1u);
         EXPECT_EQ(alerts.asked[0].title, "The File Was Changed by Another Program");
         EXPECT_NE(alerts.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
@@ -850,7 +888,7 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
             alerts.asked.clear();
             if (c.saved) {
                 edit(*window->proxy(), "mine again");
-                EXPECT_TRUE(window->commands().save());
+                EXPECT_TRUE(saveAndWait(*window));
                 EXPECT_TRUE(alerts.asked.empty()) << "once saved, the file is this program's again";
             }
             window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
@@ -910,7 +948,7 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
         window->show();
         alerts.asked.clear();
         alerts.answers = {c.answer};
-        EXPECT_EQ(window->commands().save(), c.saved);
+        EXPECT_EQ(saveAndWait(*window), c.saved);
         ASSERT_EQ(alerts.asked.size(), 1u);
         EXPECT_EQ(alerts.asked[0].title, "The File Was Moved or Deleted");
         EXPECT_NE(alerts.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
@@ -929,7 +967,7 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
         alerts.asked.clear();
         if (c.saved) {
             edit(*window->proxy(), "mine again");
-            EXPECT_TRUE(window->commands().save());
+            EXPECT_TRUE(saveAndWait(*window));
             EXPECT_TRUE(alerts.asked.empty()) << "once saved, the file is in place again";
         }
         window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
@@ -939,145 +977,454 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
     }
 }
 
-/// Save and the close review's Save, each with its commit held as on a disk that lags. The window
-/// paints and its timers run meanwhile. A change that comes meanwhile is not in the file and keeps
-/// the document edited; a close, a second save and the autosaves asked for meanwhile wait for the
-/// commit and are carried out after it, the close asking about that change.
-TEST_F(DocumentProxyTest, TheWindowAnswersWhileASaveIsFlushedAndWhatComesMeanwhileFollowsTheSave)
+/// The window's Save with its commit held, as on a disk that lags: Save returns at once and the
+/// window's own loop goes on. A command done meanwhile is not in the file, keeps the mark and goes
+/// into the next autosave; autosaves skip their turn while the commit is held; a second Save asked
+/// for with nothing changed is the same save, one asked for after a change follows it.
+TEST_F(DocumentProxyTest, ASaveIsAJobThatWritesTheDocumentAsItWasAndEndsOnTheWindowsThread)
 {
-    struct Case {
-        const char* how;
-        std::function<bool(DocWindowController&)> save;
-        bool closesWindow;
-    };
-    const Case cases[] = {
-        {"Save", [](DocWindowController& window) { return window.commands().save(); }, false},
-        {"the close review's Save", [](DocWindowController& window) { return window.close(); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        const QString path = folder.filePath(QStringLiteral("held-%1.xml").arg(c.closesWindow));
-        auto proxy = newDocument();
-        ASSERT_TRUE(proxy->save(path));
-        edit(*proxy, "written while the disk lags");
-        CommitGate gate;
-        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(gate, false); });
-        auto other = newDocument();
-        edit(*other, "another document's edit");
-        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
-        QStringList alerts;
-        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
-        int reviews = 0;
-        window->setSaveReviewer([&reviews](const QString&) {
-            ++reviews;
-            return SaveReview::Answer::Save;
-        });
-        window->resize(600, 500);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        EventCounter paints(window, QEvent::Paint);
+    const QString path = folder.filePath("held.xml");
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(path));
+    edit(*proxy, "written while the disk lags");
+    auto gate = std::make_shared<CommitGate>();
+    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    DocumentProxy& document = *window->proxy();
+    QStringList alerts;
+    window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-        // What the window does while the commit is held, from its own event loop.
-        int ticks = 0;
-        int ticksWhenHeld = -1;
-        int paintsWhenHeld = -1;
-        int reviewsWhenHeld = -1;
-        bool shownMeanwhile = false;
-        bool savedAgain = true;
-        bool autosavedMeanwhile = true;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            ++ticks;
-            if (!gate.entered() || window.isNull())
-                return;
-            if (ticksWhenHeld < 0) {
-                ticksWhenHeld = ticks;
-                paintsWhenHeld = paints.count;
-                reviewsWhenHeld = reviews;
-                // As a picture that finishes converting, or a drop, changes the document.
-                edit(*window->proxy(), "changed while the file is committed");
-                window->close();
-                shownMeanwhile = !window.isNull() && window->isVisible();
-                if (!shownMeanwhile)
-                    return;
-                savedAgain = window->commands().save();
-                autosavedMeanwhile = other->autosave() || window->proxy()->autosave();
-                window->update();
-                return;
-            }
-            // Let go once the timer went on turning and the window painted again.
-            if (ticks >= ticksWhenHeld + 3 && paints.count > paintsWhenHeld)
-                gate.release();
-        });
-        ticker.start();
-        const bool saved = c.save(*window);
-        ticker.stop();
+    std::vector<bool> first;
+    std::vector<bool> same;
+    ASSERT_TRUE(window->commands().save(QString(), [&first](bool written) { first.push_back(written); }));
+    EXPECT_TRUE(first.empty()) << "Save returned before the file was in place";
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000)) << "the commit began";
+    EXPECT_NE(gate->thread(), std::this_thread::get_id()) << "the commit runs off the window thread";
+    EXPECT_TRUE(window->windowTitle().contains("Saving")) << window->windowTitle().toStdString();
+    // Nothing changed since the document was written: a second Save is the one under way.
+    EXPECT_TRUE(window->commands().save(QString(), [&same](bool written) { same.push_back(written); }));
+    EXPECT_FALSE(document.autosave()) << "the autosave skips its turn while the commit is held";
+    EXPECT_FALSE(document.startAutosave());
 
-        EXPECT_GE(ticksWhenHeld, 0) << "the commit was held";
-        EXPECT_NE(gate.thread(), std::this_thread::get_id()) << "the commit ran off the window thread";
-        EXPECT_GE(ticks, ticksWhenHeld + 3) << "timers fired while the commit was held";
-        EXPECT_GT(paints.count, paintsWhenHeld) << "the window painted while the commit was held";
-        EXPECT_TRUE(shownMeanwhile) << "the window stays until its save has written";
-        EXPECT_FALSE(savedAgain) << "a second save does not cross the one being written";
-        EXPECT_FALSE(autosavedMeanwhile) << "autosaves skip their turn";
-        EXPECT_TRUE(other->autosavePath().isEmpty());
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
-        EXPECT_TRUE(other->autosave()) << "the skipped autosave catches up at its next turn";
-        other->closeCleanly();
-        if (c.closesWindow) {
-            // The review's Save wrote the document as it was asked for; the change made meanwhile
-            // was asked about again and saved before the window closed.
-            EXPECT_TRUE(saved);
-            EXPECT_EQ(reviews, 2);
-            EXPECT_TRUE(readBytes(path).contains("changed while the file is committed"));
-        } else {
-            EXPECT_TRUE(saved);
-            EXPECT_EQ(reviews, reviewsWhenHeld) << "closing meanwhile asked nothing while the file was written";
-            const QByteArray written = readBytes(path);
-            EXPECT_TRUE(written.contains("written while the disk lags"));
-            EXPECT_FALSE(written.contains("changed while the file is committed"));
-            ASSERT_FALSE(window.isNull());
-            EXPECT_TRUE(window->proxy()->isDocumentEdited()) << "only what was written is marked saved";
-            EXPECT_TRUE(window->proxy()->autosave()) << "the next autosave takes the change the file lacks";
-            // The close asked for meanwhile follows the save: it asks, saves and closes.
-            EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
-            EXPECT_EQ(reviews, 1);
-            EXPECT_TRUE(readBytes(path).contains("changed while the file is committed"));
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(window.isNull());
-    }
+    edit(document, "changed while the file is committed");
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return !first.empty(); }, 10000));
+    EXPECT_EQ(first, std::vector<bool>{true});
+    EXPECT_EQ(same, std::vector<bool>{true}) << "the second Save ended with the first, once";
+    const QByteArray written = readBytes(path);
+    EXPECT_TRUE(written.contains("written while the disk lags"));
+    EXPECT_FALSE(written.contains("changed while the file is committed"));
+    EXPECT_TRUE(document.isDocumentEdited()) << "only what was written is marked saved";
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_FALSE(window->windowTitle().contains("Saving"));
+    EXPECT_TRUE(document.autosave()) << "the next autosave takes the change the file lacks";
+    EXPECT_TRUE(readBytes(document.autosavePath()).contains("changed while the file is committed"));
+
+    // A Save asked for during a commit after a change follows that commit and writes the change.
+    gate = std::make_shared<CommitGate>();
+    std::vector<bool> again;
+    std::vector<bool> after;
+    ASSERT_TRUE(window->commands().save(QString(), [&again](bool ok) { again.push_back(ok); }));
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    edit(document, "made during the second commit");
+    ASSERT_TRUE(window->commands().save(QString(), [&after](bool ok) { after.push_back(ok); }));
+    auto held = gate;
+    gate = std::make_shared<CommitGate>();
+    gate->release();
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([&after] { return !after.empty(); }, 10000));
+    EXPECT_EQ(again, std::vector<bool>{true});
+    EXPECT_EQ(after, std::vector<bool>{true});
+    EXPECT_TRUE(readBytes(path).contains("made during the second commit"));
+    EXPECT_FALSE(document.isDocumentEdited());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+
+    window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
 
-/// A change made while an autosave is committed is not in it: the next turn writes it, and so on
-/// until the autosave holds the document as it is.
+/// The autosave timer's autosave is a job too: committed off the window thread, and a change made
+/// while it is committed goes into the next one.
 TEST_F(DocumentProxyTest, AChangeMadeWhileAnAutosaveIsCommittedGoesIntoTheNextAutosave)
 {
     auto proxy = newDocument();
     edit(*proxy, "autosaved first");
-    CommitGate gate;
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(gate, false); });
-    bool editedMeanwhile = false;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (!gate.entered() || editedMeanwhile)
-            return;
-        edit(*proxy, "changed while the autosave is committed");
-        editedMeanwhile = true;
-        gate.release();
-    });
-    ticker.start();
-    ASSERT_TRUE(proxy->autosave());
-    ticker.stop();
-    ASSERT_TRUE(editedMeanwhile);
+    auto gate = std::make_shared<CommitGate>();
+    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    ASSERT_TRUE(proxy->startAutosave());
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    EXPECT_NE(gate->thread(), std::this_thread::get_id());
+    EXPECT_FALSE(proxy->startAutosave()) << "one autosave at a time";
+    edit(*proxy, "changed while the autosave is committed");
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->saveJob().busy(); }, 10000));
     const QString autosave = proxy->autosavePath();
     EXPECT_TRUE(readBytes(autosave).contains("autosaved first"));
-    EXPECT_TRUE(proxy->autosave()) << "the change the autosave lacks is written at the next turn";
+    EXPECT_FALSE(readBytes(autosave).contains("changed while the autosave is committed"));
+    EXPECT_TRUE(proxy->startAutosave()) << "the change the autosave lacks is written at the next turn";
+    ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->saveJob().busy(); }, 10000));
     EXPECT_TRUE(readBytes(autosave).contains("changed while the autosave is committed"));
-    EXPECT_FALSE(proxy->autosave()) << "once it holds everything, nothing more is written";
+    EXPECT_FALSE(proxy->startAutosave()) << "once it holds everything, nothing more is written";
     proxy->closeCleanly();
+}
+
+/// The program's end writes the autosave at once, on the calling thread, even in the middle of a
+/// drag, and a document with nothing to autosave needs nothing.
+TEST_F(DocumentProxyTest, TheProgramsEndWritesTheAutosaveAtOnce)
+{
+    auto proxy = newDocument();
+    EXPECT_TRUE(proxy->autosaveNow()) << "nothing to write is no failure";
+    EXPECT_TRUE(proxy->autosavePath().isEmpty());
+    edit(*proxy, "typed before the end");
+    SaveJob::setPointerProbe([] { return true; });
+    EXPECT_FALSE(proxy->autosave()) << "the timer's autosave waits for the drop";
+    EXPECT_TRUE(proxy->autosaveNow());
+    SaveJob::setPointerProbe({});
+    EXPECT_TRUE(readBytes(proxy->autosavePath()).contains("typed before the end"));
+    proxy->closeCleanly();
+}
+
+/// What waits for a document's save runs once at its end, and not at all when its window (its
+/// guard) went meanwhile; a save to another file asked for meanwhile follows the one under way.
+TEST_F(DocumentProxyTest, WhatWaitsForASaveRunsOnceAndIsDroppedWhenItsWindowWent)
+{
+    const QString path = folder.filePath("waited.xml");
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(path));
+    edit(*proxy, "the edit");
+    auto gate = std::make_shared<CommitGate>();
+    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    std::map<std::string, int> ran;
+    auto gone = std::make_unique<QObject>();
+    QObject kept;
+    const auto count = [&ran](std::string name) { return [&ran, name](bool written) { ran[name] += written ? 1 : 100; }; };
+    EXPECT_EQ(proxy->startSave(QString(), &kept, count("save")), SaveJob::Taken::Started);
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    proxy->saveJob().whenDone(gone.get(), count("window gone"));
+    proxy->saveJob().whenDone(&kept, count("close"));
+    proxy->saveJob().whenDone(nullptr, count("quit"));
+    EXPECT_EQ(proxy->startSave(QString(), &kept, count("second save")), SaveJob::Taken::Merged);
+    EXPECT_EQ(proxy->startSave(folder.filePath("copy.xml"), &kept, count("save as")), SaveJob::Taken::Queued);
+    gone.reset();
+    EXPECT_TRUE(ran.empty());
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran.contains("save as"); }, 10000));
+    QTest::qWait(20);
+    const std::map<std::string, int> once{{"save", 1}, {"close", 1}, {"quit", 1}, {"second save", 1}, {"save as", 1}};
+    EXPECT_EQ(ran, once);
+    EXPECT_TRUE(readBytes(folder.filePath("copy.xml")).contains("the edit"));
+    std::vector<bool> idle;
+    proxy->saveJob().whenDone(nullptr, [&idle](bool written) { idle.push_back(written); });
+    EXPECT_EQ(idle, std::vector<bool>{true}) << "with no save under way, nothing waits";
+    proxy->closeCleanly();
+}
+
+/// A save asked for during a drag waits for the drop however long the button is held, the title
+/// saying so; then, before it writes, it asks again about the file on disk, which another program
+/// changed meanwhile.
+TEST_F(DocumentProxyTest, ASaveAskedForDuringADragWaitsForTheDropAndAsksAboutTheDiskAfter)
+{
+    struct Case {
+        const char* what;
+        int answer; // Save As, Keep Mine, Reload, Cancel
+        bool written;
+    };
+    const Case cases[] = {{"keep mine", 1, true}, {"cancel", 3, false}};
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QStringLiteral("dragged-%1.xml").arg(index++));
+        auto proxy = newDocument();
+        ASSERT_TRUE(proxy->save(path));
+        edit(*proxy, "dropped");
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList windowAlerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        bool buttonHeld = true;
+        SaveJob::setPointerProbe([&buttonHeld] { return buttonHeld; });
+        std::vector<bool> written;
+        alerts.asked.clear();
+        alerts.answers = {c.answer};
+        ASSERT_TRUE(window->commands().save(QString(), [&written](bool ok) { written.push_back(ok); }));
+        EXPECT_EQ(window->proxy()->saveJob().state(), SaveJob::State::WaitingForDrop);
+        EXPECT_TRUE(window->windowTitle().contains("Saving after the drag")) << window->windowTitle().toStdString();
+        // Another program writes the file while the button is held.
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("x");
+        }
+        const QByteArray theirs = readBytes(path);
+        QTest::qWait(300);
+        EXPECT_TRUE(written.empty()) << "nothing is written while the button is held";
+        EXPECT_TRUE(alerts.asked.empty()) << "nor asked";
+        buttonHeld = false;
+        EXPECT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 10000));
+        SaveJob::setPointerProbe({});
+        ASSERT_EQ(alerts.asked.size(), 1u) << "the disk question is asked after the wait";
+        EXPECT_EQ(alerts.asked[0].title, "The File Was Changed by Another Program");
+        EXPECT_EQ(written, std::vector<bool>{c.written});
+        if (c.written) {
+            EXPECT_TRUE(readBytes(path).contains("dropped"));
+        } else {
+            EXPECT_EQ(readBytes(path), theirs) << "the other program's file is untouched";
+        }
+        EXPECT_EQ(window->proxy()->isDocumentEdited(), !c.written);
+        EXPECT_FALSE(window->windowTitle().contains("Saving"));
+        EXPECT_TRUE(windowAlerts.isEmpty()) << windowAlerts.join("; ").toStdString();
+        window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+namespace {
+
+/// A checker that knows every word.
+class KnowingChecker : public SpellChecker_IF {
+public:
+    bool isAvailable() const override { return true; }
+    bool isMisspelled(const std::string&, int64_t) override { return false; }
+    std::vector<std::string> suggestions(const std::string&) override { return {}; }
+    int64_t uniqueSpellDocumentTag() override { return ++m_tags; }
+    void ignoreWord(const std::string&, int64_t) override {}
+    void setIgnoredWords(const std::vector<std::string>&, int64_t) override {}
+
+private:
+    int64_t m_tags = 0;
+};
+
+class SilentSpellingPanel : public SpellingPanel_IF {
+public:
+    bool isPanelVisible() const override { return false; }
+    void showPanel() override {}
+    void hidePanel() override {}
+    void updateWithMisspelledWord(const std::string&, const std::vector<std::string>&) override {}
+    void spellingComplete() override {}
+};
+
+} // namespace
+
+/// Spelling's Ignore, Ignore Selected Word (Learn) and Unignore change the document outside its
+/// history, as the document's info does through its own setting: each keeps the document marked
+/// and reaches the next autosave; made while a save's commit is held, each keeps the mark after
+/// the save and is in the next autosave, not in the file.
+TEST_F(DocumentProxyTest, ChangesOutsideTheHistoryKeepTheMarkAndReachTheNextAutosave)
+{
+    const QString path = folder.filePath("book.pwd");
+    {
+        std::unique_ptr<Document> book = pw_book::makeBenchmarkBook(1);
+        SaveFileSink sink;
+        uint64_t size = 0;
+        ASSERT_EQ(writeDocumentFile(*book, sink, path.toStdString(), size), kFileWritten);
+    }
+    DocumentOpening refused;
+    auto proxy = DocumentProxy::open(path, manager, refused);
+    ASSERT_TRUE(proxy) << refused.recoverySuggestion;
+    auto gate = std::make_shared<CommitGate>();
+    gate->release();
+    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    DocumentProxy& document = *window->proxy();
+    QStringList alerts;
+    window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+    window->resize(700, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    DocPresentationContext& context = *window->getDocPresentationContext();
+    KnowingChecker checker;
+    SilentSpellingPanel panel;
+    SpellController spelling(checker, panel);
+    // The book's first word, selected as a double click selects it.
+    Flow& flow = pw_book::bookFlow(window->document());
+    const std::string text = pw_book::generateText(1);
+    const std::size_t wordEnd = text.find(' ');
+    const auto selectFirstWord = [&] {
+        FlowCursor from(&flow);
+        from.setIterator(flow.iteratorAt(0));
+        FlowCursor to(&flow);
+        to.setIterator(flow.iteratorAt(wordEnd));
+        context.selection().setTextRangeSelection(from, to, true, SelectionManager_IF::kCharacterMode);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    int round = 0;
+    const Case cases[] = {
+        {"the spelling panel's Ignore", [&] { spelling.ignoreSpelling(&context, "qwzxv" + std::to_string(round)); }},
+        {"Ignore Selected Word", [&] {
+             selectFirstWord();
+             spelling.ignoreSelectedWord(&context);
+         }},
+        {"Unignore", [&] {
+             selectFirstWord();
+             EXPECT_TRUE(spelling.removeSelectedIgnoredWord(&context));
+         }},
+        {"the document's info", [&] {
+             window->document().executeCommand(
+                 std::make_unique<DocCMD_SetDocumentAuthor>("author " + std::to_string(round)));
+         }},
+    };
+    for (const bool duringCommit : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (duringCommit ? ", during a held commit" : ""));
+            ++round;
+            // Saved first: the document is clean and its file and autosave agree.
+            if (document.isDocumentEdited()) {
+                ASSERT_TRUE(saveAndWait(*window));
+            }
+            ASSERT_FALSE(document.isDocumentEdited());
+            if (!duringCommit) {
+                c.change();
+                EXPECT_TRUE(document.isDocumentEdited()) << "the change marks the document";
+                ASSERT_TRUE(document.autosave()) << "the change reaches the next autosave";
+                EXPECT_NE(readBytes(document.autosavePath()), readBytes(path));
+                EXPECT_FALSE(document.autosave()) << "and only once";
+                continue;
+            }
+            // Something to write, then the change while the file is committed.
+            edit(document, "round " + std::to_string(round));
+            gate = std::make_shared<CommitGate>();
+            std::vector<bool> written;
+            ASSERT_TRUE(window->commands().save(QString(), [&written](bool ok) { written.push_back(ok); }));
+            ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+            c.change();
+            const QByteArray before = readBytes(path);
+            gate->release();
+            ASSERT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 10000));
+            EXPECT_EQ(written, std::vector<bool>{true});
+            EXPECT_NE(readBytes(path), before) << "the save wrote";
+            EXPECT_TRUE(document.isDocumentEdited()) << "the change made during the commit keeps the mark";
+            EXPECT_TRUE(window->isWindowModified());
+            ASSERT_TRUE(document.autosave()) << "and reaches the next autosave";
+            EXPECT_NE(readBytes(document.autosavePath()), readBytes(path)) << "the file lacks it";
+        }
+    }
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+    window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// The close button, Ctrl+W and the window manager's close, asked for again while the document's
+/// question is open, bring that one question forward and ask nothing more; its one answer decides.
+TEST_F(DocumentProxyTest, ASecondCloseWhileTheQuestionIsOpenAsksNothingMore)
+{
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Save" : "Don't Save");
+        const QString path = folder.filePath(QStringLiteral("asked-%1.xml").arg(save));
+        auto proxy = newDocument();
+        ASSERT_TRUE(proxy->save(path));
+        edit(*proxy, "the edit");
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList alerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_FALSE(window->close()) << "the question is open; the window waits for its answer";
+        std::vector<bool> closedByCtrlW;
+        window->closeDocument([&closedByCtrlW](bool closed) { closedByCtrlW.push_back(closed); });
+        EXPECT_FALSE(window->close());
+        const auto questions = [] {
+            QList<QMessageBox*> open;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top);
+                    box && box->isVisible() && box->objectName() == "saveReview")
+                    open.append(box);
+            return open;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !questions().isEmpty(); }, 5000));
+        ASSERT_EQ(questions().size(), 1) << "one question for the document";
+        EXPECT_TRUE(closedByCtrlW.empty());
+        QMessageBox* question = questions().front();
+        question->button(save ? QMessageBox::Save : QMessageBox::Discard)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(closedByCtrlW, std::vector<bool>{true}) << "Ctrl+W heard the one answer, once";
+        EXPECT_TRUE(questions().isEmpty()) << "nothing more was asked";
+        EXPECT_EQ(readBytes(path).contains("the edit"), save);
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+    }
+}
+
+/// Quit with two edited documents while the save of one is held in its commit (with a change
+/// made meanwhile), Quit and Close All pressed again, the window manager's close and Ctrl+W in the
+/// other: each document is asked once, the program ends once both are answered, and each file
+/// holds what its answer said.
+TEST_F(DocumentProxyTest, QuitWhileASaveIsHeldAsksOncePerDocument)
+{
+    test::MemoryDefaultsStore store;
+    UserDefaultsEnvironment environment;
+    environment.shortVersion = "3.0.1";
+    registerUserDefaults(store, environment);
+    PWUserDefaultsManager defaults(store, environment.shortVersion);
+    AppController app(manager, defaults, store, nullptr);
+    const QString pathA = folder.filePath("A.xml");
+    const QString pathB = folder.filePath("B.xml");
+    auto gate = std::make_shared<CommitGate>();
+    auto a = newDocument();
+    ASSERT_TRUE(a->save(pathA));
+    edit(*a, "A's first edit");
+    a->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    auto b = newDocument();
+    ASSERT_TRUE(b->save(pathB));
+    edit(*b, "B's edit");
+    QPointer<DocWindowController> windowA = app.showDocument(std::move(a));
+    QPointer<DocWindowController> windowB = app.showDocument(std::move(b));
+    ASSERT_TRUE(windowA && windowB);
+    std::map<QString, int> asked;
+    windowA->setSaveReviewer([&asked](const QString& name) {
+        ++asked[name];
+        return SaveReview::Answer::Save;
+    });
+    QStringList alerts;
+    windowA->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+    // B is asked with the real question, which stays open until it is answered.
+    ASSERT_TRUE(windowA->commands().save());
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    edit(*windowA->proxy(), "A's edit during the commit");
+
+    EXPECT_FALSE(app.quit()) << "the quit goes on later";
+    EXPECT_FALSE(app.quit());
+    EXPECT_FALSE(app.closeAllDocuments());
+    windowB->close();
+    windowB->closeDocument();
+    windowA->close();
+    const auto questions = [] {
+        int open = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible() && box->objectName() == "saveReview")
+                ++open;
+        return open;
+    };
+    QTest::qWait(50);
+    EXPECT_LE(questions(), 1);
+    gate->release();
+    // A's question (answered Save at once) and its save, then B's, in whichever order the quit
+    // visits them: B's question is answered once it shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questions() == 1 || windowB.isNull(); }, 10000));
+    EXPECT_EQ(questions(), 1) << "one question for B, however often it was asked to close";
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible() && box->objectName() == "saveReview")
+            for (QAbstractButton* button : box->buttons())
+                if (box->standardButton(button) == QMessageBox::Discard)
+                    button->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (windowA.isNull() || !windowA->isVisible()) &&
+                                             (windowB.isNull() || !windowB->isVisible()); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked, (std::map<QString, int>{{"A.xml", 1}})) << "A was asked once";
+    EXPECT_EQ(questions(), 0);
+    EXPECT_TRUE(readBytes(pathA).contains("A's edit during the commit")) << "A saved as answered";
+    EXPECT_FALSE(readBytes(pathB).contains("B's edit")) << "B not saved, as answered";
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
 }
 
 TEST_F(DocumentProxyTest, ACommitThatFailsOffTheWindowThreadIsToldAndLeavesTheOldFile)
@@ -1095,7 +1442,7 @@ TEST_F(DocumentProxyTest, ACommitThatFailsOffTheWindowThreadIsToldAndLeavesTheOl
     window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
     window->show();
 
-    EXPECT_FALSE(window->commands().save());
+    EXPECT_FALSE(saveAndWait(*window));
     EXPECT_NE(gate.thread(), std::this_thread::get_id());
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].startsWith("Unable to Save")) << alerts[0].toStdString();

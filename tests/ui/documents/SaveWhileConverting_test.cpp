@@ -2,7 +2,7 @@
 // the close review's Save and the autosave never hold the window until the conversion ends.
 #include "ui/services/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
-#include "ui/window/ConversionSaveWait.h"
+#include "ui/services/SaveJob.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
@@ -10,11 +10,13 @@
 #include "ui/window/WindowCommands.h"
 
 #include "application/q7_application_manager.h"
+#include "core_engine/commands/q7_document_setting_commands.h"
 #include "core_engine/commands/q7_insertion_selection_commands.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/layout/q7_layout_document_if.h"
@@ -23,9 +25,11 @@
 #include "integration/images/q7_image_conversion.h"
 #include "integration/q7_platform_services.h"
 #include "support/commands.h"
+#include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -37,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "ui/wait_until.h"
@@ -110,6 +115,16 @@ struct SaveWhileConvertingTest : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
+    /// Save from the window, waited for without a loop of the test's own: whether it wrote.
+    bool saveAndWait()
+    {
+        auto written = std::make_shared<std::optional<bool>>();
+        if (!window->commands().save(QString(), [written](bool ok) { *written = ok; }) && !written->has_value())
+            return false;
+        EXPECT_TRUE(QTest::qWaitFor([written] { return written->has_value(); }, 30000)) << "the save ended";
+        return written->value_or(false);
+    }
+
     void TearDown() override
     {
         for (const std::shared_ptr<ImageConversion>& conversion : ImageConversions::running())
@@ -153,7 +168,7 @@ struct LoopWatch {
         ticks.setInterval(10);
         QObject::connect(&ticks, &QTimer::timeout, [this, &test, whileWaiting] {
             ++turns;
-            if (!waitShown && test.window && test.stripSays(ConversionSaveWait::label(1))) {
+            if (!waitShown && test.window && test.stripSays(SaveJob::pictureWaitLabel(1))) {
                 waitShown = true;
                 if (whileWaiting)
                     whileWaiting();
@@ -185,26 +200,37 @@ TEST_F(SaveWhileConvertingTest, TheSaveWaitsWithTheWindowAnsweringAndWritesTheCo
     const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
     ASSERT_EQ(conversion->state(), ImageConversion::State::Running);
     KeyCounter keys(window->organiser().docViewHolder());
+    const QPointer<ImageConversionBar> waitStrip = &strip();
+    const std::size_t stepsBefore = document().getUndoCount();
+    std::size_t stepsAfterKey = 0;
     bool closedMeanwhile = true;
-    LoopWatch watch(*this, [this, &closedMeanwhile] {
-        // The user goes on working: nothing stands between the keys and the view.
+    LoopWatch watch(*this, [&] {
+        // The user goes on working: nothing stands between the keys and the view, and a change
+        // made now (here the document's author, set as its info field sets it) is an ordinary
+        // step of the document, made before the file is written.
         QTest::keyClick(window->organiser().docViewHolder(), Qt::Key_Right);
+        document().executeCommand(std::make_unique<DocCMD_SetDocumentAuthor>("set while the save waited"));
+        stepsAfterKey = document().getUndoCount();
         closedMeanwhile = window->close();
     });
-    EXPECT_TRUE(window->commands().save());
+    EXPECT_TRUE(saveAndWait());
     EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
     EXPECT_TRUE(watch.waitShown) << "the strip said the save waited";
     EXPECT_GT(watch.turns, 5) << "the window's events went on while the save waited";
     EXPECT_EQ(keys.count, 1) << "a key for the view reached it while the save waited";
+    EXPECT_EQ(stepsAfterKey, stepsBefore + 1) << "the change made while the save waited is a step of its own";
     EXPECT_FALSE(closedMeanwhile) << "the window stays until its save has written";
-    ASSERT_TRUE(window && window->isVisible());
-    EXPECT_FALSE(strip().isVisible());
-    EXPECT_FALSE(window->proxy()->isDocumentEdited()) << "the file holds the change made while it waited";
+    EXPECT_TRUE(waitStrip.isNull() || !waitStrip->isVisible());
     const SavedPictures saved = readBack(path);
     EXPECT_EQ(saved.graphics, 1u);
     EXPECT_EQ(saved.pdfPictures, 1u) << "the file holds the converted picture, not its placeholder";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("set while the save waited")) << "the file holds the change made while it waited";
+    // The change was made before the document was written: nothing is left unsaved, so the
+    // close asked for meanwhile goes on without a question.
     EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull() || !window->isVisible(); }, 10000))
-        << "the close asked for meanwhile follows the save";
+        << "the close asked for meanwhile follows the save, asking nothing: the file holds the change";
 }
 
 TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOnWithoutThePicture)
@@ -226,7 +252,7 @@ TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOn
         const std::size_t steps = document().getUndoCount();
         const std::shared_ptr<ImageConversion> conversion = paste(kEndlessEPS);
         LoopWatch watch(*this, [this, &c] { c.stop(*this); });
-        EXPECT_TRUE(window->commands().save());
+        EXPECT_TRUE(saveAndWait());
         EXPECT_TRUE(watch.waitShown);
         EXPECT_EQ(conversion->state(), ImageConversion::State::Cancelled);
         EXPECT_EQ(document().getUndoCount(), steps) << "the picture went back out through the history";
@@ -235,7 +261,7 @@ TEST_F(SaveWhileConvertingTest, CancelOrEscapeStopsTheConversionAndTheSaveGoesOn
     }
 }
 
-TEST_F(SaveWhileConvertingTest, TheCloseReviewsSaveWaitsWhileTheWindowStaysAndRefusesASecondSave)
+TEST_F(SaveWhileConvertingTest, TheCloseReviewsSaveWaitsWhileTheWindowStaysAndASecondSaveJoinsIt)
 {
     int reviews = 0;
     window->setSaveReviewer([&reviews](const QString&) {
@@ -243,17 +269,21 @@ TEST_F(SaveWhileConvertingTest, TheCloseReviewsSaveWaitsWhileTheWindowStaysAndRe
         return SaveReview::Answer::Save;
     });
     const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
-    bool secondSave = true;
+    std::vector<bool> secondSave;
     bool shownMeanwhile = false;
+    bool closedAgain = true;
     LoopWatch watch(*this, [&] {
-        secondSave = window->commands().save();
+        EXPECT_TRUE(window->commands().save(QString(), [&secondSave](bool ok) { secondSave.push_back(ok); }));
         shownMeanwhile = window->isVisible();
+        closedAgain = window->close();
     });
-    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->close()) << "the close waits for its save";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull() || !window->isVisible(); }, 30000));
     EXPECT_TRUE(watch.waitShown);
-    EXPECT_FALSE(secondSave) << "the save that waits writes what a second one would";
+    EXPECT_EQ(secondSave, std::vector<bool>{true}) << "the second save was the one that waited, ended once";
     EXPECT_TRUE(shownMeanwhile);
-    EXPECT_EQ(reviews, 1);
+    EXPECT_FALSE(closedAgain);
+    EXPECT_EQ(reviews, 1) << "one question, however often the window was closed";
     EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
     const SavedPictures saved = readBack(path);
     EXPECT_EQ(saved.pdfPictures, 1u);
@@ -265,7 +295,6 @@ TEST_F(SaveWhileConvertingTest, TheAutosaveSkipsATurnWhileAPictureConvertsAndCat
     // An edit of its own, which outlives the picture's taking back.
     document().title = "edited";
     document().setModified();
-    proxy.receiveModelChange();
     const std::shared_ptr<ImageConversion> conversion = paste(kEndlessEPS);
     EXPECT_FALSE(proxy.autosave());
     EXPECT_EQ(conversion->state(), ImageConversion::State::Running) << "the autosave did not wait for it";
@@ -276,4 +305,60 @@ TEST_F(SaveWhileConvertingTest, TheAutosaveSkipsATurnWhileAPictureConvertsAndCat
     ASSERT_EQ(conversion->state(), ImageConversion::State::Cancelled);
     EXPECT_TRUE(proxy.autosave()) << "the next turn writes";
     EXPECT_TRUE(QFile::exists(proxy.autosavePath()));
+}
+
+TEST_F(SaveWhileConvertingTest, AFileChangedOnDiskWhileTheSaveWaitsIsAskedAboutBeforeTheWrite)
+{
+    pw_test::ScriptedModalAlert alerts({3}); // Cancel
+    const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
+    QByteArray theirs;
+    LoopWatch watch(*this, [&] {
+        // Another program writes the file while the save waits for the picture.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\n");
+        file.close();
+        theirs = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        EXPECT_TRUE(alerts.asked.empty()) << "nothing is asked before the wait ends";
+    });
+    EXPECT_FALSE(saveAndWait()) << "answered Cancel";
+    EXPECT_TRUE(watch.waitShown);
+    EXPECT_EQ(conversion->state(), ImageConversion::State::Finished);
+    ASSERT_EQ(alerts.asked.size(), 1u) << "asked once the wait had ended, of the file as it was then";
+    EXPECT_EQ(alerts.asked[0].title, "The File Was Changed by Another Program");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs) << "the other program's file is untouched";
+    EXPECT_TRUE(window->proxy()->isDocumentEdited());
+}
+
+TEST_F(SaveWhileConvertingTest, ADragBegunWhileTheSaveWaitsForThePictureIsWrittenAtItsDrop)
+{
+    const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    bool buttonHeld = false;
+    SaveJob::setPointerProbe([&buttonHeld] { return buttonHeld; });
+    // The button goes down while the save waits for the picture, and stays down past its end.
+    LoopWatch watch(*this, [&buttonHeld] { buttonHeld = true; });
+    std::vector<bool> written;
+    ASSERT_TRUE(window->commands().save(QString(), [&written](bool ok) { written.push_back(ok); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conversion->state() == ImageConversion::State::Finished; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return window->proxy()->saveJob().state() == SaveJob::State::WaitingForDrop; }, 10000))
+        << "the save goes on to wait for the drop";
+    QTest::qWait(200);
+    EXPECT_TRUE(watch.waitShown);
+    EXPECT_TRUE(written.empty()) << "nothing is written while the button is held";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_TRUE(window->windowTitle().contains("Saving after the drag")) << window->windowTitle().toStdString();
+    buttonHeld = false;
+    EXPECT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 10000));
+    SaveJob::setPointerProbe({});
+    EXPECT_EQ(written, std::vector<bool>{true});
+    EXPECT_EQ(readBack(path).pdfPictures, 1u);
 }

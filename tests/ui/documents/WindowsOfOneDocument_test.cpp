@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <memory>
 
 namespace {
@@ -149,7 +151,6 @@ TEST_F(WindowsOfOneDocumentTest, OnlyTheLastWindowOfAnEditedDocumentAsksAndItsAn
         Document& document = *proxy->getQ7Document();
         document.title = "edited";
         document.setModified();
-        proxy->receiveModelChange();
         ASSERT_TRUE(proxy->autosave());
         const QString autosave = proxy->autosavePath();
         proxy.reset();
@@ -192,7 +193,9 @@ TEST_F(WindowsOfOneDocumentTest, ClosingTheDocumentAsksOnceForAllItsWindows)
         first->document().setModified();
         int asked = 0;
         answerReviews(c.answer, asked);
-        EXPECT_EQ(all[1]->closeDocument(), c.closed);
+        std::optional<bool> closed;
+        all[1]->closeDocument([&closed](bool went) { closed = went; });
+        EXPECT_EQ(closed, std::optional<bool>(c.closed)) << "answered at once, decided at once";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(asked, 1);
         for (const QPointer<DocWindowController>& window : all)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <latch>
 #include <optional>
@@ -274,12 +276,31 @@ TEST(SaveReview, GivesEachOfItsThreeAnswers)
     } cases[] = {{"&Save", SaveReview::Answer::Save},
                  {"Do&n't Save", SaveReview::Answer::DontSave},
                  {"Cancel", SaveReview::Answer::Cancel}};
+    // Shown without a loop of its own: the question returns at once and its answer comes later,
+    // once, to everything that waits for it.
+    const auto ask = [](const std::function<void(QMessageBox&)>& answer) {
+        std::vector<SaveReview::Answer> heard;
+        SaveReviewQuestion* question = SaveReviewQuestion::open(
+            nullptr, "Untitled-1", [&heard](SaveReview::Answer given) { heard.push_back(given); });
+        question->join([&heard](SaveReview::Answer given) { heard.push_back(given); });
+        EXPECT_TRUE(heard.empty()) << "nothing waits in the question";
+        QPointer<QMessageBox> box = question->box();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        answer(*box);
+        EXPECT_TRUE(QTest::qWaitFor([&box] { return box.isNull(); }, 5000));
+        EXPECT_EQ(heard.size(), 2u) << "each wait hears the answer once";
+        return heard.empty() ? SaveReview::Answer::Save : heard.front();
+    };
     for (const auto& c : cases) {
-        clickWhenUp(c.button);
-        EXPECT_EQ(SaveReview::ask(nullptr, "Untitled-1"), c.answer) << c.button;
+        const auto click = [&c](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons())
+                if (button->text() == c.button)
+                    button->click();
+        };
+        EXPECT_EQ(ask(click), c.answer) << c.button;
     }
-    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
-    EXPECT_EQ(SaveReview::ask(nullptr, "Untitled-1"), SaveReview::Answer::Cancel) << "Escape keeps the document";
+    EXPECT_EQ(ask([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }), SaveReview::Answer::Cancel)
+        << "Escape keeps the document";
     const auto box = SaveReview::makeBox(nullptr, "Book.pwd");
     EXPECT_TRUE(box->text().contains("\u201CBook.pwd\u201D"));
     EXPECT_EQ(box->defaultButton()->text(), "&Save");
