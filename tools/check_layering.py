@@ -107,10 +107,6 @@ FRONT_WINDOW_USES = {
 # they are in is mended (it is being changed elsewhere meanwhile): each says what is wrong and the
 # mend. Every run names them; an entry whose fault is gone must go too.
 AWAITING_MEND = {
-    ('ui/window/WindowCommands.cpp', 'send'):
-        'WindowCommands::chooseFont (the window\'s font menus) sends the font through it outside any acting '
-        'scope, so the font goes to the window in front; chooseFont should send through its own context '
-        '(context()->sendDocCommand) and this helper go',
 }
 HISTORY_BYPASS = re.compile(r'(?:\b[dD]ocument\b|\bgetDocument\s*\(\s*\))\s*(?:->|\.)\s*'
                             r'(executeCommand|addCommand|executeStreamStep|undo|redo)\s*\(')

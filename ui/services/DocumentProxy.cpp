@@ -466,8 +466,15 @@ bool DocumentProxy::startAutosave()
 bool DocumentProxy::autosaveNow()
 {
     m_job->finishInPlace();
+    // Half an edit of many steps is no state to recover: the autosave before it stays.
+    if (m_autosaveHeld)
+        return false;
     if (!autosaveDue())
         return true;
+    // The program ends next, and every conversion with it: given up now, the picture is
+    // written as its own bytes instead of being waited for.
+    for (const std::shared_ptr<ImageConversion>& conversion : SaveJob::picturesConverting(*m_document))
+        conversion->cancel();
     return autosaveInPlace(nullptr);
 }
 
@@ -603,46 +610,6 @@ bool DocumentProxy::autosaveInUse(const QString& autosavePath)
 QString DocumentProxy::autosaveFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/pagewick/autosave";
-}
-
-bool DocumentProxy::autosaveNow()
-{
-    // Half an edit of many steps is no state to recover: the autosave before it stays.
-    if (!isDocumentEdited() || m_autosaveHeld)
-        return false;
-    // The program ends next, and every conversion with it: given up now, the picture is
-    // written as its own bytes instead of being waited for.
-    for (const std::shared_ptr<ImageConversion>& conversion : ImageConversions::running()) {
-        if (conversion->state() == ImageConversion::State::Running &&
-            ConvertingPictures::documentHolds(*m_document, *conversion))
-            conversion->cancel();
-    }
-    if (m_autosavePath.isEmpty()) {
-        const QString folder = autosaveFolder();
-        const QString name =
-            m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
-        const QString path = folder + "/" + autosaveFileName(name);
-        std::unique_ptr<QLockFile> lock = autosaveLockFor(path);
-        QSaveFile origin(path + ".origin");
-        if (!QDir().mkpath(folder) || !lock->tryLock(0) || !origin.open(QIODevice::WriteOnly) ||
-            origin.write(m_path.toUtf8()) < 0 || !origin.commit()) {
-            q7Log("DocumentProxy::autosaveNow() %s CANNOT BE MADE, line %d", text(path).c_str(), __LINE__);
-            return false;
-        }
-        m_autosavePath = path;
-        m_autosaveLock = std::move(lock);
-    }
-    // Written and committed here: the program is about to end, and nothing waits on a worker.
-    std::unique_ptr<DocumentFileSink_IF> sink = m_sinkFactory();
-    const uint64_t changesWritten = m_changeCount;
-    uint64_t size = 0;
-    if (writeDocumentFile(*m_document, *sink, text(m_autosavePath), size) != kFileWritten) {
-        q7Log("DocumentProxy::autosaveNow() %s: %s, line %d", text(m_autosavePath).c_str(),
-              sink->errorString().c_str(), __LINE__);
-        return false;
-    }
-    m_autosavedChangeCount = changesWritten;
-    return true;
 }
 
 } // namespace Q7_NS

@@ -112,8 +112,10 @@ public:
     bool startAutosave();
     /// The program is ending (a signal, the end of the desktop session): the document as it
     /// stands is written into its autosave at once, on this thread, waiting for no drag and no
-    /// picture (pictures still converting are written as their sources); a commit under way
-    /// ends first. True when written or when nothing was to be written.
+    /// picture (a conversion still running is given up and the picture written as its source
+    /// bytes); a commit under way ends first. Nothing is told to the user. True when written or
+    /// when nothing was to be written; false during a long paste, whose half is no state to
+    /// recover (the autosave before it stays).
     bool autosaveNow();
     /// The "Save Changes" question open about this document, if any: a second close raises it
     /// rather than asking again.
@@ -220,14 +222,6 @@ private:
     QList<WindowEntry> m_windows;
     bool m_autosaveFailureTold = false;
     bool m_autosaveHeld = false;
-
-public:
-    /// The autosave of the program's end (the system ends it, or the desktop session ends):
-    /// an edited document is written into its autosave at once, in place, due or not, and
-    /// whatever goes on (a drag, a save being written). A picture still being converted is not
-    /// waited for: its conversion is given up and the picture kept as the bytes it came as.
-    /// True when the autosave holds the document as it is; nothing is told to the user.
-    bool autosaveNow();
 };
 
 } // namespace Q7_NS

@@ -50,13 +50,6 @@ namespace Q7_NS {
 
 namespace {
 
-/// Into the history of the window that performs the command (the acting context).
-void send(std::unique_ptr<DocCMD_IF> command)
-{
-    if (DocPresentationContext_IF* context = actingPresentationContext())
-        context->sendDocCommand(std::move(command));
-}
-
 /// While it lives, a document whose title was never chosen (empty, or the "Untitled" a new
 /// document starts with) carries the name of its file, or its own name, so that what is
 /// exported or printed is titled after it; the title comes back as it was.
@@ -393,7 +386,9 @@ void WindowCommands::chooseFont(const QString& displayName)
                          QObject::tr("Bad Display Name: \u2018%1\u2019").arg(displayName));
         return;
     }
-    send(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontFace>>(font));
+    // Into this window's own history: the menu may be used while another window is in front.
+    if (DocPresentationContext* own = context())
+        own->sendDocCommand(std::make_unique<SelectionCMD_ModifyText<CSItemStylerFontFace>>(font));
 }
 
 MenuItemState WindowCommands::validateFontItem(const QString& displayName) const
