@@ -324,6 +324,41 @@ TEST_F(DocumentProxyTest, RecoveryBringsBackTheEditAndItsFileAndTheOwnerDeletesT
     EXPECT_TRUE(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).empty());
 }
 
+/// A document changed as it is opened (here brought up from an earlier file format, once the
+/// user accepts) is told only through the document's own mark, no command: it is edited, its
+/// window asks before closing, and the change reaches the first autosave, once.
+TEST_F(DocumentProxyTest, ADocumentChangedAsItOpensIsMarkedAndReachesTheAutosave)
+{
+    const QString path = folder.filePath("older.pwd");
+    {
+        auto proxy = newDocument();
+        edit(*proxy, "written by an earlier version");
+        ASSERT_TRUE(proxy->save(path));
+    }
+    // The file as an earlier version wrote it: its header names no format version.
+    QByteArray bytes = readBytes(path);
+    const qsizetype from = bytes.indexOf("<DocumentVersion");
+    ASSERT_GE(from, 0);
+    bytes.remove(from, bytes.indexOf("/>", from) + 2 - from);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    alerts.asked.clear();
+    alerts.answers = {0}; // Accept the update
+    DocumentOpening refused;
+    auto opened = DocumentProxy::open(path, manager, refused);
+    ASSERT_TRUE(opened) << refused.recoverySuggestion;
+    ASSERT_EQ(alerts.asked.size(), 1u);
+    EXPECT_EQ(alerts.asked[0].title, "Version Update Warning");
+    EXPECT_TRUE(opened->isDocumentEdited()) << "the update marks the document";
+    ASSERT_TRUE(opened->autosave()) << "and reaches the first autosave";
+    EXPECT_EQ(readBytes(opened->autosavePath()).contains("<DocumentVersion"), true) << "as the updated file";
+    EXPECT_FALSE(opened->autosave()) << "once";
+    EXPECT_TRUE(opened->isDocumentEdited()) << "an autosave is no save";
+}
+
 TEST_F(DocumentProxyTest, ANeverSavedDocumentComesBackUnderItsOwnName)
 {
     // The autosave keeps no name inside: a recovered "Untitled-1" must not come back nameless
