@@ -439,7 +439,7 @@ bool DocumentProxy::autosaveInPlace(uint64_t* writtenSize)
     return written;
 }
 
-bool DocumentProxy::autosave(uint64_t* writtenSize)
+bool DocumentProxy::autosaveMayStart() const
 {
     if (m_autosaveHeld || !autosaveDue())
         return false;
@@ -449,18 +449,18 @@ bool DocumentProxy::autosave(uint64_t* writtenSize)
         q7Log("DocumentProxy::autosave() SKIPPED: A SAVE IS UNDER WAY, line %d", __LINE__);
         return false;
     }
-    if (SaveJob::pointerHeld() || !SaveJob::picturesConverting(*m_document).empty())
-        return false;
-    return autosaveInPlace(writtenSize);
+    return !SaveJob::pointerHeld() && SaveJob::picturesConverting(*m_document).empty();
+}
+
+bool DocumentProxy::autosave(uint64_t* writtenSize)
+{
+    return autosaveMayStart() && autosaveInPlace(writtenSize);
 }
 
 bool DocumentProxy::startAutosave()
 {
-    if (m_autosaveHeld || !autosaveDue() || m_job->busy())
-        return false;
-    if (SaveJob::pointerHeld() || !SaveJob::picturesConverting(*m_document).empty())
-        return false;
-    return m_job->request(SaveJob::Kind::Autosave, QString(), nullptr, {}) == SaveJob::Taken::Started;
+    return autosaveMayStart() &&
+           m_job->request(SaveJob::Kind::Autosave, QString(), nullptr, {}) == SaveJob::Taken::Started;
 }
 
 bool DocumentProxy::autosaveNow()

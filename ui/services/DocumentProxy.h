@@ -188,6 +188,9 @@ private:
     bool makeAutosaveFile();
     /// Whether the document has changes its autosave lacks.
     bool autosaveDue() const;
+    /// Whether an autosave may be written now: due, not held, and nothing under way that it
+    /// would have to wait for (a drag, a picture's conversion, a save).
+    bool autosaveMayStart() const;
     /// The autosave written on this thread, committed in place.
     bool autosaveInPlace(uint64_t* writtenSize);
     void removeAutosave();

@@ -150,11 +150,17 @@ void SaveJob::advance()
         setState(State::WaitingForPictures);
         return;
     }
+    stopWatching();
+    write();
+}
+
+void SaveJob::stopWatching()
+{
+    m_dropWatch.stop();
     if (m_listening) {
         ImageConversions::removeListener(this);
         m_listening = false;
     }
-    write();
 }
 
 void SaveJob::write()
@@ -209,11 +215,7 @@ void SaveJob::commitEnded(uint64_t generation, bool committed)
 void SaveJob::finish(bool written)
 {
     std::unique_ptr<Run> run = std::move(m_current);
-    m_dropWatch.stop();
-    if (m_listening) {
-        ImageConversions::removeListener(this);
-        m_listening = false;
-    }
+    stopWatching();
     // The save that follows is the job's before anything that waited runs: a close that waited
     // for this save waits for that one too.
     m_current = std::move(m_next);
@@ -239,11 +241,7 @@ void SaveJob::finishInPlace()
         return;
     }
     m_current.reset();
-    m_dropWatch.stop();
-    if (m_listening) {
-        ImageConversions::removeListener(this);
-        m_listening = false;
-    }
+    stopWatching();
     m_state = State::Idle;
 }
 

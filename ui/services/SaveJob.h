@@ -109,6 +109,8 @@ private:
     void setState(State state);
     /// Moves the job on as far as it can go now.
     void advance();
+    /// Stops looking at the mouse buttons and the conversions: the job writes or has ended.
+    void stopWatching();
     void write();
     void commitEnded(uint64_t generation, bool committed);
     void finish(bool written);
