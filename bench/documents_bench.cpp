@@ -4,7 +4,7 @@
 #include "bench_book.h"
 #include "bench_engine.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 
 #include "application/q7_application_manager.h"
 #include "core_engine/document/q7_document.h"

@@ -10,7 +10,7 @@
 
 #include "ui/palettes/QCDocumentImageCache.h"
 #include "ui/palettes/QCHUDSpreadGallery.h"
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocWindowController.h"
 

@@ -21,7 +21,7 @@
 #include "bench_book.h"
 #include "bench_engine.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"

@@ -47,7 +47,7 @@ DISPATCH_FILES = ('ui/window/WindowCommandTable.cpp', 'ui/window/WindowCommands.
                   'ui/window/WindowMenus.cpp', 'ui/window/WindowBars.cpp')
 # Desktop folders whose files include each other without a loop (a file and its header count as
 # one): what a window's parts need of the window they learn through an interface.
-LOOP_FREE_FOLDERS = ('uikit', 'ui/services', 'ui/palettes', 'ui/window', 'ui/shell')
+LOOP_FREE_FOLDERS = ('uikit', 'ui/services', 'ui/documents', 'ui/palettes', 'ui/window', 'ui/shell')
 BARE_CASE = re.compile(r'\bcase\s+[-+]?\s*(0[xX][0-9a-fA-F]+|\d+)[uUlL]*\s*:')
 # A row of an engine identifier list: the list's macro, then its arguments.
 DEF_ROW = re.compile(r'^\s*([A-Za-z_][A-Za-z0-9_]*)\s*\(')

@@ -1,7 +1,7 @@
 // A program that edits a new document and keeps running with a short autosave period, so that
 // a test can kill it once the autosave is written and see the next start recover the edit.
 // usage: autosave_probe SECONDS TITLE
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/ProgramStart.h"
 
 #include "application/q7_application_manager.h"

@@ -3,7 +3,7 @@
 // what a later save or opening makes of what it left. A line "writing" says that every
 // temporary file is written; once its standard input closes it commits them.
 // usage: save_probe FILE...
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 
 #include <iostream>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ui/shell/ProgramStart.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/NewDocInfoController.h"
 #include "ui/widgets/PWNumberField.h"
 #include "ui/window/DocWindowController.h"

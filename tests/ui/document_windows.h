@@ -2,7 +2,7 @@
 
 #include "support/geometry.h"
 #include "support/qt_test_application.h"
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"

@@ -1,6 +1,6 @@
 #include "ui/palettes/QCDocumentImageCache.h"
 
-#include "ui/services/ConvertingPictures.h"
+#include "ui/documents/ConvertingPictures.h"
 #include "ui/services/LayoutProgress.h"
 #include "ui/services/QtDocumentObserver.h"
 

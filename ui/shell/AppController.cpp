@@ -2,7 +2,7 @@
 
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/DocumentController.h"
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/NewDocInfoController.h"
 #include "ui/shell/OpenErrorText.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/DocumentController.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults_store_if.h"

@@ -9,7 +9,7 @@
 #include "ui/shell/InstanceChannel.h"
 #include "ui/shell/Desktop_Q7Builder.h"
 #include "ui/shell/DocumentController.h"
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/NewDocInfoController.h"
 #include "ui/shell/ExceptionDelegate.h"
 #include "ui/services/FontMenus.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/TerminationRequest.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/AppController.h"
 #include "ui/window/DocWindowController.h"
 

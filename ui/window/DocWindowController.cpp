@@ -6,10 +6,11 @@
 
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/services/Program_IF.h"
-#include "ui/services/SaveJob.h"
+#include "ui/documents/SaveJob.h"
 #include "ui/services/ShellNotifications.h"
+#include "ui/services/TopLevelLoop.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/services/ViewChoiceSettings.h"
 #include "ui/services/WindowFrameMemory.h"
@@ -905,6 +906,17 @@ void DocWindowController::closeDocument(std::function<void(bool closed)> done)
 
 void DocWindowController::closeDecided(const std::function<void(bool closed)>& done)
 {
+    // Never under a dialog of the window or inside another loop: the dialog is answered
+    // first, and the window goes from the program's own loop.
+    if (!TopLevelLoop::mayRun(this)) {
+        TopLevelLoop::runAfterDialogsOf(this, [window = QPointer<DocWindowController>(this), done] {
+            if (!window.isNull())
+                return window->closeDecided(done);
+            if (done)
+                done(true);
+        });
+        return;
+    }
     // An autosave may have begun since the answer: the windows go once it has written.
     if (m_proxy && m_proxy->saveJob().busy()) {
         m_proxy->saveJob().whenDone(nullptr, [window = QPointer<DocWindowController>(this), done](bool) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/services/SaveReview.h"
+#include "ui/documents/SaveReview.h"
 #include "ui/window/DocWindow_IF.h"
 
 #include "core_engine/foundation/q7_value_types.h"

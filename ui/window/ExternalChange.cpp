@@ -1,6 +1,6 @@
 #include "ui/window/ExternalChange.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/services/Program_IF.h"
 #include "ui/window/DocWindow_IF.h"
 

@@ -1,6 +1,6 @@
 #include "ui/window/ImageConversionBar.h"
 
-#include "ui/services/ConvertingPictures.h"
+#include "ui/documents/ConvertingPictures.h"
 
 #include "core_engine/commands/q7_presentation_context_if.h"
 #include "core_engine/document/q7_document.h"

@@ -1,6 +1,6 @@
 #include "ui/window/LongPaste.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/services/InputRefusal.h"
 #include "ui/window/IdleContentRelease.h"
 #include "ui/window/ImageConversionBar.h"

@@ -1,6 +1,6 @@
 #include "ui/window/WindowCommands.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
 #include "ui/window/ExternalChange.h"

@@ -1,5 +1,5 @@
 #include "ui/shell/DocumentController.h"
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/services/Program_IF.h"
 #include "ui/window/DocViewHolder.h"

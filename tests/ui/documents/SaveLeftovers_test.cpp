@@ -1,7 +1,7 @@
 // The temporary files of the desktop's saves: a save killed before its commit leaves its
 // temporary beside the document, which the next save of that document or its next opening
 // removes; nothing else is ever removed, whatever names it or however it looks.
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 
 #include "application/q7_application_manager.h"

@@ -1,8 +1,8 @@
 // Saving a document while one of its pictures is still being converted by Ghostscript: Save,
 // the close review's Save and the autosave never hold the window until the conversion ends.
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
-#include "ui/services/SaveJob.h"
+#include "ui/documents/SaveJob.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"

@@ -2,7 +2,7 @@
 // asked for is shown at once, never held back by the welcome panel or the task chooser, and
 // what the settings say to do without one waits for the welcome panel.
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/AppController.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/shell/TaskChooserController.h"

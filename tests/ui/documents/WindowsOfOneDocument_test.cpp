@@ -1,4 +1,4 @@
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"

@@ -4,7 +4,7 @@
 #include "ui/shell/OpenErrorText.h"
 #include "ui/shell/UniqueFd.h"
 #include "ui/services/RecentDocuments.h"
-#include "ui/services/SaveReview.h"
+#include "ui/documents/SaveReview.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/memory_defaults_store.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/TerminationRequest.h"
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/shell/DocumentController.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 

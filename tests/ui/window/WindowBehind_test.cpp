@@ -5,7 +5,7 @@
 // keys (Home, Tab, the arrows with Shift or Ctrl), its bars (the zoom field and presets, the page
 // pop-up) and its link editor.
 
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"

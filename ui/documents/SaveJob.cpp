@@ -1,6 +1,7 @@
-#include "ui/services/SaveJob.h"
+#include "ui/documents/SaveJob.h"
 
-#include "ui/services/ConvertingPictures.h"
+#include "ui/documents/ConvertingPictures.h"
+#include "ui/services/TopLevelLoop.h"
 
 #include "application/q7_document_saving.h"
 #include "core_engine/document/q7_document.h"
@@ -221,9 +222,14 @@ void SaveJob::finish(bool written)
     m_current = std::move(m_next);
     m_state = State::Idle;
     emit stateChanged();
-    for (Continuation& continuation : run->continuations)
-        if (!continuation.guarded || !continuation.guard.isNull())
-            continuation.done(written);
+    // What waited may close windows: it runs from the program's own loop, never inside a
+    // dialog's or a drag's, and after any dialog of its window is answered.
+    for (Continuation& continuation : run->continuations) {
+        if (continuation.guarded && continuation.guard.isNull())
+            continue;
+        TopLevelLoop::run(continuation.guarded ? continuation.guard.data() : nullptr,
+                          [done = std::move(continuation.done), written] { done(written); });
+    }
     if (m_current && m_state == State::Idle)
         advance();
 }

@@ -1,4 +1,4 @@
-#include "ui/services/SaveFileSink.h"
+#include "ui/documents/SaveFileSink.h"
 
 #include "core_engine/foundation/q7_atomic_file.h"
 

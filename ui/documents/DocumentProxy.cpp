@@ -1,6 +1,6 @@
-#include "ui/services/DocumentProxy.h"
+#include "ui/documents/DocumentProxy.h"
 
-#include "ui/services/ConvertingPictures.h"
+#include "ui/documents/ConvertingPictures.h"
 #include "ui/services/QtDocumentObserver.h"
 #include "ui/widgets/InterfaceUtilities.h"
 

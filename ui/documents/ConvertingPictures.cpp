@@ -1,4 +1,4 @@
-#include "ui/services/ConvertingPictures.h"
+#include "ui/documents/ConvertingPictures.h"
 
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"

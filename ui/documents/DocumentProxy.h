@@ -2,8 +2,8 @@
 
 #include "application/q7_document_opening.h"
 #include "application/q7_document_saving.h"
-#include "ui/services/SaveFileSink.h"
-#include "ui/services/SaveJob.h"
+#include "ui/documents/SaveFileSink.h"
+#include "ui/documents/SaveJob.h"
 #include "application/q7_new_document.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ui/services/SaveReview.h"
+#include "ui/documents/SaveReview.h"
 
 #include <QMessageBox>
 #include <QPushButton>

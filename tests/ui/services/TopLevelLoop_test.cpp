@@ -1,0 +1,129 @@
+#include "ui/services/TopLevelLoop.h"
+
+#include "support/qt_test_application.h"
+#include "../wait_until.h"
+
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace Q7_NS;
+
+namespace {
+
+struct TopLevelWork : ::testing::Test {
+    TopLevelWork()
+    {
+        // The test turns no loop of its own around its steps: any exec() below is nested.
+        TopLevelLoop::setOwnLoopLevel(0);
+        for (QWidget* window : {&first, &second}) {
+            window->resize(300, 200);
+            window->show();
+        }
+    }
+    ~TopLevelWork() override
+    {
+        static_cast<void>(QTest::qWaitFor([] { return TopLevelLoop::waiting() == 0; }, 2000));
+        TopLevelLoop::setOwnLoopLevel(1);
+    }
+
+    struct Application {
+        Application() { pw_test::qtTestApplication(); }
+    } application;
+    QWidget first;
+    QWidget second;
+    std::string ran;
+};
+
+} // namespace
+
+TEST_F(TopLevelWork, RunsAtOnceWhenNothingIsNestedAndPostedWorkWaitsForTheLoop)
+{
+    TopLevelLoop::run(&first, [this] { ran += "a"; });
+    EXPECT_EQ(ran, "a");
+    TopLevelLoop::post(&first, [this] { ran += "b"; });
+    EXPECT_EQ(ran, "a");
+    PW_WAIT_EQ(ran, std::string("ab"), 2000);
+}
+
+TEST_F(TopLevelWork, WorkDueInsideADialogsLoopRunsOnceAfterItAndNeverUnderIt)
+{
+    // The dialog is the window's own child, as a file dialog of the window is: work that
+    // deleted the window inside the dialog's loop would delete the dialog under its own exec().
+    auto* dialog = new QDialog(&first);
+    bool ranInside = false;
+    QTimer::singleShot(0, dialog, [&] {
+        EXPECT_TRUE(TopLevelLoop::inNestedLoop());
+        TopLevelLoop::run(&first, [&] {
+            ran += "close";
+            ranInside = TopLevelLoop::inNestedLoop();
+        });
+        TopLevelLoop::run(nullptr, [&] { ran += "+next"; });
+        QTimer::singleShot(100, dialog, [&] {
+            EXPECT_EQ(ran, "");
+            dialog->accept();
+        });
+    });
+    dialog->exec();
+    PW_WAIT_EQ(ran, std::string("close+next"), 2000);
+    EXPECT_FALSE(ranInside);
+    delete dialog;
+}
+
+TEST_F(TopLevelWork, AWindowModalDialogHoldsOnlyItsOwnWindowsWork)
+{
+    auto* dialog = new QDialog(&first);
+    dialog->open();
+    ASSERT_TRUE(TopLevelLoop::dialogOpenOver(&first));
+    ASSERT_FALSE(TopLevelLoop::dialogOpenOver(&second));
+    // A child object of the window counts as the window.
+    auto* part = new QObject(&first);
+    TopLevelLoop::run(part, [this] { ran += "first"; });
+    TopLevelLoop::run(&second, [this] { ran += "second"; });
+    EXPECT_EQ(ran, "second");
+    QTest::qWait(100);
+    EXPECT_EQ(ran, "second");
+    dialog->accept();
+    PW_WAIT_EQ(ran, std::string("secondfirst"), 2000);
+    delete dialog;
+}
+
+TEST_F(TopLevelWork, WorkWhoseGuardGoesIsDroppedAndTheRestKeepsItsOrder)
+{
+    auto* dialog = new QDialog(&first);
+    dialog->open();
+    auto gone = std::make_unique<QObject>(&first);
+    TopLevelLoop::run(&first, [this] { ran += "1"; });
+    TopLevelLoop::run(gone.get(), [this] { ran += "x"; });
+    TopLevelLoop::run(&first, [this] {
+        ran += "2";
+        // Work asked for by running work follows what already waited.
+        TopLevelLoop::run(&first, [this] { ran += "4"; });
+    });
+    TopLevelLoop::run(&first, [this] { ran += "3"; });
+    gone.reset();
+    dialog->accept();
+    PW_WAIT_EQ(ran, std::string("1234"), 2000);
+    EXPECT_EQ(TopLevelLoop::waiting(), 0u);
+    delete dialog;
+}
+
+TEST_F(TopLevelWork, AnOutcomeOthersWaitForRunsAfterTheDialogEvenWhenItsWindowHasGone)
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    auto* dialog = new QDialog(window.get());
+    dialog->open();
+    TopLevelLoop::runAfterDialogsOf(window.get(), [this] { ran += "told"; });
+    TopLevelLoop::run(window.get(), [this] { ran += "dropped"; });
+    QTest::qWait(60);
+    EXPECT_EQ(ran, "");
+    window.reset();
+    PW_WAIT_EQ(ran, std::string("told"), 2000);
+}

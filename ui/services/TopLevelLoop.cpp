@@ -1,0 +1,135 @@
+#include "ui/services/TopLevelLoop.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
+#include <QWidget>
+
+#include <utility>
+
+namespace Q7_NS {
+
+namespace {
+
+/// How often waiting work looks again whether the nested loop or the dialog has ended.
+constexpr int kRetryMs = 25;
+
+int& ownLoopLevel()
+{
+    static int level = 1;
+    return level;
+}
+
+/// The window a guard stands for: its own when it is a widget, else that of its nearest
+/// widget parent; null for a guard that belongs to no window.
+const QWidget* windowOf(const QObject* object)
+{
+    for (const QObject* each = object; each != nullptr; each = each->parent())
+        if (each->isWidgetType())
+            return static_cast<const QWidget*>(each)->window();
+    return nullptr;
+}
+
+} // namespace
+
+TopLevelLoop::TopLevelLoop()
+{
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &TopLevelLoop::drain);
+}
+
+TopLevelLoop& TopLevelLoop::instance()
+{
+    // Made on first use with the application, whose thread it lives on; never deleted, so that
+    // work posted while the program ends finds it.
+    static TopLevelLoop* loop = new TopLevelLoop();
+    return *loop;
+}
+
+void TopLevelLoop::setOwnLoopLevel(int level) { ownLoopLevel() = level; }
+
+bool TopLevelLoop::inNestedLoop()
+{
+    return QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > ownLoopLevel();
+}
+
+bool TopLevelLoop::dialogOpenOver(const QObject* object)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return false;
+    const QWidget* window = windowOf(object);
+    for (const QWidget* each : QApplication::topLevelWidgets()) {
+        if (!each->isVisible() || each->windowModality() == Qt::NonModal || each == window)
+            continue;
+        if (each->windowModality() == Qt::ApplicationModal)
+            return true;
+        const QWidget* parent = each->parentWidget();
+        if (window != nullptr && parent != nullptr && parent->window() == window)
+            return true;
+    }
+    return false;
+}
+
+bool TopLevelLoop::mayRun(const QObject* guard) { return !inNestedLoop() && !dialogOpenOver(guard); }
+
+std::size_t TopLevelLoop::waiting() { return instance().m_waiting.size(); }
+
+void TopLevelLoop::run(QObject* guard, Work work) { schedule(guard, std::move(work), true); }
+
+void TopLevelLoop::runAfterDialogsOf(QObject* window, Work work) { schedule(window, std::move(work), false); }
+
+void TopLevelLoop::schedule(QObject* guard, Work work, bool dropped)
+{
+    if (!work)
+        return;
+    // Without an event loop (the driver, a headless run) nothing can be nested.
+    if (QCoreApplication::instance() == nullptr)
+        return work();
+    TopLevelLoop& loop = instance();
+    if (loop.m_waiting.empty() && !loop.m_draining && mayRun(guard))
+        return work();
+    loop.enqueue(guard, std::move(work), dropped);
+    loop.drain();
+}
+
+void TopLevelLoop::post(QObject* guard, Work work)
+{
+    if (!work)
+        return;
+    if (QCoreApplication::instance() == nullptr)
+        return work();
+    TopLevelLoop& loop = instance();
+    loop.enqueue(guard, std::move(work), true);
+    QMetaObject::invokeMethod(&loop, &TopLevelLoop::drain, Qt::QueuedConnection);
+}
+
+void TopLevelLoop::enqueue(QObject* guard, Work work, bool dropped)
+{
+    m_waiting.push_back({guard, guard != nullptr, dropped, std::move(work)});
+    if (!m_retry.isActive())
+        m_retry.start();
+}
+
+void TopLevelLoop::drain()
+{
+    // Work that runs may ask for more; it is taken in turn by the loop below.
+    if (m_draining)
+        return;
+    m_draining = true;
+    for (;;) {
+        std::erase_if(m_waiting, [](const Entry& entry) { return entry.dropped && entry.guarded && entry.guard.isNull(); });
+        auto next = m_waiting.begin();
+        while (next != m_waiting.end() && !mayRun(next->guard.data()))
+            ++next;
+        if (next == m_waiting.end())
+            break;
+        Work work = std::move(next->work);
+        m_waiting.erase(next);
+        work();
+    }
+    m_draining = false;
+    if (m_waiting.empty())
+        m_retry.stop();
+}
+
+} // namespace Q7_NS

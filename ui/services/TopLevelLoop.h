@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace Q7_NS {
+
+/// Runs work that may close or delete windows (a close, a quit, the next save, a failure
+/// alert) from the program's own event loop only: never inside a nested loop (a dialog's,
+/// an alert's, a menu's or a drag's `exec()`), and never while a modal dialog of its guard's
+/// window is open. Work that comes due then waits until the loop has ended and the dialog is
+/// answered, and runs once, in the order it came; it is dropped when its guard has gone.
+class TopLevelLoop final : public QObject {
+    Q_OBJECT
+public:
+    using Work = std::function<void()>;
+
+    /// Runs `work` now when it may run now, else as soon as it may. A null guard guards
+    /// nothing and waits for nested loops only.
+    static void run(QObject* guard, Work work);
+    /// Runs `work` from the event loop, never now, under the same rules as run().
+    static void post(QObject* guard, Work work);
+    /// Like run(), for work that must run even when `window` has gone (a close's outcome that
+    /// others wait for): it waits for the window's dialogs while the window is there.
+    static void runAfterDialogsOf(QObject* window, Work work);
+
+    /// Whether an event loop turns inside the program's own one (or inside the one a test
+    /// turns), so that stack frames of a dialog or a drag are below the caller.
+    static bool inNestedLoop();
+    /// Whether a modal dialog (window- or application-modal) of the window holding `object`
+    /// is open, or an application-modal one of any window: work for that window waits.
+    static bool dialogOpenOver(const QObject* object);
+    /// Whether work guarded by `guard` may run now.
+    static bool mayRun(const QObject* guard);
+    /// How many pieces of work wait (for tests).
+    static std::size_t waiting();
+
+    /// The loop depth the program's own loop runs at: 1 under QApplication::exec(), the
+    /// default; tests that run work from a loop of their own set theirs.
+    static void setOwnLoopLevel(int level);
+
+private:
+    struct Entry {
+        QPointer<QObject> guard;
+        bool guarded = false;
+        /// Whether the work goes with its guard, or runs all the same once the guard has gone.
+        bool dropped = true;
+        Work work;
+    };
+
+    TopLevelLoop();
+    static TopLevelLoop& instance();
+    static void schedule(QObject* guard, Work work, bool dropped);
+    void enqueue(QObject* guard, Work work, bool dropped);
+    /// Runs every waiting piece of work that may run now, in order.
+    void drain();
+
+    std::vector<Entry> m_waiting;
+    /// Looks again while work waits: nested loops and dialogs end without telling anybody.
+    QTimer m_retry;
+    bool m_draining = false;
+};
+
+} // namespace Q7_NS
