@@ -123,20 +123,13 @@ public:
             [[maybe_unused]] const ssize_t written = ::write(writeEnd.get(), &byte, 1);
     }
 
-    /// How long the watch may sleep before a bound comes due, in milliseconds; -1 for ever.
+    /// How long the watch may sleep before the bound of the end's step comes due, in
+    /// milliseconds; -1 for ever.
     int sleep(Clock::time_point now)
     {
         const std::lock_guard lock(mutex);
-        switch (phase) {
-        case Phase::Requested: return milliseconds(requestedAt + kAnswerPatience - now);
-        case Phase::Ending: return milliseconds(endingAt + kClosingPatience - now);
-        case Phase::Running:
-        case Phase::Autosaving:
-        case Phase::Waiting:
-        case Phase::PastLoop:
-        case Phase::EndedAtOnce: return -1;
-        }
-        return -1;
+        const Bound due = bound();
+        return due.why == nullptr ? -1 : milliseconds(due.at - now);
     }
 
     /// The bound that has come due, if any, in the words the end at once says; the end is
@@ -144,14 +137,33 @@ public:
     const char* overdue(Clock::time_point now)
     {
         const std::lock_guard lock(mutex);
+        const Bound due = bound();
+        if (due.why == nullptr || now < due.at)
+            return nullptr;
+        phase = Phase::EndedAtOnce;
+        return due.why;
+    }
+
+private:
+    struct Bound {
+        Clock::time_point at;
+        /// Null when the step has no bound.
         const char* why = nullptr;
-        if (phase == Phase::Requested && now >= requestedAt + kAnswerPatience)
-            why = "a signal the window's thread did not take up";
-        else if (phase == Phase::Ending && now >= endingAt + kClosingPatience)
-            why = "an end that did not come once the autosaves were written";
-        if (why != nullptr)
-            phase = Phase::EndedAtOnce;
-        return why;
+    };
+
+    /// The bound of the step the end is at; called with the mutex held.
+    Bound bound() const
+    {
+        switch (phase) {
+        case Phase::Requested: return {requestedAt + kAnswerPatience, "a signal the window's thread did not take up"};
+        case Phase::Autosaving:
+        case Phase::Waiting: return {requestedAt + kAutosavePatience, "autosaves that did not end"};
+        case Phase::Ending: return {endingAt + kClosingPatience, "an end that did not come once the autosaves were written"};
+        case Phase::Running:
+        case Phase::PastLoop:
+        case Phase::EndedAtOnce: return {};
+        }
+        return {};
     }
 };
 
@@ -281,8 +293,15 @@ void TerminationRequest::signalled(int signal)
             break;
         case Phase::Requested:
         case Phase::Autosaving:
-            // Nothing waits yet: the end goes on, writing every autosave, but waits on nothing.
-            m_watch->hurried = true;
+            // Nothing waits yet: the end goes on, writing every autosave, but waits on nothing
+            // (SIGHUP comes right after SIGTERM from some service managers). A third signal
+            // says that is not soon enough.
+            if (!m_watch->hurried) {
+                m_watch->hurried = true;
+                break;
+            }
+            m_watch->phase = Phase::EndedAtOnce;
+            then = Then::EndAtOnce;
             break;
         case Phase::PastLoop:
             // The program quits as it was asked to; the signal is the first.

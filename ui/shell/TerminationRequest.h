@@ -21,9 +21,10 @@ class DocWindowController;
 /// desktop session ending: every edited document is autosaved first, front to back, nothing is
 /// asked or told, and the program ends with status 0, leaving the autosaves for the next start
 /// to offer. A logout never costs more than a crash, and the end is bounded: a commit under way
-/// is waited for kCommitPatience at most, and a further signal while the end waits ends the
-/// program at once, its autosaves written so far kept. The signals stay taken (by a thread of
-/// its own, which also keeps the bounds) until the object has gone.
+/// is waited for kCommitPatience at most; a further signal before any wait leaves no time to
+/// wait, and one while the end waits (or a third) ends the program at once, its autosaves
+/// written so far kept; so does each step of the end that overruns its patience. The signals
+/// stay taken (by a thread of its own, which also keeps the bounds) until the object has gone.
 class TerminationRequest : public QObject {
     Q_OBJECT
     class Watch;
@@ -32,11 +33,14 @@ public:
     using Clock = std::chrono::steady_clock;
     /// How long the end waits for a commit under way before it leaves it to itself.
     static constexpr std::chrono::milliseconds kCommitPatience{3000};
-    /// How long the program may take to end once its autosaves are written.
-    static constexpr std::chrono::milliseconds kClosingPatience{1500};
     /// How long a signal may wait for the window's thread to take it up: a thread that does
     /// not answer will write no autosave either.
     static constexpr std::chrono::milliseconds kAnswerPatience{4000};
+    /// How long the autosaves may take from the request, the wait on a commit included: past
+    /// it they are stuck (on a disk that never answers), and the program ends without them.
+    static constexpr std::chrono::milliseconds kAutosavePatience{8000};
+    /// How long the program may take to end once its autosaves are written.
+    static constexpr std::chrono::milliseconds kClosingPatience{1500};
 
     /// What the end's autosaves ask and tell on their way.
     class Patience {

@@ -180,37 +180,42 @@ TEST(TerminationRequest, TheEndOfTheDesktopSessionAutosavesAndEndsAtOnce)
     EXPECT_EQ(steps.taken(), (std::vector<std::string>{"autosave", "end"}));
 }
 
-TEST(TerminationRequest, AFurtherSignalLeavesNoTimeToWaitBeforeTheWaitingAndEndsAtOnceDuringIt)
+TEST(TerminationRequest, AFurtherSignalLeavesNoTimeToWaitAndOneWhileTheEndWaitsOrAThirdEndsItAtOnce)
 {
     pw_test::qtTestApplication();
     struct Case {
         const char* name;
-        /// Whether the autosaves that may wait have begun when the further signal comes.
+        /// Whether the autosaves that may wait have begun when the further signals come.
         bool waiting;
+        int furtherSignals;
         std::vector<std::string> done;
     };
     const Case cases[] = {
         // The autosaves that wait on nothing are still being written: they all are, and the
         // program ends as usual, but no commit is waited for.
-        {"before the waiting", false, {"autosave", "end"}},
+        {"one before the waiting", false, 1, {"autosave", "end"}},
         // The window's thread waits on a commit that may never end: the program ends from the
         // request's own thread, the autosaves written so far kept.
-        {"while the end waits", true, {"autosave", "at once"}},
+        {"one while the end waits", true, 1, {"autosave", "at once"}},
+        // The autosaves are not written soon enough for whoever sends the signals.
+        {"two before the waiting", false, 2, {"autosave", "at once"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Steps steps;
         Clock::duration patienceAtFirst{};
         bool leftNoTime = false;
+        const bool atOnce = c.done.back() == "at once";
         TerminationRequest::Autosave autosave = [&](TerminationRequest::Patience& patience) {
             steps.note("autosave");
             patienceAtFirst = patience.commitDeadline() - Clock::now();
             if (c.waiting)
                 patience.waitingBegins();
-            ::kill(::getpid(), SIGTERM);
-            // Stuck here, as on a disk that never answers: the signal is heard all the same.
+            for (int sent = 0; sent < c.furtherSignals; ++sent)
+                ::kill(::getpid(), SIGTERM);
+            // Stuck here, as on a disk that never answers: the signals are heard all the same.
             const auto giveUp = Clock::now() + 10s;
-            while (Clock::now() < giveUp && !leftNoTime && !steps.waitForEndAtOnce(20ms)) {
+            while (Clock::now() < giveUp && !(leftNoTime && !atOnce) && !steps.waitForEndAtOnce(20ms)) {
                 const Clock::time_point deadline = patience.commitDeadline();
                 leftNoTime = deadline <= Clock::now();
             }
@@ -225,42 +230,53 @@ TEST(TerminationRequest, AFurtherSignalLeavesNoTimeToWaitBeforeTheWaitingAndEnds
         EXPECT_EQ(steps.taken(), c.done);
         EXPECT_GT(patienceAtFirst, 1s) << "a commit under way had no time to end";
         EXPECT_LE(patienceAtFirst, TerminationRequest::kCommitPatience) << "a commit could hold the end for long";
-        if (c.waiting)
+        if (atOnce)
             EXPECT_EQ(steps.why, "a further SIGTERM");
         else
             EXPECT_TRUE(leftNoTime) << "the further signal left time to wait on a commit";
     }
 }
 
-TEST(TerminationRequest, AnEndThatDoesNotComeIsMadeAtOnce)
+TEST(TerminationRequest, AStepOfTheEndThatDoesNotEndIsCutShort)
 {
     pw_test::qtTestApplication();
+    enum class Stuck { InTheEnd, InTheAutosaves, BeforeAnswering };
     struct Case {
         const char* name;
-        /// Whether the window's thread takes the signal up at all.
-        bool answers;
+        Stuck stuck;
         std::chrono::milliseconds bound;
         std::vector<std::string> done;
     };
     const Case cases[] = {
         // Its autosaves written, the program is stuck on its way out (a thread joined at the end).
-        {"the program does not end", true, TerminationRequest::kClosingPatience, {"autosave", "end", "at once"}},
+        {"the program does not end", Stuck::InTheEnd, TerminationRequest::kClosingPatience,
+         {"autosave", "end", "at once"}},
+        // The autosaves wait on a disk that never answers, past any commit's patience.
+        {"the autosaves do not end", Stuck::InTheAutosaves, TerminationRequest::kAutosavePatience,
+         {"autosave", "at once"}},
         // The window's thread never turns its loop again: no autosave can be written.
-        {"the window's thread does not answer", false, TerminationRequest::kAnswerPatience, {"at once"}},
+        {"the window's thread does not answer", Stuck::BeforeAnswering, TerminationRequest::kAnswerPatience,
+         {"at once"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Steps steps;
-        TerminationRequest termination(steps.autosave(), steps.end(), steps.endAtOnce());
+        TerminationRequest::Autosave autosave = [&](TerminationRequest::Patience&) {
+            steps.note("autosave");
+            if (c.stuck == Stuck::InTheAutosaves)
+                steps.waitForEndAtOnce(20s);
+            return 1;
+        };
+        TerminationRequest termination(autosave, steps.end(), steps.endAtOnce());
+        const Clock::time_point sent = Clock::now();
         ::kill(::getpid(), SIGTERM);
-        if (c.answers) {
+        if (c.stuck != Stuck::BeforeAnswering) {
             ASSERT_TRUE(untilEnding(termination)) << "the signal was not taken within 10 s";
         }
-        const Clock::time_point from = Clock::now();
-        ASSERT_TRUE(steps.waitForEndAtOnce(10s)) << "the end was not made within 10 s";
+        ASSERT_TRUE(steps.waitForEndAtOnce(20s)) << "the end was not made within 20 s";
         EXPECT_EQ(steps.taken(), c.done);
-        // Measured from after the request, so a little under the bound itself.
-        EXPECT_GE(steps.endedAtOnce - from, c.bound - 200ms) << "the end was not given its time";
+        // Each bound runs from a moment after the signal was sent.
+        EXPECT_GE(steps.endedAtOnce - sent, c.bound) << "the step was not given its time";
         // Taken up only now: the end is over, and nothing more is done.
         QCoreApplication::processEvents();
         EXPECT_EQ(steps.taken(), c.done);
