@@ -95,9 +95,9 @@ public:
         Running,
         /// A signal came; the window's thread is to take it up.
         Requested,
-        /// The autosaves that wait on nothing are written.
+        /// The autosaves that wait on nothing are being written.
         Autosaving,
-        /// The autosaves that may wait on a commit are written.
+        /// The autosaves that may wait on a commit are being written.
         Waiting,
         /// The autosaves are written; the program ends.
         Ending,
