@@ -259,8 +259,9 @@ int ProgramStart::run(int& argc, char** argv)
     const bool headless = argc > 1 && std::string(argv[1]) == "--headless";
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Made before the main loop runs, and gone only once the application, the settings' last
-    // write and every window have: a signal in the program's end is still taken.
+    // Made as the main loop is about to run, and declared here so that it goes only after the
+    // windows, the settings' last write and the application: a signal in the program's end is
+    // still taken, never left to its default action.
     std::unique_ptr<TerminationRequest> termination;
     QApplication application(argc, argv);
     // Followed from the first window on, for the order the end autosaves the documents in.
