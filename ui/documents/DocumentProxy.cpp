@@ -478,6 +478,16 @@ bool DocumentProxy::autosaveNow()
     return autosaveInPlace(nullptr);
 }
 
+DocumentProxy::EndAutosave DocumentProxy::autosaveForProgramEnd(std::chrono::steady_clock::time_point)
+{
+    m_job->finishInPlace();
+    if (m_autosaveHeld)
+        return EndAutosave::Held;
+    if (!autosaveDue())
+        return EndAutosave::NothingToWrite;
+    return autosaveNow() ? EndAutosave::Written : EndAutosave::Failed;
+}
+
 void DocumentProxy::setAutosaveInterval(double seconds)
 {
     if (seconds > 0.0)

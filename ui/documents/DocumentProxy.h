@@ -17,6 +17,7 @@
 class QLockFile;
 class QWidget;
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -117,6 +118,14 @@ public:
     /// when nothing was to be written; false during a long paste, whose half is no state to
     /// recover (the autosave before it stays).
     bool autosaveNow();
+    /// The program ends: the document as it stands goes into its autosave now, on this thread,
+    /// waiting for no drag and no picture (a running conversion is given up). A commit under way
+    /// is waited for at most until `deadline`; one still running then is left to itself (its
+    /// worker never joined or touched again, safely: the program ends next) and the autosave is
+    /// written beside it. Nothing is asked or told; continuations waiting on the job are dropped
+    /// deliberately (the program ends), not silently lost.
+    enum class EndAutosave { Written, NothingToWrite, Held /* long paste */, Failed };
+    EndAutosave autosaveForProgramEnd(std::chrono::steady_clock::time_point deadline);
     /// The "Save Changes" question open about this document, if any: a second close raises it
     /// rather than asking again.
     QObject* openReview() const { return m_openReview; }

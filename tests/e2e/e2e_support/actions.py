@@ -7,7 +7,7 @@ import time
 from .documents import DRAG_MM
 from .program import PAINT_TIMEOUT, SCREEN_DPI, WINDOW_TIMEOUT, Failure, wait_for, xdotool
 from .shots import BOX_BUTTON, red_bounds, still_picture, toolkit_buttons, white_bounds, write_png
-from .windows import (drag, press, settled, title, title_zoom, visible_window_titled, window_origin, window_size,
+from .windows import (press, settled, title, title_zoom, visible_window_titled, window_size,
                       window_titled)
 
 # Drag steps: the window takes the first few after a press as the hand's jitter.
@@ -64,12 +64,12 @@ def edit(display, program, window, work, text='Hello'):
     buttons = toolkit_buttons(rows)
     if not buttons:
         raise Failure('no tool-kit in the window')
-    origin = window_origin(window)
-    xdotool('mousemove', str(origin[0] + buttons[BOX_BUTTON][0]), str(origin[1] + buttons[BOX_BUTTON][1]))
-    xdotool('click', '1')
+    # By the window's own pixels: under a window manager its frame moves it on the screen.
+    pointer = Pointer(window)
+    pointer.click(buttons[BOX_BUTTON])
     still_picture(display, window, 'the window drawn after the click on the Box tool', program)
     edited = '*' in title(window)
-    drag((origin[0] + page[0] + 60, origin[1] + page[1] + 60), (origin[0] + page[0] + 300, origin[1] + page[1] + 140))
+    pointer.drag((page[0] + 60, page[1] + 60), (page[0] + 300, page[1] + 140))
     # The frame drawn marks an unedited document edited; in an edited one, its caret shows.
     if not edited:
         wait_for('the edit mark in the title once the frame is drawn', PAINT_TIMEOUT, lambda: '*' in title(window),
