@@ -206,9 +206,20 @@ def lambda_name(header, before):
     return f'lambda in {given[-1]}' if given else 'lambda'
 
 
-def functions(text, code=None):
+def class_name(header):
+    """The name a class, struct or union header declares: the last word before its base list
+    (an export macro and `final` passed over); None for an unnamed one."""
+    plain = strip_template_heads(header)
+    head = re.split(r'(?<!:):(?!:)', plain, maxsplit=1)[0]
+    words = [w for w in re.findall(r'[A-Za-z_]\w*(?:::\w+)*', head) if w not in ('class', 'struct', 'union', 'typedef',
+                                                                               'final')]
+    return words[-1] if words and not words[-1].isupper() else None
+
+
+def functions(text, code=None, qualified=False):
     """(name, first line, last line) of every function defined in the text (whose blank_out is
-    `code`, when already made)."""
+    `code`, when already made). With `qualified`, a function defined in a class body is named
+    with its classes, as one defined outside it is (Box::size)."""
     code = blank_out(text) if code is None else code
     found = []
     # Each open brace: its kind, and for a function or a lambda its name and first line.
@@ -249,7 +260,13 @@ def functions(text, code=None):
                     plain = strip_template_heads(header)
                     offset = header_start + (len(header) - len(plain)) + \
                         OPERATOR_NAME.sub(lambda m: 'x' * len(m.group(0)), plain).find('(')
-                    stack.append((kind, (function_name(header), line_of(offset))))
+                    name = function_name(header)
+                    classes = [info for k, info in stack if k == 'class' and info]
+                    if qualified and classes:
+                        name = '::'.join(classes + [name])
+                    stack.append((kind, (name, line_of(offset))))
+                elif kind == 'class':
+                    stack.append((kind, class_name(header)))
                 else:
                     stack.append((kind, None))
                 if kind in ('namespace', 'class'):

@@ -10,37 +10,17 @@
 #include "core_engine/selection/q7_selection_manager.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_flow_words.h"
-#include "core_engine/text/q7_spell_checker_if.h"
 #include "support/fake_application_manager.h"
+#include "support/spelling_fakes.h"
 #include "support/text_frames.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Q7_NS::test {
 namespace {
-
-class NoWordMisspelt : public SpellChecker_IF {
-public:
-    bool isAvailable() const override { return true; }
-    bool isMisspelled(const std::string&, int64_t) override { return false; }
-    std::vector<std::string> suggestions(const std::string&) override { return {}; }
-    int64_t uniqueSpellDocumentTag() override { return 1; }
-    void ignoreWord(const std::string&, int64_t) override {}
-    void setIgnoredWords(const std::vector<std::string>&, int64_t) override {}
-};
-
-class HiddenPanel : public SpellingPanel_IF {
-public:
-    bool isPanelVisible() const override { return false; }
-    void showPanel() override {}
-    void hidePanel() override {}
-    void updateWithMisspelledWord(const std::string&, const std::vector<std::string>&) override {}
-    void spellingComplete() override {}
-};
 
 /// A window's context on a document of one text frame, with the misspelt word selected.
 struct Window {
@@ -67,8 +47,8 @@ TEST(SpellController, AChangeIsMadeInTheWindowAskedForAsOneStepOfItsDocument)
     Window front("We recieve letters.");
     Window asked("So recieve parcels.");
     app.currentPC = &front.context;
-    NoWordMisspelt checker;
-    HiddenPanel panel;
+    pw_test::KnowingSpellChecker checker;
+    pw_test::SilentSpellingPanel panel;
     SpellController spelling(checker, panel);
 
     ASSERT_TRUE(spelling.changeSpelling(&asked.context, "receive"));

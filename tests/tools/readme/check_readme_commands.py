@@ -317,6 +317,18 @@ def document_of(words):
     return next(os.path.basename(word) for word in reversed(words) if word.endswith('.pwd'))
 
 
+def run_line(line, folder, environment, log, shown):
+    """Runs a command line with bash in the folder; a failure or a hang names the README line."""
+    try:
+        result = subprocess.run(['bash', '-c', line], cwd=folder, env=environment, capture_output=True, text=True,
+                                timeout=COMMAND_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f'{shown}\n  did not end within {COMMAND_TIMEOUT} s') from None
+    log.write(result.stdout + result.stderr)
+    if result.returncode != 0:
+        raise Failure(f'{shown}\n  ended with status {result.returncode}:\n{result.stdout}{result.stderr}')
+
+
 def run_block(body, clone, environment, log, started):
     for number, line in commands_of(body):
         words = words_of(line)
@@ -332,14 +344,7 @@ def run_block(body, clone, environment, log, started):
                 wait_for(f'window for {document_of(words)} ({shown})', WINDOW_TIMEOUT,
                          lambda: xdotool_windows(document_of(words)), process)
             continue
-        try:
-            result = subprocess.run(['bash', '-c', line], cwd=clone, env=environment, capture_output=True, text=True,
-                                    timeout=COMMAND_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f'{shown}\n  did not end within {COMMAND_TIMEOUT} s') from None
-        log.write(result.stdout + result.stderr)
-        if result.returncode != 0:
-            raise Failure(f'{shown}\n  ended with status {result.returncode}:\n{result.stdout}{result.stderr}')
+        run_line(line, clone, environment, log, shown)
         if opens_window(words):
             wait_for(f'window for {document_of(words)} ({shown})', WINDOW_TIMEOUT,
                      lambda: xdotool_windows(document_of(words)))
@@ -410,15 +415,7 @@ def check_dry_run(body, top, work, log):
     environment['PATH'] = f'{tools}{os.pathsep}{environment.get("PATH", "")}'
     for number, line in commands_of(body):
         log.write(f'$ {line}    (dry run)\n')
-        try:
-            result = subprocess.run(['bash', '-c', line], cwd=top, env=environment, capture_output=True, text=True,
-                                    timeout=COMMAND_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f'README line {number}: {line}\n  its dry run did not end within {COMMAND_TIMEOUT} s') from None
-        log.write(result.stdout + result.stderr)
-        if result.returncode != 0:
-            raise Failure(f'README line {number}: {line}\n  its dry run ended with status {result.returncode}:\n'
-                          f'{result.stdout}{result.stderr}')
+        run_line(line, top, environment, log, f'README line {number}: {line}    (as a dry run)')
 
 
 def check_commands(readme, build, work, blocks):
@@ -494,9 +491,9 @@ PLANTED = [
     ('a list item of 13 lines', GOOD_RUN + '- ' + THIRTEEN + '- The next item.\n\n', 'a list item of 13 lines', ''),
     ('a paragraph on one line of 13 screens', GOOD_RUN + 'Word ' * 256 + '\n\n', 'of 13 lines', ''),
     ('a dry run of a script that is not there', GOOD_RUN + '<!-- readme-check: dry-run -->\n```sh\n./walk\n```\n\n',
-     'dry run ended with status', './walk'),
+     'as a dry run', './walk'),
     ('a dry run of a make target that is not there', GOOD_RUN + '<!-- readme-check: dry-run -->\n```sh\n./test\n```\n\n',
-     'dry run ended with status', 'absent'),
+     'ended with status', 'absent'),
     ('a dry run that would install', GOOD_RUN + '<!-- readme-check: dry-run -->\n```sh\n./install\n```\n\n',
      'does not install', ''),
     ('a link to no file', GOOD_RUN + 'See [the tour](docs/gone.md).\n\n', 'a link to docs/gone.md', ''),
