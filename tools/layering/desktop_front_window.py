@@ -161,6 +161,10 @@ def statement_head(code, start):
 def handed_on(code, start, end):
     """How a look-up at code[start:end] leaves its statement as the window in front itself:
     ('returned', None), ('kept', member), or None when something is done with it."""
+    # A member given its value in a constructor's initializer list: m_x(look-up), m_x{look-up}.
+    initialized = re.search(r'(?:[:,]|^)\s*(m_\w+)\s*[({]\s*$', before_chain(code, start, ('->', '.', '::'), calls=True))
+    if initialized and re.match(r'\s*(?:\(\s*\))?\s*[)}]\s*[,{]', code[end:]):
+        return 'kept', initialized.group(1)
     if not STILL_THE_WINDOW.match(code, end):
         return None
     head = statement_head(code, start)

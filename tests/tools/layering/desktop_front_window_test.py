@@ -85,6 +85,11 @@ class WindowInFront(unittest.TestCase):
          'application manager'),
         (SHELL, 'struct Keeper {\n    void take() { m_front = applicationManager()->getCurrentPC(); }\n'
                 '    Context* m_front = nullptr;\n};', 3, 'keeps a look-up'),
+        (SHELL, 'struct Keeper {\n    Keeper() : m_front(applicationManager()->getCurrentPC()) {}\n'
+                '    void zoom() { m_front->setZoom(1); }\n    Context* m_front;\n};', 4, 'm_front'),
+        (SHELL, 'struct Keeper {\n    void take() { m_front = applicationManager()->getCurrentPC(); }\n'
+                '    Context* front() const { return m_front; }\n    Context* m_front = nullptr;\n};\n'
+                'void f(Keeper& k) { k.front()->setZoom(1); }', 7, 'front'),
     ]
 
     def test_the_window_in_front_reached_through_the_manager_fails(self):
