@@ -83,6 +83,9 @@ class WindowInFront(unittest.TestCase):
         (SHELL, 'auto f() { return &ApplicationManager_IF::getCurrentPC; }', 2, 'window in front'),
         (PALETTES, 'void f(ApplicationManager_IF* app, Cmd c) { app->sendPCDocCommand(std::move(c)); }', 2,
          'application manager'),
+        # An allowed use is allowed in its own function, not in its file or class alone.
+        ('ui/window/SpellingPanel.cpp',
+         'Context* DesktopSpelling::another() { return applicationManager()->getCurrentPC(); }', 2, 'window in front'),
         (SHELL, 'struct Keeper {\n    void take() { m_front = applicationManager()->getCurrentPC(); }\n'
                 '    Context* m_front = nullptr;\n};', 3, 'keeps a look-up'),
         (SHELL, 'struct Keeper {\n    Keeper() : m_front(applicationManager()->getCurrentPC()) {}\n'
