@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,12 +133,16 @@ int TerminationRequest::autosaveEditedDocuments()
 {
     QSet<DocumentProxy*> done;
     int written = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (DocWindowController* window : AppController::documentWindows()) {
         DocumentProxy* document = window->proxy();
         if (document == nullptr || done.contains(document))
             continue;
         done.insert(document);
-        if (document->isDocumentEdited() && document->autosaveNow())
+        if (!document->isDocumentEdited())
+            continue;
+        const EndAutosave end = document->autosaveForProgramEnd(deadline);
+        if (end == EndAutosave::Written || end == EndAutosave::NothingToWrite)
             ++written;
     }
     return written;

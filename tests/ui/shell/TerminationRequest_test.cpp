@@ -9,6 +9,7 @@
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
+#include "ui/autosave_wait.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <cstring>
 #include <string>
@@ -162,10 +165,11 @@ TEST_F(TerminationAutosaveTest, TheLastChangeIsAutosavedAtOnceWhetherOrNotAnAuto
         proxy->setAutosaveInterval(3600);
         if (autosavedBefore) {
             retitle(*proxy, "the autosaved title");
-            ASSERT_TRUE(proxy->autosave());
+            ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
         }
         retitle(*proxy, "typed just before the end");
-        ASSERT_TRUE(proxy->autosaveNow());
+        ASSERT_EQ(proxy->autosaveForProgramEnd(std::chrono::steady_clock::now() + std::chrono::seconds(3)),
+                  EndAutosave::Written);
         EXPECT_TRUE(alerts.asked.empty()) << "the autosave of the end asked " << alerts.asked[0].title;
         // The process ends with the document still open: its autosave and lock are left as a
         // killed program leaves them.
