@@ -12,6 +12,7 @@ class QLockFile;
 namespace Q7_NS {
 
 class Document;
+class DocumentFileSink_IF;
 
 /// The autosave of one document: its file in the autosave folder, with the lock that says this
 /// program owns it and the companion that names the file the document came from; which of the
@@ -28,10 +29,16 @@ public:
     /// Takes over a recovered autosave whose lock was taken: the document's own until it is
     /// saved or closed. What killed writes of it left goes now.
     void adopt(const QString& path, std::unique_ptr<QLockFile> lock);
-    /// Makes the autosave's lock and companion at `path` (its folder too) before its first write,
-    /// the companion naming `documentPath`; true when they are there, at once when they were.
-    /// False when they cannot be made, `failed` telling why.
-    bool make(const QString& path, const QString& documentPath);
+    /// Takes the autosave's place at `path` (its folder too) and its lock before its first
+    /// write; true when they are there, at once when they were. False when they cannot be had,
+    /// `failed` telling why.
+    bool reserve(const QString& path);
+    /// What the autosave is written through: `sink`, and until the autosave's companion (the
+    /// file naming `documentPath`, where the document came from) is in place, the companion
+    /// too, written now and committed with the autosave, before it. Null when the companion
+    /// cannot be written, `failed` telling why.
+    std::unique_ptr<DocumentFileSink_IF> sinkFor(std::unique_ptr<DocumentFileSink_IF> sink,
+                                                 const QString& documentPath);
     /// Whether the document has changes its autosave lacks.
     bool due() const;
     /// An autosave of the document as it was at `changes`, `size` bytes, is in place.
@@ -73,6 +80,8 @@ private:
     /// The document's change count (Document::changeCount) the autosave holds.
     uint64_t m_changes = 0;
     uint64_t m_lastSize = 0;
+    /// Whether the companion naming the document's file is in place beside the autosave.
+    bool m_companionWritten = false;
     QTimer m_timer;
     bool m_held = false;
     bool m_failureTold = false;

@@ -50,6 +50,9 @@ std::string text(const QString& string)
 /// ".tmp-" and 8 after) must still fit the 255 bytes of a file name.
 constexpr qsizetype kAutosaveStemBytes = 180;
 
+/// The title a Document starts with: one the user never chose.
+constexpr const char* kUntouchedTitle = "Untitled";
+
 } // namespace
 
 /// A document written into a temporary whose commit is still to come, with what its end needs.
@@ -61,7 +64,9 @@ struct DocumentProxy::PreparedWrite : SaveJob::Written {
     uint64_t size = 0;
     /// The size the whole document has, for a write that failed part-way.
     uint64_t documentSize = 0;
-    std::string previousTitle;
+    /// The file's name, given as the title of a new document never titled; empty when the
+    /// title was left as it was.
+    std::string titleGiven;
     /// A failure already told (the autosave's folder or lock), or not to be told.
     bool told = false;
 };
@@ -250,7 +255,7 @@ std::unique_ptr<SaveJob::Written> DocumentProxy::writeTemporary(SaveJob::Kind ki
             m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
         const QString path = m_autosave->path().isEmpty() ? autosaveFolder() + "/" + autosaveFileName(name)
                                                           : m_autosave->path();
-        if (!m_autosave->make(path, m_path)) {
+        if (!m_autosave->reserve(path)) {
             prepared->told = true;
             return prepared;
         }
@@ -261,12 +266,20 @@ std::unique_ptr<SaveJob::Written> DocumentProxy::writeTemporary(SaveJob::Kind ki
         // A new document's title never chosen becomes the name of the file it is first saved
         // to, so that what is exported from it carries that name; a title the user gave stays,
         // and a document read from a file keeps the title it was stored with.
-        const std::string untouchedTitle = "Untitled"; // the title a Document starts with
-        prepared->previousTitle = m_document->title;
-        if (m_path.isEmpty() && prepared->previousTitle == untouchedTitle)
-            m_document->title = QFileInfo(prepared->target).completeBaseName().toStdString();
+        if (m_path.isEmpty() && m_document->title == kUntouchedTitle) {
+            prepared->titleGiven = QFileInfo(prepared->target).completeBaseName().toStdString();
+            m_document->title = prepared->titleGiven;
+        }
     }
-    prepared->attempt = std::shared_ptr<DocumentFileSink_IF>(m_sinkFactory());
+    std::unique_ptr<DocumentFileSink_IF> sink = m_sinkFactory();
+    if (kind == SaveJob::Kind::Autosave) {
+        sink = m_autosave->sinkFor(std::move(sink), m_path);
+        if (!sink) {
+            prepared->told = true;
+            return prepared;
+        }
+    }
+    prepared->attempt = std::move(sink);
     if (kind == SaveJob::Kind::Save) {
         if (const std::optional<FileStamp> expected = expectedOnDisk(prepared->target, accepted))
             prepared->attempt->expectOnDisk(*expected);
@@ -307,7 +320,9 @@ bool DocumentProxy::completeWrite(SaveJob::Kind kind, SaveJob::Written& written,
     }
     if (status == kFileWritten)
         return completeSave(prepared);
-    m_document->title = prepared.previousTitle;
+    // The title given for the file goes back, unless the user has titled the document since.
+    if (!prepared.titleGiven.empty() && m_document->title == prepared.titleGiven)
+        m_document->title = kUntouchedTitle;
     // Given up without a word: the user is asked about the file again, or the program ends.
     if (outcome == SaveJob::Outcome::Abandoned)
         return false;

@@ -6,6 +6,8 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
+#include "ui/services/TopLevelLoop.h"
+#include "ui/widgets/InterfaceUtilities.h"
 
 #include "ui/shell/AppController.h"
 #include "application/memory_defaults_store.h"
@@ -29,7 +31,9 @@
 #include "ui/documents/disk_question_answerer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QProcess>
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -1494,4 +1498,265 @@ TEST_F(DocumentProxyTest, ACommitThatFailsOffTheWindowThreadIsToldAndLeavesTheOl
     window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+/// A real save file that counts the times it was opened: when the document was written.
+class CountingSink : public SaveFileSink {
+public:
+    explicit CountingSink(int& opened) : m_opened(opened) {}
+    bool open(const std::string& path) override
+    {
+        ++m_opened;
+        return SaveFileSink::open(path);
+    }
+
+private:
+    int& m_opened;
+};
+
+} // namespace
+
+/// Two programs save one file at once (here two document objects read from it, each in its
+/// window), the first one's commit slow or not: one file holds one of the texts, the other one
+/// is asked about the file, and no window says saved for what is not in the file.
+TEST_F(DocumentProxyTest, OfTwoSavesOfOneFileAtOnceOneIsWrittenAndTheOtherAsked)
+{
+    for (const bool slowCommit : {true, false}) {
+        SCOPED_TRACE(slowCommit ? "the first commit slow" : "both commits as fast as the disk");
+        const QString path = folder.filePath(QStringLiteral("shared-%1.pwd").arg(slowCommit));
+        ASSERT_TRUE(newDocument()->save(path));
+        QList<QPointer<DocWindowController>> windows;
+        QStringList windowAlerts;
+        auto gate = std::make_shared<CommitGate>();
+        for (const char* text : {"ONE", "TWO"}) {
+            DocumentOpening refused;
+            auto proxy = DocumentProxy::open(path, manager, refused);
+            ASSERT_TRUE(proxy) << refused.recoverySuggestion;
+            edit(*proxy, text);
+            if (slowCommit && windows.isEmpty())
+                proxy->setSinkFactory([gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+            windows.append(new DocWindowController(std::move(proxy)));
+            windows.back()->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
+            windows.back()->show();
+        }
+        pw_test::DiskQuestionAnswerer question({QStringLiteral("Cancel")});
+        std::vector<std::optional<bool>> written(2);
+        ASSERT_TRUE(windows[0]->commands().save(QString(), [&written](bool ok) { written[0] = ok; }));
+        if (slowCommit) {
+            ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+        }
+        QTest::qWait(50);
+        ASSERT_TRUE(windows[1]->commands().save(QString(), [&written](bool ok) { written[1] = ok; }));
+        if (slowCommit) {
+            ASSERT_TRUE(QTest::qWaitFor([&written] { return written[1].has_value(); }, 10000));
+            gate->release();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&written] { return written[0].has_value() && written[1].has_value(); }, 10000));
+        const QByteArray file = readBytes(path);
+        const bool holdsOne = file.contains("ONE");
+        EXPECT_NE(holdsOne, file.contains("TWO")) << "the file holds one of the texts";
+        ASSERT_EQ(question.asked.size(), 1u) << "the other one is asked";
+        EXPECT_EQ(question.asked[0].title, "The File Was Changed by Another Program");
+        for (int i = 0; i < 2; ++i) {
+            const bool inFile = (i == 0) == holdsOne;
+            EXPECT_EQ(*written[i], inFile) << "window " << i;
+            EXPECT_EQ(windows[i]->proxy()->isDocumentEdited(), !inFile) << "window " << i;
+            EXPECT_EQ(windows[i]->isWindowModified(), !inFile) << "window " << i;
+        }
+        if (slowCommit) {
+            EXPECT_TRUE(file.contains("TWO")) << "the slow commit found the other's file and replaced nothing";
+        }
+        EXPECT_TRUE(windowAlerts.isEmpty()) << windowAlerts.join("; ").toStdString();
+        for (const QPointer<DocWindowController>& window : windows) {
+            window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+            window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+/// Whatever waits on the document's job says so in the title at once: a Save behind an autosave
+/// being committed, a close behind it, and a Save as soon as it is asked for, before the
+/// document is written at the loop's next turn.
+TEST_F(DocumentProxyTest, EveryWaitOnTheJobIsShownInTheTitleAtOnce)
+{
+    const QString path = folder.filePath("shown.pwd");
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(path));
+    edit(*proxy, "typed");
+    int opened = 0;
+    proxy->setSinkFactory([&opened] { return std::make_unique<CountingSink>(opened); });
+    QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    DocumentProxy& document = *window->proxy();
+    QStringList alerts;
+    window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+    window->show();
+    const auto title = [&window] { return window->windowTitle().toStdString(); };
+
+    std::optional<bool> saved;
+    ASSERT_TRUE(window->commands().save(QString(), [&saved](bool ok) { saved = ok; }));
+    EXPECT_NE(title().find("Saving"), std::string::npos) << title();
+    EXPECT_EQ(opened, 0) << "the title says so before the document is written";
+    ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved.has_value(); }, 10000));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(title().find("Saving"), std::string::npos) << title();
+
+    // An autosave held in its commit, as on a home folder that lags.
+    edit(document, "typed again");
+    auto gate = std::make_shared<CommitGate>();
+    document.setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    ASSERT_TRUE(document.autosave());
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    EXPECT_EQ(title().find("Saving"), std::string::npos) << "an autosave alone is not shown: " << title();
+    saved.reset();
+    ASSERT_TRUE(window->commands().save(QString(), [&saved](bool ok) { saved = ok; }));
+    EXPECT_NE(title().find("Saving\u2026"), std::string::npos) << "a Save behind the autosave: " << title();
+    window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
+    EXPECT_FALSE(window->close());
+    EXPECT_NE(title().find("Closing after the save\u2026"), std::string::npos) << title();
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
+    EXPECT_EQ(saved, std::optional<bool>(true));
+    EXPECT_TRUE(readBytes(path).contains("typed again"));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// "Unable to Save" names the document's size, whatever was written before the failure: a disk
+/// full after a few bytes, or a folder that is not there (nothing written).
+TEST_F(DocumentProxyTest, UnableToSaveStatesTheDocumentsSizeNotWhatWasWritten)
+{
+    struct Case {
+        const char* what;
+        QString path;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"a full disk", folder.filePath("full.pwd"), true},
+        {"a folder that is not there", folder.filePath("missing/doc.pwd"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto proxy = newDocument(4);
+        edit(*proxy, "a document of some size");
+        const QString size = fileSizeString(documentFileSize(*proxy->getQ7Document()));
+        if (c.fullDisk)
+            proxy->setSinkFactory([] { return std::make_unique<FullDiskSink>(100); });
+        QString error;
+        EXPECT_FALSE(proxy->save(c.path, &error));
+        EXPECT_TRUE(error.contains("Document file size: " + size)) << error.toStdString();
+        EXPECT_FALSE(error.contains("Document file size: " + fileSizeString(100))) << error.toStdString();
+        EXPECT_FALSE(error.contains("Document file size: " + fileSizeString(0))) << error.toStdString();
+    }
+}
+
+/// A close that comes due while a dialog of the window is open (shown with open(), or run in a
+/// loop of its own) takes effect once the dialog is answered: its own action first, then the
+/// close, never under it.
+TEST_F(DocumentProxyTest, ACloseThatComesDueUnderADialogOfTheWindowWaitsForItsAnswer)
+{
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "the dialog in a loop of its own" : "the dialog shown with open()");
+        // The test's turns of the loop are the program's own; a dialog's exec() is nested.
+        TopLevelLoop::setOwnLoopLevel(0);
+        const QString path = folder.filePath(QStringLiteral("under-%1.pwd").arg(nested));
+        auto proxy = newDocument();
+        ASSERT_TRUE(proxy->save(path));
+        edit(*proxy, "saved as the window closes");
+        auto gate = std::make_shared<CommitGate>();
+        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList alerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+        window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
+        window->show();
+        ASSERT_TRUE(window->commands().save());
+        ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+        EXPECT_FALSE(window->close()) << "the close waits for the save";
+
+        bool windowThereAfterTheSave = false;
+        auto* dialog = new QDialog(window);
+        QPointer<QDialog> guard = dialog;
+        const auto answerOnceSaved = [&] {
+            gate->release();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->proxy()->saveJob().busy(); }, 10000));
+            QTest::qWait(100);
+            windowThereAfterTheSave = !window.isNull() && window->isVisible() && !guard.isNull();
+            if (!guard.isNull())
+                guard->accept();
+        };
+        if (nested) {
+            QTimer::singleShot(0, answerOnceSaved);
+            dialog->exec();
+        } else {
+            dialog->open();
+            answerOnceSaved();
+        }
+        EXPECT_TRUE(windowThereAfterTheSave) << "nothing closed under the dialog";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 10000))
+            << "the window closes once the dialog is answered";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(readBytes(path).contains("saved as the window closes"));
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+        TopLevelLoop::setOwnLoopLevel(1);
+    }
+}
+
+/// The program ends while a save is held in its commit for good, as on a network disk that
+/// stopped answering: the end returns by its deadline with the autosave written beside it, and
+/// the program ends with status 0, whether the commit never ends or ends after the document went.
+TEST_F(DocumentProxyTest, TheProgramsEndLeavesAStuckCommitAndWritesTheAutosave)
+{
+    for (const char* mode : {"forever", "after"}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir here;
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(PW_END_PROBE, {here.path(), mode});
+        ASSERT_TRUE(probe.waitForFinished(120000)) << "the program never ended";
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.exitCode(), 0);
+        const QStringList said = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed().split(' ');
+        ASSERT_EQ(said.size(), 3) << said.join(' ').toStdString();
+        EXPECT_EQ(said[0], "end");
+        EXPECT_EQ(said[1], "Written");
+        EXPECT_TRUE(readBytes(said[2]).contains("typed during the held save")) << "the autosave holds the last text";
+        EXPECT_EQ(readBytes(here.filePath("Doc.pwd")).contains("the held save"), std::string(mode) == "after")
+            << "a commit let go after the document went still puts its file in place";
+    }
+}
+
+/// A title given while a save's commit is held, which then fails, stays: the failure takes back
+/// only what the save itself did (a new document's title taken from its file's name).
+TEST_F(DocumentProxyTest, ATitleGivenWhileAFailingCommitIsHeldStays)
+{
+    for (const bool hasFile : {true, false}) {
+        SCOPED_TRACE(hasFile ? "a document with a file" : "a new document");
+        auto proxy = newDocument();
+        const QString path = folder.filePath(QStringLiteral("titled-%1.pwd").arg(hasFile));
+        if (hasFile) {
+            ASSERT_TRUE(proxy->save(path));
+        }
+        if (hasFile)
+            edit(*proxy, "before the save");
+        else
+            proxy->getQ7Document()->setModified();
+        auto gate = std::make_shared<CommitGate>();
+        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, true); });
+        std::optional<bool> written;
+        EXPECT_EQ(proxy->startSave(path, nullptr, [&written](bool ok) { written = ok; }), SaveJob::Taken::Started);
+        ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+        if (!hasFile) {
+            EXPECT_EQ(proxy->getQ7Document()->title, "titled-0") << "titled after its file while it is written";
+        }
+        edit(*proxy, "given during the commit");
+        gate->release();
+        ASSERT_TRUE(QTest::qWaitFor([&written] { return written.has_value(); }, 10000));
+        EXPECT_EQ(written, std::optional<bool>(false));
+        EXPECT_EQ(proxy->getQ7Document()->title, "given during the commit");
+        proxy->closeCleanly();
+    }
 }
