@@ -38,6 +38,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -431,14 +432,21 @@ TEST_F(DocumentProxyTest, AFailedChangeIsToldInAnAlertOnceItsEventIsHandled)
     QString text;
     proxy->getQ7Document()->executeCommand(std::make_unique<BrokenCommand>());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "not while the command's caller is still at work";
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    // Read (and answered) by a timer: one turning inside a loop of the alert's own would see a
+    // deeper loop than the test's.
+    int levelShown = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && title.isEmpty()) {
             title = box->windowTitle();
             text = box->text();
+            levelShown = QThread::currentThread()->loopLevel();
             box->accept();
         }
     });
+    look.start(10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }, 5000));
+    EXPECT_EQ(levelShown, QThread::currentThread()->loopLevel()) << "shown without a loop of its own";
     EXPECT_EQ(title, "The Change Could Not Be Made");
     EXPECT_TRUE(text.contains("BrokenCommand: the disk went away")) << text.toStdString();
     EXPECT_TRUE(text.contains("can no longer be undone")) << text.toStdString();
@@ -909,6 +917,7 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
         ASSERT_EQ(question.asked.size(), 1u);
         EXPECT_EQ(question.asked[0].title, "The File Was Changed by Another Program");
         EXPECT_NE(question.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
+        EXPECT_EQ(question.asked[0].loopLevel, QThread::currentThread()->loopLevel()) << "asked without a loop of its own";
         EXPECT_EQ(readBytes(path).contains("mine"), c.fileHoldsEdit);
         if (!c.fileHoldsEdit) {
             EXPECT_EQ(readBytes(path), theirs) << "the other program's file is untouched";

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ public:
     struct Asked {
         std::string title;
         std::string message;
+        /// The loop level the question was found at: deeper than the test's for a question
+        /// that runs a loop of its own.
+        int loopLevel = 0;
     };
 
     explicit DiskQuestionAnswerer(std::deque<QString> buttons = {}, QString saveAsPath = QString())
@@ -67,7 +71,7 @@ private:
         if (m_answering == &box)
             return;
         m_answering = &box;
-        asked.push_back({box.windowTitle().toStdString(), box.text().toStdString()});
+        asked.push_back({box.windowTitle().toStdString(), box.text().toStdString(), QThread::currentThread()->loopLevel()});
         const QString wanted = buttons.empty() ? QStringLiteral("Cancel") : buttons.front();
         if (!buttons.empty())
             buttons.pop_front();
