@@ -137,7 +137,8 @@ def check_two_programs(args, work, display, slow):
         try:
             asking = pw.wait_for('one program asking about the file, the other done', pw.SAVE_TIMEOUT, settled)[0]
         except pw.Failure:
-            shown = {word: [pw.title(each) for each in pw.visible_windows(program)] for word, program in programs.items()}
+            shown = {word: [pw.title(each) for each in pw.visible_windows(program)]
+                     for word, program in programs.items()}
             pw.screen_shot(display, folder, 'not-settled')
             raise pw.Failure(f'no one program asking about the file and the other done; they show {shown}')
         winner = 'TWO' if asking == 'ONE' else 'ONE'

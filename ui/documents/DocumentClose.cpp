@@ -126,10 +126,11 @@ void DocumentClose::ask()
     const QString name = m_document.displayName();
     if (const std::optional<SaveReview::Answer> given = asked->answerWithoutQuestion(name))
         return answered(*given);
-    m_question = SaveReviewQuestion::open(&widget, name, [close = QPointer<DocumentClose>(this)](SaveReview::Answer answer) {
+    const auto answered = [close = QPointer<DocumentClose>(this)](SaveReview::Answer answer) {
         if (!close.isNull())
             close->answered(answer);
-    });
+    };
+    m_question = SaveReviewQuestion::open(&widget, name, answered);
 }
 
 void DocumentClose::answered(SaveReview::Answer answer)

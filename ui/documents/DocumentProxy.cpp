@@ -291,8 +291,9 @@ std::unique_ptr<SaveJob::Written> DocumentProxy::writeTemporary(SaveJob::Kind ki
     prepared->documentSize = prepared->size;
     if (prepared->status == kFileWritten)
         prepared->sink = prepared->attempt;
-    else if (prepared->status != kFileTooLarge)
-        // What was written before the failure is not the document's size: the whole is counted.
+    else if (kind == SaveJob::Kind::Save && prepared->status != kFileTooLarge)
+        // What was written before the failure is not the document's size, which the failure
+        // tells: the whole is counted.
         prepared->documentSize = documentFileSize(*m_document);
     return prepared;
 }

@@ -130,7 +130,8 @@ DocWindowController::DocWindowController(std::shared_ptr<DocumentProxy> proxy, Q
     // A save that waits says so in each of the document's windows, and so does one being
     // written: a close or a quit asked for meanwhile waits for it visibly.
     connect(&m_proxy->saveJob(), &SaveJob::stateChanged, this, &DocWindowController::showSaveState);
-    connect(m_proxy.get(), &DocumentProxy::closeChanged, this, &DocWindowController::synchronizeWindowTitleWithDocumentName);
+    connect(m_proxy.get(), &DocumentProxy::closeChanged, this,
+            &DocWindowController::synchronizeWindowTitleWithDocumentName);
 }
 
 namespace {

@@ -195,7 +195,8 @@ TEST_F(WindowsOfOneDocumentTest, ClosingTheDocumentAsksOnceForAllItsWindows)
         int asked = 0;
         answerReviews(c.answer, asked);
         std::optional<bool> closed;
-        all[1]->closeDocument([&closed](DocumentClose::Outcome outcome) { closed = outcome == DocumentClose::Outcome::Closed; });
+        all[1]->closeDocument(
+            [&closed](DocumentClose::Outcome outcome) { closed = outcome == DocumentClose::Outcome::Closed; });
         EXPECT_EQ(closed, std::optional<bool>(c.closed)) << "answered at once, decided at once";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(asked, 1);

@@ -52,7 +52,8 @@ private:
                 continue;
             if (auto* box = qobject_cast<QMessageBox*>(top); box && box->objectName() == "diskQuestion")
                 return answer(*box);
-            if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->objectName() == "diskQuestionSaveAs") {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            if (dialog != nullptr && dialog->objectName() == "diskQuestionSaveAs") {
                 if (saveAsPath.isEmpty())
                     return dialog->reject();
                 // Typed, as a user does: the whole path in the name field.
@@ -71,7 +72,8 @@ private:
         if (m_answering == &box)
             return;
         m_answering = &box;
-        asked.push_back({box.windowTitle().toStdString(), box.text().toStdString(), QThread::currentThread()->loopLevel()});
+        asked.push_back(
+            {box.windowTitle().toStdString(), box.text().toStdString(), QThread::currentThread()->loopLevel()});
         const QString wanted = buttons.empty() ? QStringLiteral("Cancel") : buttons.front();
         if (!buttons.empty())
             buttons.pop_front();
