@@ -13,6 +13,7 @@
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/StartupWindows.h"
 #include "ui/shell/TaskChooserController.h"
+#include "ui/services/TopLevelLoop.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/shell/WelcomePanelController.h"
 #include "ui/widgets/PW_UIColourManager.h"
@@ -440,10 +441,10 @@ void AppController::nextInSequence()
         window->activateWindow();
         // Each document's step goes on from the previous one's answer: its question, its save
         // (which may wait for a drop or its pictures) and its windows' close.
-        window->closeDocument([this, number = sequence.number](bool closed) {
+        window->closeDocument([this, number = sequence.number](DocumentClose::Outcome outcome) {
             if (!m_sequence || m_sequence->number != number)
                 return;
-            if (closed)
+            if (outcome == DocumentClose::Outcome::Closed)
                 nextInSequence();
             else
                 endSequence(false);
@@ -468,7 +469,9 @@ void AppController::endSequence(bool closedAll)
     }
     if (m_programWindow)
         m_programWindow->stepAside();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Ended from the program's own loop: a quit inside a dialog's loop would end that loop and
+    // leave the dialog's caller to run on in a program that is going.
+    TopLevelLoop::post(nullptr, [] { QCoreApplication::quit(); });
 }
 
 void AppController::raiseSequence()

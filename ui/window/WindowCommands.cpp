@@ -1,5 +1,6 @@
 #include "ui/window/WindowCommands.h"
 
+#include "ui/documents/DiskQuestion.h"
 #include "ui/documents/DocumentProxy.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
@@ -204,43 +205,19 @@ QString WindowCommands::startPath(const QString& suffix) const
 
 bool WindowCommands::save(const QString& path) { return save(path, {}); }
 
-std::optional<QString> WindowCommands::askAboutFileOnDisk(const QString& target)
+SaveJob::Ask WindowCommands::diskQuestion()
 {
-    DocumentProxy* proxy = m_window->proxy();
     // Writing over what another program put in the file since it was read is the user's call,
-    // and so is bringing back a file that another program moved away or deleted.
-    if (proxy == nullptr || target != proxy->fileName())
-        return target;
-    const auto elsewhere = [this]() -> std::optional<QString> {
-        const QString chosen = m_dialogs->chooseSavePath(QObject::tr("Save As"), startPath(QStringLiteral("pwd")),
-                                                         QStringLiteral("pwd"));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return QFileInfo(chosen).absoluteFilePath();
-    };
-    if (proxy->fileGoneFromDisk()) {
-        switch (ExternalChange::askGone(proxy->fileName(), proxy->fileMovedTo())) {
-        case ExternalChange::GoneAnswer::SaveHere: break;
-        case ExternalChange::GoneAnswer::SaveAs: return elsewhere();
-        case ExternalChange::GoneAnswer::Cancel: return std::nullopt;
-        }
-    }
-    if (proxy->fileChangedOnDisk()) {
-        switch (ExternalChange::ask(proxy->fileName())) {
-        case ExternalChange::Answer::KeepMine: break;
-        case ExternalChange::Answer::SaveAs: return elsewhere();
-        case ExternalChange::Answer::Reload:
-            // Read again once the save has ended: the window goes, and the job with it.
-            QTimer::singleShot(0, &m_window->windowWidget(), [this] {
-                QString reason;
-                if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
-                    m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
-            });
-            return std::nullopt;
-        case ExternalChange::Answer::Cancel: return std::nullopt;
-        }
-    }
-    return target;
+    // and so is bringing back a file that another program moved away or deleted: asked over
+    // this window without a loop of its own, and a Reload carried out once the save has ended.
+    return DiskQuestion::asker(
+        &m_window->windowWidget(), [this] { return startPath(QStringLiteral("pwd")); },
+        [this] { return m_window->proxy() != nullptr ? m_window->proxy()->fileMovedTo() : QString(); },
+        [this] {
+            QString reason;
+            if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
+                m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
+        });
 }
 
 bool WindowCommands::save(const QString& path, std::function<void(bool written)> done)
@@ -276,8 +253,7 @@ bool WindowCommands::save(const QString& path, std::function<void(bool written)>
         if (*then)
             (*then)(written);
     };
-    const SaveJob::Taken taken = proxy->startSave(path, window, std::move(finished),
-                                                  [this](const QString& target) { return askAboutFileOnDisk(target); });
+    const SaveJob::Taken taken = proxy->startSave(path, window, std::move(finished), diskQuestion());
     if (taken == SaveJob::Taken::Merged)
         *told = false;
     if (taken == SaveJob::Taken::Refused) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/documents/SaveJob.h"
 #include "ui/window/DocumentFileCommands_IF.h"
 #include "ui/window/WindowCommandTable.h"
 
@@ -86,9 +87,9 @@ public:
     void insertImageFromFile(bool vectorGraphics) override;
 
 private:
-    /// The question about the document's file on disk, asked right before a save writes: the
-    /// path to write to, or nothing when the save is not to be written.
-    std::optional<QString> askAboutFileOnDisk(const QString& target);
+    /// How this window's saves ask about the document's file on disk when another program
+    /// wrote, moved or deleted it: a question over the window, answered later.
+    SaveJob::Ask diskQuestion();
     DocPresentationContext* context() const;
     Document& document() const;
     bool ready() const;

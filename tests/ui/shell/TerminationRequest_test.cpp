@@ -12,6 +12,7 @@
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
+#include "ui/autosave_wait.h"
 #include "ui/document_windows.h"
 
 #include <QApplication>
@@ -372,10 +373,11 @@ TEST_F(TerminationAutosaveTest, TheLastChangeIsAutosavedAtOnceWhetherOrNotAnAuto
         proxy->setAutosaveInterval(3600);
         if (autosavedBefore) {
             retitle(*proxy, "the autosaved title");
-            ASSERT_TRUE(proxy->autosave());
+            ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
         }
         retitle(*proxy, "typed just before the end");
-        ASSERT_TRUE(proxy->autosaveNow());
+        ASSERT_EQ(proxy->autosaveForProgramEnd(std::chrono::steady_clock::now() + std::chrono::seconds(3)),
+                  EndAutosave::Written);
         EXPECT_TRUE(alerts.asked.empty()) << "the autosave of the end asked " << alerts.asked[0].title;
         // The process ends with the document still open: its autosave and lock are left as a
         // killed program leaves them.
@@ -410,7 +412,7 @@ struct TerminationOrderTest : pw_test::DocumentWindowsTest {
         // Nothing that waited on a save is left to run once the windows close.
         for (const QPointer<DocWindowController>& each : windows) {
             if (each && each->proxy() != nullptr)
-                each->proxy()->saveJob().finishInPlace();
+                each->proxy()->saveJob().endForProgram(std::chrono::steady_clock::now() + std::chrono::seconds(3));
         }
         SaveJob::setPointerProbe({});
     }
