@@ -28,11 +28,6 @@ def log(message):
     print(f'program_switch: {message}', flush=True)
 
 
-def clipboard_text():
-    result = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], capture_output=True, text=True, timeout=30)
-    return result.stdout if result.returncode == 0 else ''
-
-
 def active_window():
     return pw.xdotool('getactivewindow')
 
@@ -103,7 +98,8 @@ def check(args, work, display):
         program.helpers.append(other)
         activate(other_window, 'the other program in front', program)
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=PASTED, text=True, check=True, timeout=30)
-        pw.wait_for(f'"{PASTED}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: clipboard_text() == PASTED, program)
+        pw.wait_for(f'"{PASTED}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: pw.clipboard_text() == PASTED,
+                    program)
         rest = pw.still_picture(display, window, 'the frame standing still behind the other program', program,
                                 box=box, allowed=0)
         pw.write_png(work / 'behind.png', pw.picture(display, window))
