@@ -27,6 +27,7 @@
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/widgets/AlertTitleRoom.h"
+#include "ui/widgets/WheelFocusRule.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_usage_metrics.h"
@@ -270,6 +271,7 @@ int ProgramStart::run(int& argc, char** argv)
     // and the libraries do, on every way out of here.
     const ProgramObjects objects;
     AlertTitleRoom::install();
+    WheelFocusRule::install();
     // The font menus' warm-up thread ends before the application, on every way out of here.
     struct EndFontWarmUp {
         ~EndFontWarmUp()

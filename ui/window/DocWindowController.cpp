@@ -158,21 +158,6 @@ QWidget* widgetShownIn(const QWindow* window)
     return nullptr;
 }
 
-/// Whether the widget's window is a dialog opened from `documentWindow` (a file chooser, a
-/// question, a dialog opened from one of those): such a sheet works for the window, which stays
-/// the one worked in, so that what the sheet's answer does lands in its document.
-bool isSheetOf(const QWidget* widget, const QWidget* documentWindow)
-{
-    for (const QWidget* window = widget != nullptr ? widget->window() : nullptr; window != nullptr;
-         window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr) {
-        if (window == documentWindow)
-            return true;
-        if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Sheet)
-            return false;
-    }
-    return false;
-}
-
 /// The row at the foot of a document window: the panel toggles, the page bar and the zoom bar.
 /// In a window too narrow for all of it zoom-to buttons step aside, the last first, rather
 /// than every control of the row being squeezed until its text is cut.
@@ -460,6 +445,8 @@ void DocWindowController::activateContext()
         return;
     DocViewHolder& view = *m_DocViewOrganiser->docViewHolder();
     const PWPosition position = view.viewPosition(view.mapFromGlobal(QCursor::pos()));
+    // A window becomes the one worked in by the user's hand: the program is in front.
+    m_DocPresentationContext->setProgramInFront(true);
     try {
         m_DocPresentationContext->activate(position,
                                            DocViewHolder::modifierFlags(QGuiApplication::queryKeyboardModifiers()));
@@ -486,17 +473,12 @@ void DocWindowController::changeEvent(QEvent* event)
         becomeMain();
         return;
     }
-    // A panel such as the inspector (or a dialog it opens) takes the keyboard for its own
-    // fields but works on this window's document, so the window keeps its context and its
-    // selection meanwhile; so does a dialog the window itself opened.
-    if (belongsToPanel(QApplication::activeWindow())) {
+    // Whatever has the keyboard now (a panel, a dialog, another program's window), this window
+    // stays the one worked in, its context, selection and caret as they were: only another
+    // document window becoming the one worked in ends them. A panel such as the inspector (or a
+    // dialog it opens) works on this window's document and takes its shortcuts meanwhile.
+    if (belongsToPanel(QApplication::activeWindow()))
         lendShortcutsTo(QApplication::activeWindow());
-        return;
-    }
-    // A desktop's own file chooser is no widget of ours: the modal dialog standing for it is.
-    if (isSheetOf(QApplication::activeWindow(), this) || isSheetOf(QApplication::activeModalWidget(), this))
-        return;
-    resignMain();
 }
 
 void DocWindowController::finishPanelTyping()
@@ -510,13 +492,30 @@ void DocWindowController::finishPanelTyping()
 
 void DocWindowController::becomeMain()
 {
-    // Back from a panel: this window stayed the one worked in, its context never left.
+    followProgramInFront();
+    // Back from a panel, a dialog or another program: this window stayed the one worked in, its
+    // context never left.
     if (s_mainWindow == this)
         return;
     if (s_mainWindow)
         s_mainWindow->resignMain();
     s_mainWindow = this;
     activateContext();
+}
+
+void DocWindowController::followProgramInFront()
+{
+    static bool following = false;
+    if (following)
+        return;
+    following = true;
+    // Behind another program the window worked in keeps its context; only its caret rests.
+    connect(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), &QGuiApplication::applicationStateChanged,
+            QCoreApplication::instance(), [](Qt::ApplicationState state) {
+                DocWindowController* main = s_mainWindow;
+                if (main != nullptr && main->m_IsQ7Setup && main->m_DocPresentationContext)
+                    main->m_DocPresentationContext->setProgramInFront(state == Qt::ApplicationActive);
+            });
 }
 
 void DocWindowController::takeFirstClick()

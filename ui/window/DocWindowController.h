@@ -172,7 +172,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    /// Another document window became the one worked in, or the program lost the keyboard.
+    /// Another document window became the one worked in.
     void resignMain();
     /// The menu shortcuts work in a panel that has the keyboard while this window stays the one
     /// worked in, as they do in the window: Undo after a panel's button, Save after a field.
@@ -192,6 +192,9 @@ private:
     void activateContext();
     /// Makes this window the one worked in, the one that was before resigning.
     void becomeMain();
+    /// Tells the context of the window worked in when the program goes behind another one and
+    /// comes back (once connected, for every window).
+    static void followProgramInFront();
     /// Finishes a value being typed in a panel while the window it was typed for is still the
     /// one worked in.
     static void finishPanelTyping();
@@ -216,8 +219,8 @@ private:
     int m_resizeAnimations = 0;
     /// The panels this window's shortcuts are lent to while it is the one worked in.
     QList<QPointer<QWidget>> m_shortcutPanels;
-    /// The document window worked in (its context is the current one), kept while a panel
-    /// has the keyboard.
+    /// The document window worked in (its context is the current one), kept whatever else has
+    /// the keyboard until another document window is worked in.
     static QPointer<DocWindowController> s_mainWindow;
     std::unique_ptr<DocPresentationContext> m_DocPresentationContext;
     std::unique_ptr<WindowLayoutSlices> m_layoutSlices;

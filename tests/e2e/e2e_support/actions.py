@@ -1,7 +1,9 @@
 """What a user does in a document window that several checks do alike: a text frame drawn and
 typed into, the red rectangle clicked and dragged, a file chosen in a file dialog, an alert
-read and dismissed; and the pointer moved over a window by its pixels."""
+read and dismissed; the pointer moved over a window by its pixels; and the desktop's clipboard
+read as another program reads it."""
 import pathlib
+import subprocess
 import time
 
 from .documents import DRAG_MM
@@ -13,6 +15,12 @@ from .windows import (press, settled, title, title_zoom, visible_window_titled, 
 # Drag steps: the window takes the first few after a press as the hand's jitter.
 DRAG_STEPS = 12
 HANDLE_REACH = 6
+
+
+def clipboard_text():
+    """The text on the desktop's clipboard as xclip, another program, reads it; empty for none."""
+    result = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], capture_output=True, text=True, timeout=30)
+    return result.stdout if result.returncode == 0 else ''
 
 
 def choose_file(display, program, dialog_title, path):
