@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -30,7 +31,49 @@ const QWidget* windowOf(const QObject* object)
     return nullptr;
 }
 
+/// The event filter of a CloseHold: takes the window's close events while it is installed and
+/// asks for the close again from the program's own loop, once however many came.
+class CloseHolder final : public QObject {
+public:
+    explicit CloseHolder(QWidget& window) : m_window(&window) { window.installEventFilter(this); }
+    ~CloseHolder() override
+    {
+        if (!m_window.isNull())
+            m_window->removeEventFilter(this);
+    }
+    CloseHolder(const CloseHolder&) = delete;
+    CloseHolder& operator=(const CloseHolder&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window.data() || event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        if (!m_asked) {
+            m_asked = true;
+            TopLevelLoop::post(m_window.data(), [window = m_window] {
+                if (!window.isNull() && window->isVisible())
+                    window->close();
+            });
+        }
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_asked = false;
+};
+
 } // namespace
+
+TopLevelLoop::CloseHold::CloseHold(QWidget* widget)
+{
+    if (widget != nullptr)
+        m_filter = std::make_unique<CloseHolder>(*widget->window());
+}
+
+TopLevelLoop::CloseHold::~CloseHold() = default;
 
 TopLevelLoop::TopLevelLoop()
 {

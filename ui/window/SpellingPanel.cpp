@@ -139,8 +139,10 @@ void DesktopSpelling::reportComplete()
         m_completion();
         return;
     }
-    QMessageBox::information(QApplication::activeWindow(), tr("Spelling Checker"), tr("Spelling Check Completed"),
-                             QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Spelling Checker"), tr("Spelling Check Completed"),
+                                QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 DocPresentationContext* DesktopSpelling::currentContext()
