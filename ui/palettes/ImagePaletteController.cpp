@@ -96,17 +96,17 @@ ImagePaletteController::ImageFileChooser& imageFileChooser()
         QStringList patterns;
         for (const QString& suffix : kImageFileSuffixes)
             patterns << QStringLiteral("*.") + suffix;
-        FileChooser* dialog = FileChooser::askToOpen(
+        // A dialog of our own, owned by the inspector, leaves the document window its context
+        // and so its selection, which the chosen picture goes to; a desktop's own dialog is
+        // not known to be the inspector's.
+        FileChooser::askToOpen(
             over, ImagePaletteController::tr("Choose Image"),
             ImagePaletteController::tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))), /*several=*/false,
             [answer = std::move(answer)](const QStringList& files) {
                 const QUrl url = files.isEmpty() ? QUrl() : QUrl::fromLocalFile(files.back());
                 answer(url.isLocalFile() ? url.toLocalFile() : QString());
-            });
-        // A dialog of our own, owned by the inspector, leaves the document window its context
-        // and so its selection, which the chosen picture goes to; a desktop's own dialog is
-        // not known to be the inspector's.
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
+            },
+            QFileDialog::DontUseNativeDialog);
     };
     return chooser;
 }

@@ -36,9 +36,11 @@ FileChooser* FileChooser::askToSave(QWidget* over, const QString& title, const Q
 }
 
 FileChooser* FileChooser::askToOpen(QWidget* over, const QString& title, const QString& nameFilter, bool several,
-                                    Answer answer)
+                                    Answer answer, QFileDialog::Options options)
 {
     auto* chooser = new FileChooser(over, title);
+    if (options != QFileDialog::Options())
+        chooser->setOptions(chooser->options() | options);
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
     chooser->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!nameFilter.isEmpty())

@@ -25,9 +25,9 @@ public:
     /// or none; never when `over` goes first (the chooser goes with it).
     static FileChooser* askToSave(QWidget* over, const QString& title, const QString& startPath, const QString& suffix,
                                   const QStringList& nameFilters, Answer answer);
-    /// Existing files to read: one, or several with `several`.
+    /// Existing files to read: one, or several with `several`; `options` are set before it shows.
     static FileChooser* askToOpen(QWidget* over, const QString& title, const QString& nameFilter, bool several,
-                                  Answer answer);
+                                  Answer answer, QFileDialog::Options options = {});
 
     /// The question whether to replace a file, while it is up (for tests); null otherwise.
     QMessageBox* replaceQuestion() const { return m_replaceQuestion.data(); }
