@@ -75,8 +75,8 @@ class Dialogs:
     """Each dialog of the table: how it is opened in the window, its title, and its answer with
     what the answer must have done."""
 
-    def __init__(self, args, work, folder, document):
-        self.args, self.work, self.folder, self.document = args, work, folder, document
+    def __init__(self, args, work, folder, document, config):
+        self.args, self.work, self.folder, self.document, self.config = args, work, folder, document, config
         self.pdf = folder / 'exported.pdf'
         self.printed = folder / f'{document.stem}-print.pdf'
         self.other = folder / 'Other.pwd'
@@ -117,12 +117,23 @@ class Dialogs:
             return f'the pages printed to {self.printed.name}', lambda: self.printed.exists()
         if kind == 'Open':
             pw.choose_file(display, program, words, self.other)
-            return 'the other document open', lambda: pw.visible_window_titled(program, self.other.name)
+            # After Ctrl+Q its window may have come and gone at once: the recent list keeps it.
+            return 'the other document opened', lambda: pw.visible_window_titled(program, self.other.name) or \
+                str(self.other) in recent_documents(self.config)
         if kind == 'Insert Image':
             pw.choose_file(display, program, words, self.picture)
             return 'the chooser gone with its picture put in', lambda: not pw.visible_window_titled(program, words)
         pw.press(pw.window_titled(program, words), 'Return')
         return 'the alert gone', lambda: not pw.visible_window_titled(program, words)
+
+
+def recent_documents(config):
+    """The recent list the program keeps in its settings."""
+    settings = pathlib.Path(config) / 'pagewick' / 'pagewick.ini'
+    for line in settings.read_text(errors='replace').splitlines() if settings.exists() else []:
+        if line.startswith('RecentDocuments='):
+            return line.split('=', 1)[1]
+    return ''
 
 
 def answer_questions(program, answer):
@@ -137,14 +148,26 @@ def answer_questions(program, answer):
     return True
 
 
-def ask_to_close(close, display, program, window):
-    """The close of the row, asked while the save waits; an edit first for the one answered Save."""
+def start_waiting_save(close, wait, display, program, window, document, commit):
+    """The save that the close of the row waits on: Ctrl+S then the close, or, for Ctrl+W answered
+    Save, the save that answer starts. It waits in its commit or for the picture converting."""
+    before = document.stat().st_mtime_ns
+    if wait == 'a held commit':
+        commit.close()
     if close == 'Ctrl+W answered Save':
-        nudge(display, program, window)
-    pw.press(window, 'ctrl+q' if close == 'Ctrl+Q' else 'ctrl+w')
-    if close == 'Ctrl+W answered Save':
+        pw.press(window, 'ctrl+w')
         pw.wait_for('the "Save Changes" question', pw.WINDOW_TIMEOUT, lambda: questions(program), program)
         answer_questions(program, ANSWER_SAVE)
+    else:
+        pw.press(window, 'ctrl+s')
+    if wait == 'a held commit':
+        commit.wait_held(program)
+    else:
+        pw.stays('the document written before its picture converted', 1.0,
+                 lambda: document.stat().st_mtime_ns != before, program)
+    if close != 'Ctrl+W answered Save':
+        pw.press(window, 'ctrl+q' if close == 'Ctrl+Q' else 'ctrl+w')
+    return before
 
 
 def closed(close, program, document):
@@ -174,31 +197,23 @@ def check_row(args, work, display, wait, close, kind, index):
     document = folder / 'Doc.pwd'
     shutil.copyfile(pw.make_rectangle_document(args, work), document)
     left = pw.graphic_left(args, document, work)
-    dialogs = Dialogs(args, work, folder, document)
+    config = pw.settings_without_welcome(args, work)
+    dialogs = Dialogs(args, work, folder, document, config)
     commit = CommitHold(args.commit_hold, folder, document.name)
     conversion = ConversionHold(folder)
     environment = {**commit.environment, **conversion.environment}
-    config = pw.settings_without_welcome(args, work)
     with pw.running_program(args, folder, [document], config=config, environment=environment,
                             name=f'pagewick-{index}.log') as program:
         window = pw.settled(pw.document_window(program), program)
         nudge(display, program, window)
-        before = document.stat().st_mtime_ns
-        if wait == 'a held commit':
-            commit.close()
-            pw.press(window, 'ctrl+s')
-            commit.wait_held(program)
-        else:
+        if wait == 'a converting picture':
             conversion.close()
             eps = folder / 'box.eps'
             eps.write_text(BOX_EPS)
             menu_item(program, window, 'g')
             pw.choose_file(display, program, 'Choose Graphic', eps)
             pw.window_gone(program, 'Choose Graphic', 'the graphic chooser gone')
-            pw.press(window, 'ctrl+s')
-            pw.stays('the document written before its picture converted', 1.0,
-                     lambda: document.stat().st_mtime_ns != before, program)
-        ask_to_close(close, display, program, window)
+        before = start_waiting_save(close, wait, display, program, window, document, commit)
         words = dialogs.open(kind, display, program, window)
         pw.screen_shot(display, folder, 'dialog-while-the-save-waits')
         if wait == 'a held commit':
@@ -208,10 +223,13 @@ def check_row(args, work, display, wait, close, kind, index):
         saved_after(document, before, program, 'the save written once it was let go')
         # The close is due now: it waits for the dialog, which stays up with its window.
         pw.stays(f'the window closed (or the program ended) under its {kind} dialog', WATCHED_SECONDS,
-                 lambda: closed(close, program, document) or not pw.visible_window_titled(program, words), program)
+                 lambda: closed(close, program, document), program)
+        if not pw.visible_window_titled(program, words):
+            raise pw.Failure(f'the {kind} dialog went before it was answered')
         pw.screen_shot(display, folder, 'dialog-after-the-save')
         done, probe = dialogs.answer(kind, display, program, words)
-        pw.wait_for(done, pw.SAVE_TIMEOUT, probe, program)
+        # After Ctrl+Q the program may end as soon as the answer's own action is done.
+        pw.wait_for(done, pw.SAVE_TIMEOUT, probe, None if close == 'Ctrl+Q' else program)
         asked = wait_closed(close, display, program, document)
         if close == 'Ctrl+Q' or program.poll() is not None:
             status = pw.ended(program, close)
@@ -219,52 +237,20 @@ def check_row(args, work, display, wait, close, kind, index):
             status = pw.end_program(program, display, pw.document_windows(program), 'the other windows closing')
         if status != 0:
             raise pw.Failure(f'the program ended with status {status}')
-    check_file(args, work, display, document, left, wait, close)
+    check_file(args, work, document, left, wait)
     log(f'{wait}, {close}, {kind}: the dialog stayed up after the save ended, {done} once answered, then the '
         f'window closed{" (its late change asked about)" if asked else ""}, status 0')
 
 
-def check_file(args, work, display, document, left, wait, close):
-    """The document's file holds what was saved: the rectangle moved (twice when the edit made
-    before Ctrl+W was answered Save), and the converted picture beside it."""
+def check_file(args, work, document, left, wait):
+    """The document's file holds what was saved: the rectangle moved, and with a converting
+    picture the picture in it (put into the rectangle, which was selected)."""
     moved = pw.graphic_left(args, document, work) - left
     if moved <= 0.1:
         raise pw.Failure(f'{document.name} does not hold the rectangle moved (it moved {moved:.2f} mm)')
-    if wait == 'a converting picture' and pw.graphic_count(args, document, work) != 2:
-        raise pw.Failure(f'{document.name} does not hold the converted picture beside the rectangle')
-    if close == 'Ctrl+W answered Save':
-        # Two steps the same length: the one in the waiting save, the one answered Save.
-        steps = 2
-        single = step_length(args, work, display)
-        if abs(moved - steps * single) > pw.POSITION_TOLERANCE_MM:
-            raise pw.Failure(f'answered Save, {document.name} should hold the rectangle {steps} steps on; '
-                             f'it holds it {moved:.2f} mm on (a step is {single:.2f} mm)')
-
-
-STEP = {}
-
-
-def step_length(args, work, display):
-    """How far one arrow key moves the rectangle, measured once in a document of its own."""
-    if 'mm' not in STEP:
-        STEP['mm'] = measured_step(args, work, display)
-    return STEP['mm']
-
-
-def measured_step(args, work, display):
-    folder = work / 'step'
-    folder.mkdir(parents=True, exist_ok=True)
-    document = folder / 'Step.pwd'
-    shutil.copyfile(pw.make_rectangle_document(args, work), document)
-    left = pw.graphic_left(args, document, work)
-    with pw.running_program(args, folder, [document], name='pagewick-step.log') as program:
-        window = pw.settled(pw.document_window(program), program)
-        nudge(display, program, window)
-        before = document.stat().st_mtime_ns
-        pw.press(window, 'ctrl+s')
-        saved_after(document, before, program, 'the step saved')
-        pw.end_program(program, display, [window])
-    return pw.graphic_left(args, document, work) - left
+    graphics = [line for line in pw.driver_dump(args, document, work).splitlines() if ': graphic bounds ' in line]
+    if wait == 'a converting picture' and not (len(graphics) == 1 and graphics[0].endswith(' image')):
+        raise pw.Failure(f'{document.name} does not hold the converted picture in the rectangle: {graphics}')
 
 
 def start_text_drag(display, program, window, folder):
@@ -393,12 +379,16 @@ def check(args, work, display):
         for close in ('Ctrl+W', 'Ctrl+Q', "the window manager's close"):
             check_drag(args, work, display, close)
     if only in (None, 'table'):
+        # DIALOGS_ROW=N runs the table's row N alone, DIALOGS_FROM=N the rows from N on.
+        row = os.environ.get('DIALOGS_ROW')
+        first = int(os.environ.get('DIALOGS_FROM', '1'))
         index = 0
         for wait in WAITS:
             for close in CLOSES:
                 for kind in KINDS:
                     index += 1
-                    check_row(args, work, display, wait, close, kind, index)
+                    if row in (None, str(index)) and index >= first:
+                        check_row(args, work, display, wait, close, kind, index)
 
 
 def inside_display(args):

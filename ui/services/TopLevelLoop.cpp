@@ -31,11 +31,16 @@ const QWidget* windowOf(const QObject* object)
     return nullptr;
 }
 
-/// The event filter of a CloseHold: takes the window's close events while it is installed and
-/// asks for the close again from the program's own loop, once however many came.
+/// The event filter of a CloseHold, or of a dialog that holds its window's closes while it
+/// shows: takes the window's close events while it holds and asks for the close again from the
+/// program's own loop, once however many came.
 class CloseHolder final : public QObject {
 public:
-    explicit CloseHolder(QWidget& window) : m_window(&window) { window.installEventFilter(this); }
+    /// Holds while installed, or, given `whileShown`, while that widget shows.
+    CloseHolder(QWidget& window, QWidget* whileShown) : QObject(whileShown), m_window(&window), m_whileShown(whileShown)
+    {
+        window.installEventFilter(this);
+    }
     ~CloseHolder() override
     {
         if (!m_window.isNull())
@@ -49,10 +54,14 @@ protected:
     {
         if (watched != m_window.data() || event->type() != QEvent::Close)
             return false;
+        if (m_whileShown != nullptr && !m_whileShown->isVisible())
+            return false;
         event->ignore();
         if (!m_asked) {
             m_asked = true;
-            TopLevelLoop::post(m_window.data(), [window = m_window] {
+            TopLevelLoop::post(m_window.data(), [window = m_window, self = QPointer<CloseHolder>(this)] {
+                if (!self.isNull())
+                    self->m_asked = false;
                 if (!window.isNull() && window->isVisible())
                     window->close();
             });
@@ -62,6 +71,8 @@ protected:
 
 private:
     QPointer<QWidget> m_window;
+    /// The dialog whose showing holds the closes; null for a hold while installed.
+    QWidget* m_whileShown;
     bool m_asked = false;
 };
 
@@ -70,10 +81,18 @@ private:
 TopLevelLoop::CloseHold::CloseHold(QWidget* widget)
 {
     if (widget != nullptr)
-        m_filter = std::make_unique<CloseHolder>(*widget->window());
+        m_filter = std::make_unique<CloseHolder>(*widget->window(), nullptr);
 }
 
 TopLevelLoop::CloseHold::~CloseHold() = default;
+
+void TopLevelLoop::holdClosesWhileShown(QWidget& dialog)
+{
+    QWidget* over = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr;
+    // Owned by the dialog: the hold goes with it.
+    if (over != nullptr)
+        new CloseHolder(*over, &dialog);
+}
 
 TopLevelLoop::TopLevelLoop()
 {

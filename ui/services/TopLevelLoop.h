@@ -58,6 +58,11 @@ public:
         std::unique_ptr<QObject> m_filter;
     };
 
+    /// While `dialog` shows, every close of the window it stands over waits for its answer and
+    /// is asked again once from the program's own loop after it: a close that comes due never
+    /// takes an unanswered dialog of the window along. Ends with the dialog.
+    static void holdClosesWhileShown(QWidget& dialog);
+
     /// The loop depth the program's own loop runs at: 1 under QApplication::exec(), the
     /// default; tests that run work from a loop of their own set theirs.
     static void setOwnLoopLevel(int level);

@@ -81,11 +81,13 @@ AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsMana
         setInstance(this);
     }
     m_choosers.openFiles = [this](QWidget* parent, std::function<void(const QStringList&)> answer) {
-        FileChooser::askToOpen(parent, tr("Open"), tr("Pagewick documents (*.pwd);;All files (*)"), /*several=*/true,
-                               [self = QPointer<AppController>(this), answer = std::move(answer)](const QStringList& paths) {
-                                   if (!self.isNull())
-                                       answer(paths);
-                               });
+        FileChooser* chooser = FileChooser::askToOpen(
+            parent, tr("Open"), tr("Pagewick documents (*.pwd);;All files (*)"), /*several=*/true,
+            [self = QPointer<AppController>(this), answer = std::move(answer)](const QStringList& paths) {
+                if (!self.isNull())
+                    answer(paths);
+            });
+        TopLevelLoop::holdClosesWhileShown(*chooser);
     };
     m_choosers.newDocument = [this]() -> std::unique_ptr<DocumentProxy> {
         const int units = storedWorkingUnits(m_store);

@@ -88,6 +88,7 @@ QMessageBox* DesktopModalAlert::showNotice(const QString& title, const QString& 
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QMessageBox* shown = box.release();
+    TopLevelLoop::holdClosesWhileShown(*shown);
     shown->open();
     return shown;
 }

@@ -1,5 +1,6 @@
 #include "ui/window/HyperlinkUtils.h"
 
+#include "ui/services/TopLevelLoop.h"
 #include "ui/widgets/DesktopOpening.h"
 
 #include "core_engine/commands/q7_acting_context.h"
@@ -82,6 +83,7 @@ void QtLinkDesktop::confirm(const QString& question, std::function<void()> agree
         if (box->clickedButton() == box->button(QMessageBox::Open))
             agreed();
     });
+    TopLevelLoop::holdClosesWhileShown(*box);
     box->open();
 }
 
@@ -89,6 +91,7 @@ void QtLinkDesktop::alert(const QString& title, const QString& message)
 {
     auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    TopLevelLoop::holdClosesWhileShown(*box);
     box->open();
 }
 

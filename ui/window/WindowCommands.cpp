@@ -100,18 +100,20 @@ void QtWindowDialogs::showNextAlert()
         showNextAlert();
     });
     m_alertShown = box;
+    TopLevelLoop::holdClosesWhileShown(*box);
     box->open();
 }
 
 void QtWindowDialogs::chooseSavePath(const QString& title, const QString& startPath, const QString& suffix,
                                      PathAnswer answer)
 {
-    FileChooser::askToSave(&m_window->windowWidget(), title, startPath, suffix,
+    FileChooser* chooser = FileChooser::askToSave(&m_window->windowWidget(), title, startPath, suffix,
                            {QObject::tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), QObject::tr("All files (*)")},
                            [life = QPointer<QObject>(&m_life), answer = std::move(answer)](const QStringList& files) {
                                if (!life.isNull())
                                    answer(files.isEmpty() ? QString() : files.front());
                            });
+    TopLevelLoop::holdClosesWhileShown(*chooser);
 }
 
 void QtWindowDialogs::chooseOpenPaths(const QString& title, const QStringList& suffixes, PathsAnswer answer)
@@ -119,12 +121,13 @@ void QtWindowDialogs::chooseOpenPaths(const QString& title, const QStringList& s
     QStringList patterns;
     for (const QString& suffix : suffixes)
         patterns << QStringLiteral("*.") + suffix;
-    FileChooser::askToOpen(&m_window->windowWidget(), title,
+    FileChooser* chooser = FileChooser::askToOpen(&m_window->windowWidget(), title,
                            QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))), /*several=*/true,
                            [life = QPointer<QObject>(&m_life), answer = std::move(answer)](const QStringList& files) {
                                if (!life.isNull())
                                    answer(files);
                            });
+    TopLevelLoop::holdClosesWhileShown(*chooser);
 }
 
 void QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
@@ -138,6 +141,7 @@ void QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, co
         const PrintChoice choice = dialog->choice();
         answer(&choice);
     });
+    TopLevelLoop::holdClosesWhileShown(*dialog);
     dialog->open();
 }
 

@@ -168,3 +168,37 @@ TEST_F(TopLevelWork, AClosedWindowWhoseClosesAreHeldGoesOnceAfterTheNestedLoop)
     PW_WAIT_UNTIL(window.isNull(), 2000);
     EXPECT_EQ(closes, 1) << "the closes asked meanwhile come as one";
 }
+
+// A close of a window that comes due while a dialog of the window is up (a save's end, a timer,
+// any code) waits for the dialog's answer and then happens once; the dialog is never taken
+// along unanswered. A close once the dialog is answered goes through at once.
+TEST_F(TopLevelWork, AWindowsDialogHoldsItsClosesUntilItIsAnswered)
+{
+    QPointer<QWidget> window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QPointer<QDialog> dialog = new QDialog(window);
+    TopLevelLoop::holdClosesWhileShown(*dialog);
+    dialog->open();
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->close());
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull()) << "closed under its dialog";
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->accept();
+    PW_WAIT_UNTIL(window.isNull(), 2000);
+
+    // Answered already: nothing is held.
+    QPointer<QWidget> second = new QWidget;
+    second->setAttribute(Qt::WA_DeleteOnClose);
+    second->show();
+    auto* answered = new QDialog(second);
+    TopLevelLoop::holdClosesWhileShown(*answered);
+    answered->open();
+    answered->accept();
+    EXPECT_TRUE(second->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+}

@@ -1864,14 +1864,17 @@ TEST_F(WindowCommandsTest, TheWindowsDialogsReturnAtOnceAndAnswerLaterAndAlertsC
     chooser->reject();
     QCoreApplication::processEvents();
 
-    // The print dialog likewise; the window closed under it takes it along, and its answer with it.
+    // The print dialog likewise; a close of the window that comes due under it waits for the
+    // answer, then happens.
     window->commands().print();
     ASSERT_EQ(shown("printDialog").size(), 1);
     EXPECT_EQ(shown("printDialog").front()->windowModality(), Qt::WindowModal);
-    window->close();
+    EXPECT_FALSE(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
-    QCoreApplication::processEvents();
+    ASSERT_FALSE(window.isNull()) << "closed under its print dialog";
+    ASSERT_EQ(shown("printDialog").size(), 1);
+    qobject_cast<QDialog*>(shown("printDialog").front())->reject();
+    PW_WAIT_UNTIL(window.isNull(), 2000);
 }
 
 TEST_F(WindowCommandsTest, SaveAsProposesTheDocumentsName)
