@@ -107,12 +107,14 @@ void QtWindowDialogs::showNextAlert()
 void QtWindowDialogs::chooseSavePath(const QString& title, const QString& startPath, const QString& suffix,
                                      PathAnswer answer)
 {
-    FileChooser* chooser = FileChooser::askToSave(&m_window->windowWidget(), title, startPath, suffix,
-                           {QObject::tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), QObject::tr("All files (*)")},
-                           [life = QPointer<QObject>(&m_life), answer = std::move(answer)](const QStringList& files) {
-                               if (!life.isNull())
-                                   answer(files.isEmpty() ? QString() : files.front());
-                           });
+    const QStringList filters = {QObject::tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix),
+                                 QObject::tr("All files (*)")};
+    auto answered = [life = QPointer<QObject>(&m_life), answer = std::move(answer)](const QStringList& files) {
+        if (!life.isNull())
+            answer(files.isEmpty() ? QString() : files.front());
+    };
+    FileChooser* chooser =
+        FileChooser::askToSave(&m_window->windowWidget(), title, startPath, suffix, filters, std::move(answered));
     TopLevelLoop::holdClosesWhileShown(*chooser);
 }
 
@@ -121,12 +123,13 @@ void QtWindowDialogs::chooseOpenPaths(const QString& title, const QStringList& s
     QStringList patterns;
     for (const QString& suffix : suffixes)
         patterns << QStringLiteral("*.") + suffix;
+    auto answered = [life = QPointer<QObject>(&m_life), answer = std::move(answer)](const QStringList& files) {
+        if (!life.isNull())
+            answer(files);
+    };
     FileChooser* chooser = FileChooser::askToOpen(&m_window->windowWidget(), title,
-                           QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))), /*several=*/true,
-                           [life = QPointer<QObject>(&m_life), answer = std::move(answer)](const QStringList& files) {
-                               if (!life.isNull())
-                                   answer(files);
-                           });
+                                                  QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))),
+                                                  /*several=*/true, std::move(answered));
     TopLevelLoop::holdClosesWhileShown(*chooser);
 }
 
