@@ -29,6 +29,7 @@
 #include "support/qt_test_application.h"
 #include "ui/autosave_wait.h"
 #include "ui/documents/disk_question_answerer.h"
+#include "ui/scripted_window_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -171,20 +172,7 @@ private:
     QEvent::Type m_type;
 };
 
-/// The window's questions answered from the test: alerts recorded, a fixed file chosen (none:
-/// the user cancelled).
-class ScriptedWindowDialogs : public WindowDialogs_IF {
-public:
-    ScriptedWindowDialogs(QStringList* alerts, QString path) : m_alerts(alerts), m_path(std::move(path)) {}
-    void alert(const QString& title, const QString& message) override { m_alerts->push_back(title + ": " + message); }
-    QString chooseSavePath(const QString&, const QString&, const QString&) override { return m_path; }
-    QStringList chooseOpenPaths(const QString&, const QStringList&) override { return {}; }
-    bool choosePrint(const PrinterList&, int, const QString&, PrintChoice&) override { return false; }
-
-private:
-    QStringList* m_alerts;
-    QString m_path;
-};
+using pw_test::ScriptedWindowDialogs;
 
 struct DocumentProxyTest : ::testing::Test {
     QTemporaryDir data;
