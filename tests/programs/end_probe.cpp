@@ -8,6 +8,7 @@
 #include "ui/shell/ProgramStart.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_process_managers.h"
 #include "core_engine/commands/q7_document_setting_commands.h"
 #include "core_engine/document/q7_document.h"
 
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
     const bool letGoAfter = QByteArray(argv[2]) == "after";
     qputenv("XDG_DATA_HOME", (folder + "/data").toUtf8());
     QApplication application(argc, argv);
+    // The copy and drag managers belong to this run, as they do to the program's.
+    const ProcessManagers managers;
     ProgramStart::startEngine();
     ApplicationManagerImpl manager;
     NewDocumentSettings settings;

@@ -1,9 +1,8 @@
 #include "ui/documents/DiskQuestion.h"
 
 #include "ui/services/TopLevelLoop.h"
-#include "ui/widgets/FileDialogRoom.h"
+#include "ui/widgets/FileChooser.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -81,20 +80,21 @@ void DiskQuestion::clicked(Answer answer)
 void DiskQuestion::chooseElsewhere()
 {
     auto* box = static_cast<QMessageBox*>(parent());
-    auto* dialog = new QFileDialog(box->parentWidget(), tr("Save As"), m_saveAsStart);
-    dialog->setObjectName(QStringLiteral("diskQuestionSaveAs"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    giveFileDialogRoom(*dialog);
-    dialog->setDefaultSuffix(QStringLiteral("pwd"));
-    dialog->setNameFilters({tr("PWD files (*.pwd)"), tr("All files (*)")});
-    if (!m_saveAsStart.isEmpty())
-        dialog->selectFile(m_saveAsStart);
-    dialog->setWindowModality(dialog->parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    // The question waits in the file dialog now: the box goes, the answer comes from there.
-    setParent(dialog);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) { answer(Answer::SaveAs, file); });
-    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    dialog->open();
+    // The chooser asks before it replaces a file that is there, as every save's chooser does,
+    // without a loop of its own.
+    FileChooser* chooser = FileChooser::askToSave(
+        box->parentWidget(), tr("Save As"), m_saveAsStart, QStringLiteral("pwd"),
+        {tr("PWD files (*.pwd)"), tr("All files (*)")}, [question = QPointer<DiskQuestion>(this)](const QStringList& files) {
+            if (question.isNull())
+                return;
+            if (files.isEmpty())
+                return question->answer(Answer::Cancel);
+            question->answer(Answer::SaveAs, files.front());
+        });
+    chooser->setObjectName(QStringLiteral("diskQuestionSaveAs"));
+    // The question waits in the chooser now: the box goes, the answer comes from there, and a
+    // chooser that goes with its window unanswered takes the question along (Cancel).
+    setParent(chooser);
 }
 
 void DiskQuestion::answer(Answer answer, const QString& chosen)
