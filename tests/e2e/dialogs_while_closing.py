@@ -3,14 +3,15 @@
 a window manager (xvfb-run and openbox). A table: the save waits, either held in its commit (a disk
 that lags, played by a small library loaded into the program) or for a picture that converts (a
 Ghostscript that waits for the check's word); then Ctrl+W, Ctrl+Q, or an edit and Ctrl+W answered
-Save; then, in the same window, File > Export as PDF, Print, Open, Insert Image, or an alert (a
-file that holds no picture) is opened; then the save is let go and ends. The dialog stays up and
-the window with it; once the dialog is answered its own action is done (the PDF written, the
-pages printed to a file, the other document open, the picture in the window, the alert gone), then
-the window closes, or the program ends with status 0, and the document's file holds what was
-saved. Then the same while a text drag is under way (the drag's own loop) when the save ends: the
-window stays until the drag is over. Last, the same file opened again through a symbolic link
-shows its one window, and Export Booklet as PDF proposes a name of its own.
+Save; then, in the same window, File > Export as PDF, Print, Open, Insert Image, or an alert (a file
+that holds no picture) is opened; then the save is let go and ends. The dialog stays up and the
+window with it; once the dialog is answered its own action is done (the PDF written, the pages
+printed to a file, the other document open, the picture in the window, the alert gone), then the
+window closes, or the program ends with status 0, and the document's file holds what was saved. Six
+rows of the table cover every dialog and every close under each wait; DIALOGS_TABLE=full runs all
+thirty. Then the same while a text drag is under way (the drag's own loop) when the save ends: the
+window stays until the drag is over. Last, the same file opened again through a symbolic link shows
+its one window, and Export Booklet as PDF proposes a name of its own.
 
 usage: dialogs_while_closing.py --program PAGEWICK --driver PW_DRIVER --commit-hold LIBRARY --work FOLDER
 
@@ -368,6 +369,18 @@ def check_once_and_names(args, work, display):
 WAITS = ('a held commit', 'a converting picture')
 CLOSES = ('Ctrl+W', 'Ctrl+Q', 'Ctrl+W answered Save')
 KINDS = ('Export as PDF', 'Print', 'Open', 'Insert Image', 'an alert')
+# The rows run by default: every dialog, every close under each wait, and the two rows whose
+# answer outlives the window (Open after Ctrl+Q) or changes the document after the close was
+# decided (Insert Image after Ctrl+W answered Save). The whole table, 30 rows and some ten
+# minutes, runs with DIALOGS_TABLE=full.
+COVERING_ROWS = (
+    ('a held commit', 'Ctrl+W', 'Export as PDF'),
+    ('a held commit', 'Ctrl+Q', 'Open'),
+    ('a held commit', 'Ctrl+W answered Save', 'Insert Image'),
+    ('a converting picture', 'Ctrl+W', 'an alert'),
+    ('a converting picture', 'Ctrl+Q', 'Print'),
+    ('a converting picture', 'Ctrl+W answered Save', 'Open'),
+)
 
 
 def check(args, work, display):
@@ -379,15 +392,17 @@ def check(args, work, display):
         for close in ('Ctrl+W', 'Ctrl+Q', "the window manager's close"):
             check_drag(args, work, display, close)
     if only in (None, 'table'):
-        # DIALOGS_ROW=N runs the table's row N alone, DIALOGS_FROM=N the rows from N on.
+        # DIALOGS_ROW=N runs the table's row N alone, DIALOGS_FROM=N the chosen rows from N on.
         row = os.environ.get('DIALOGS_ROW')
         first = int(os.environ.get('DIALOGS_FROM', '1'))
+        full = os.environ.get('DIALOGS_TABLE') == 'full'
         index = 0
         for wait in WAITS:
             for close in CLOSES:
                 for kind in KINDS:
                     index += 1
-                    if row in (None, str(index)) and index >= first:
+                    chosen = full or row is not None or (wait, close, kind) in COVERING_ROWS
+                    if chosen and row in (None, str(index)) and index >= first:
                         check_row(args, work, display, wait, close, kind, index)
 
 
