@@ -26,7 +26,9 @@
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
+#include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
+#include "support/spelling_fakes.h"
 #include "ui/autosave_wait.h"
 #include "ui/documents/disk_question_answerer.h"
 #include "ui/scripted_window_dialogs.h"
@@ -182,11 +184,7 @@ struct DocumentProxyTest : ::testing::Test {
 
     static void SetUpTestSuite()
     {
-        pw_test::qtTestApplication();
-        // The windows' contexts run timers, as the program's do.
-        DesktopServices desktop;
-        desktop.timers = &PlatformTimerAdapter::create;
-        startPlatformEngine(desktop);
+        pw_test::startEngineWithProgramTimers();
     }
 
     DocumentProxyTest()
@@ -1222,33 +1220,6 @@ TEST_F(DocumentProxyTest, ASaveAskedForDuringADragWaitsForTheDropAndAsksAboutThe
     }
 }
 
-namespace {
-
-/// A checker that knows every word.
-class KnowingChecker : public SpellChecker_IF {
-public:
-    bool isAvailable() const override { return true; }
-    bool isMisspelled(const std::string&, int64_t) override { return false; }
-    std::vector<std::string> suggestions(const std::string&) override { return {}; }
-    int64_t uniqueSpellDocumentTag() override { return ++m_tags; }
-    void ignoreWord(const std::string&, int64_t) override {}
-    void setIgnoredWords(const std::vector<std::string>&, int64_t) override {}
-
-private:
-    int64_t m_tags = 0;
-};
-
-class SilentSpellingPanel : public SpellingPanel_IF {
-public:
-    bool isPanelVisible() const override { return false; }
-    void showPanel() override {}
-    void hidePanel() override {}
-    void updateWithMisspelledWord(const std::string&, const std::vector<std::string>&) override {}
-    void spellingComplete() override {}
-};
-
-} // namespace
-
 /// Spelling's Ignore, Ignore Selected Word (Learn) and Unignore change the document outside its
 /// history, as the document's info does through its own setting: each keeps the document marked
 /// and reaches the next autosave; made while a save's commit is held, each keeps the mark after
@@ -1276,8 +1247,8 @@ TEST_F(DocumentProxyTest, ChangesOutsideTheHistoryKeepTheMarkAndReachTheNextAuto
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     DocPresentationContext& context = *window->getDocPresentationContext();
-    KnowingChecker checker;
-    SilentSpellingPanel panel;
+    pw_test::KnowingSpellChecker checker;
+    pw_test::SilentSpellingPanel panel;
     SpellController spelling(checker, panel);
     // The book's first word, selected as a double click selects it.
     Flow& flow = pw_book::bookFlow(window->document());

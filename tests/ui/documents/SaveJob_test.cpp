@@ -11,6 +11,7 @@
 #include "core_engine/commands/q7_document_setting_commands.h"
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
+#include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
 
 #include <QObject>
@@ -177,10 +178,7 @@ struct SaveJobTest : ::testing::Test {
 
     static void SetUpTestSuite()
     {
-        pw_test::qtTestApplication();
-        DesktopServices desktop;
-        desktop.timers = &PlatformTimerAdapter::create;
-        startPlatformEngine(desktop);
+        pw_test::startEngineWithProgramTimers();
     }
 
     SaveJobTest()

@@ -10,6 +10,7 @@
 #include "integration/q7_platform_services.h"
 #include "support/child_process.h"
 #include "support/fake_interaction.h"
+#include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
 #include "ui/autosave_wait.h"
 
@@ -124,10 +125,7 @@ struct SaveLeftoversTest : ::testing::Test {
 
     static void SetUpTestSuite()
     {
-        pw_test::qtTestApplication();
-        DesktopServices desktop;
-        desktop.timers = &PlatformTimerAdapter::create;
-        startPlatformEngine(desktop);
+        pw_test::startEngineWithProgramTimers();
     }
 
     SaveLeftoversTest()

@@ -26,6 +26,7 @@
 #include "integration/q7_platform_services.h"
 #include "support/commands.h"
 #include "support/fake_interaction.h"
+#include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
 #include "ui/autosave_wait.h"
 #include "ui/documents/disk_question_answerer.h"
@@ -93,10 +94,7 @@ struct SaveWhileConvertingTest : ::testing::Test {
 
     static void SetUpTestSuite()
     {
-        pw_test::qtTestApplication();
-        DesktopServices desktop;
-        desktop.timers = &PlatformTimerAdapter::create;
-        startPlatformEngine(desktop);
+        pw_test::startEngineWithProgramTimers();
     }
 
     void SetUp() override

@@ -18,6 +18,7 @@
 #include "core_engine/file/q7_document_file.h"
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
+#include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
 #include "ui/wait_until.h"
 
@@ -43,10 +44,7 @@ using namespace Q7_NS;
 struct StartWindowsTest : ::testing::Test {
     static void SetUpTestSuite()
     {
-        pw_test::qtTestApplication();
-        DesktopServices desktop;
-        desktop.timers = &PlatformTimerAdapter::create;
-        startPlatformEngine(desktop);
+        pw_test::startEngineWithProgramTimers();
     }
 
     StartWindowsTest()

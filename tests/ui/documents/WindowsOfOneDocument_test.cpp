@@ -12,6 +12,7 @@
 #include "core_engine/layout/q7_workspace.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "integration/q7_platform_services.h"
+#include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
 #include "ui/autosave_wait.h"
 #include "ui/document_windows.h"
@@ -36,10 +37,7 @@ using namespace Q7_NS;
 struct WindowsOfOneDocumentTest : pw_test::DocumentWindowsTest {
     static void SetUpTestSuite()
     {
-        pw_test::qtTestApplication();
-        DesktopServices desktop;
-        desktop.timers = &PlatformTimerAdapter::create;
-        startPlatformEngine(desktop);
+        pw_test::startEngineWithProgramTimers();
     }
 
     /// The first window on a new one-page document holding a rectangle; the document is clean.

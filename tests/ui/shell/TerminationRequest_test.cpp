@@ -11,6 +11,7 @@
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
+#include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
 #include "ui/autosave_wait.h"
 #include "ui/document_windows.h"
@@ -339,10 +340,7 @@ struct TerminationAutosaveTest : ::testing::Test {
 
     static void SetUpTestSuite()
     {
-        pw_test::qtTestApplication();
-        DesktopServices desktop;
-        desktop.timers = &PlatformTimerAdapter::create;
-        startPlatformEngine(desktop);
+        pw_test::startEngineWithProgramTimers();
     }
 
     TerminationAutosaveTest() { qputenv("XDG_DATA_HOME", data.path().toUtf8()); }
@@ -402,10 +400,7 @@ namespace {
 struct TerminationOrderTest : pw_test::DocumentWindowsTest {
     static void SetUpTestSuite()
     {
-        pw_test::qtTestApplication();
-        DesktopServices desktop;
-        desktop.timers = &PlatformTimerAdapter::create;
-        startPlatformEngine(desktop);
+        pw_test::startEngineWithProgramTimers();
     }
     ~TerminationOrderTest() override
     {
