@@ -47,7 +47,8 @@ struct DocumentOpenOptions {
     const RenderImage_IF* brokenImagePlaceholder = nullptr;
     /// The body's flows are left pending (Flow::deferLayout) instead of laid out whole: for a
     /// window, which lays out the pages it shows first and the rest in its idle time. Whatever
-    /// reads the whole layout (saving, export, printing, search) finishes it first.
+    /// reads the whole layout (export, printing, search) finishes it first; a save writes no
+    /// layout and leaves it pending.
     bool deferBodyLayout = false;
 };
 

@@ -1,7 +1,5 @@
 #include "core_engine/file/q7_document_writer.h"
 
-#include "core_engine/document/q7_flow.h"
-
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/foundation/q7_atomic_file.h"
@@ -86,8 +84,9 @@ void writeStyles(Archiver_IF& archiver, const StylesInUse& inUse)
 void writeDocumentFile(std::ostream& out, const StylesInUse& inUse, const Persist_IF& document,
                        const ApplicationVersion& application, const DocumentFormatVersion& format)
 {
-    // Nothing is written from a story whose layout was left for later.
-    Flow::finishAllPendingLayout();
+    // The file holds the document's content and settings, never its layout: a story whose
+    // layout was left for the window's slices is written as it stands, and nothing is laid out
+    // here (a save of one document must not lay out another, nor keep the window waiting).
     XMLArchiver archiver(out);
     out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
     const std::string ns = kDocumentNamespace;
