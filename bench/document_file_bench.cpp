@@ -97,6 +97,47 @@ void BM_WriteBookToMemory(benchmark::State& state)
 }
 BENCHMARK(BM_WriteBookToMemory)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond);
 
+/// Counts the bytes written to it and keeps none: what writing the file costs the writer alone.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t size() const { return m_size; }
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override
+    {
+        m_size += static_cast<std::size_t>(count);
+        return count;
+    }
+    int_type overflow(int_type ch) override
+    {
+        if (!traits_type::eq_int_type(ch, traits_type::eof()))
+            ++m_size;
+        return traits_type::not_eof(ch);
+    }
+
+private:
+    std::size_t m_size = 0;
+};
+
+// The serialisation alone, as a save runs it on the window's thread: the file's bytes handed on
+// in large pieces, none of them kept.
+void BM_SerializeBook(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    const Document& document = book(pages);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        CountingBuffer counted;
+        std::ostream out(&counted);
+        writeDocument(out, document);
+        size = counted.size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["ms_per_page"] = perPage(pages);
+}
+BENCHMARK(BM_SerializeBook)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond);
+
 void BM_SaveBookToDisk(benchmark::State& state)
 {
     const int pages = static_cast<int>(state.range(0));
