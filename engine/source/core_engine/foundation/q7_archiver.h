@@ -43,6 +43,10 @@ public:
     virtual void openElement(const std::string& name, const AttributeList& attributes) = 0;
     virtual void emptyElement(const std::string& name, const AttributeList& attributes) = 0;
     virtual void closeElement(const std::string& name) = 0;
+    /// The paragraphs of [first, last) as "Para" elements, each with the style of the mark that
+    /// ends it and its items before the mark as writeStyledText writes them; items after the
+    /// last mark make a paragraph of style 0.
+    virtual void writeParagraphs(ContentItemPosition first, ContentItemPosition last) = 0;
     /// One paragraph [first, last): its items before the closing separator, as text runs and
     /// self-writing items.
     virtual void writeStyledText(ContentItemPosition first, ContentItemPosition last) = 0;
