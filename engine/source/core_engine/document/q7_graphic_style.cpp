@@ -148,6 +148,19 @@ bool keptApart(double a, double b)
     return static_cast<float>(a) != static_cast<float>(b);
 }
 
+/// The style a new graphic has, which a file leaves out what equals: made once per thread, not
+/// for every style written, and again only when the colour manager's stock colours are not the
+/// ones it was made with.
+const GraphicStyle& defaultStyle()
+{
+    thread_local std::optional<GraphicStyle> made;
+    const ColourManagerBody& colours = ColourManagerBody::instance();
+    if (!made || !(made->stroke_colour == colours.getStockColour(kStockBlack)) ||
+        !(made->flat_fill_colour == colours.getStockColour(kStockWhite)))
+        made.emplace();
+    return *made;
+}
+
 } // namespace
 
 GraphicStyle::GraphicStyle()
@@ -327,7 +340,7 @@ void GraphicStyle::writeAttributes(AttributeList& attributes) const
 
     // Settings of a fill kind that is not in use, or of a fill that is off, are kept as well
     // once they differ from a new style's, so that switching back shows what the user chose.
-    const GraphicStyle defaults;
+    const GraphicStyle& defaults = defaultStyle();
     const bool flatInUse = has_fill && fill_type == kFlatFill;
     const bool gradientInUse = fill_type == kGradientFill;
     const bool gradientKept = gradientInUse || gradientDiffersFrom(defaults);
@@ -392,7 +405,7 @@ void GraphicStyle::writeColours(Archiver_IF& archiver) const
         colours.serialiseColour(colour, attributes);
         archiver.emptyElement(name, attributes);
     };
-    const GraphicStyle defaults;
+    const GraphicStyle& defaults = defaultStyle();
     if (has_stroke)
         writeColour("StrokeColour", stroke_colour);
     if (fill_type == kFlatFill || !(flat_fill_colour == defaults.flat_fill_colour))
