@@ -4,6 +4,7 @@
 #include "core_engine/foundation/q7_pooled_allocation.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -36,6 +37,16 @@ void forEachXMLCodePoint(const std::string& text, Emit emit)
     for (char32_t cp : decodeUTF8(std::string_view(text).substr(asciiEnd)))
         emit(isXMLChar(cp) ? static_cast<uint32_t>(cp) : kReplacement);
 }
+
+/// The bytes an attribute holds as they are: printable ASCII but the markup characters.
+constexpr std::array<bool, 256> kPlainInAttribute = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        plain[static_cast<std::size_t>(byte)] = true;
+    for (const char markup : {'"', '&', '\'', '<', '>'})
+        plain[static_cast<unsigned char>(markup)] = false;
+    return plain;
+}();
 
 /// The code point as UTF-8, or U+FFFD for one that XML forbids.
 inline void appendXMLCodePoint(uint32_t cp, std::string& out)
@@ -198,11 +209,7 @@ void XMLArchiver::writeEscaped(const std::string& text)
 {
     std::string& bytes = out();
     // Names and numbers, nearly every attribute, go as they are.
-    const auto plain = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '&' && byte != '\'' && byte != '<' && byte != '>';
-    };
-    if (std::all_of(text.begin(), text.end(), plain)) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return kPlainInAttribute[static_cast<unsigned char>(c)]; })) {
         bytes += text;
         return;
     }
