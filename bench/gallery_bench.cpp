@@ -16,6 +16,7 @@
 
 #include "application/q7_application_manager.h"
 #include "application/q7_document_opening.h"
+#include "application/q7_process_managers.h"
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "core_engine/startup/q7_engine_startup.h"
@@ -289,6 +290,8 @@ BENCHMARK(BM_MachineStallsOnEqualSlices)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
+    // The copy and drag managers belong to this run, as they do to the program's.
+    const Q7_NS::ProcessManagers managers;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -59,6 +59,7 @@
 
 #include "application/q7_application_manager.h"
 #include "application/q7_document_opening.h"
+#include "application/q7_process_managers.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
@@ -909,6 +910,8 @@ int main(int argc, char** argv)
     }
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
+    // The copy and drag managers belong to this run, as they do to the program's.
+    const Q7_NS::ProcessManagers managers;
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that no function under engine/source is longer than a limit (150 lines).
+"""Checks that no function of the product (engine/source, ui, uikit, tools) is longer than a limit
+(150 lines); the tests and the benchmarks are not the product and are not measured.
 
 A function's length is counted from the line of its name (where its parameter list opens) to the
 line of its closing brace, both included, blank and comment lines too: what a reader scrolls
@@ -22,6 +23,9 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import gen_unicode_tables  # noqa: E402
 
 LIMIT = 150
+# The folders of the product, from the repository's top: the engine, the desktop, the shared view
+# library, the driver and the build's own programs.
+PRODUCT_FOLDERS = ('engine/source', 'ui', 'uikit', 'tools')
 SOURCE_SUFFIXES = {'.h', '.hpp', '.cpp', '.cc', '.inl'}
 # The generator's own header, its data file's name and version where it writes {source}: only a
 # file it writes opens with exactly these lines.
@@ -202,9 +206,20 @@ def lambda_name(header, before):
     return f'lambda in {given[-1]}' if given else 'lambda'
 
 
-def functions(text, code=None):
+def class_name(header):
+    """The name a class, struct or union header declares: the last word before its base list
+    (an export macro and `final` passed over); None for an unnamed one."""
+    plain = strip_template_heads(header)
+    head = re.split(r'(?<!:):(?!:)', plain, maxsplit=1)[0]
+    words = [w for w in re.findall(r'[A-Za-z_]\w*(?:::\w+)*', head) if w not in ('class', 'struct', 'union', 'typedef',
+                                                                               'final')]
+    return words[-1] if words and not words[-1].isupper() else None
+
+
+def functions(text, code=None, qualified=False):
     """(name, first line, last line) of every function defined in the text (whose blank_out is
-    `code`, when already made)."""
+    `code`, when already made). With `qualified`, a function defined in a class body is named
+    with its classes, as one defined outside it is (Box::size)."""
     code = blank_out(text) if code is None else code
     found = []
     # Each open brace: its kind, and for a function or a lambda its name and first line.
@@ -245,7 +260,13 @@ def functions(text, code=None):
                     plain = strip_template_heads(header)
                     offset = header_start + (len(header) - len(plain)) + \
                         OPERATOR_NAME.sub(lambda m: 'x' * len(m.group(0)), plain).find('(')
-                    stack.append((kind, (function_name(header), line_of(offset))))
+                    name = function_name(header)
+                    classes = [info for k, info in stack if k == 'class' and info]
+                    if qualified and classes:
+                        name = '::'.join(classes + [name])
+                    stack.append((kind, (name, line_of(offset))))
+                elif kind == 'class':
+                    stack.append((kind, class_name(header)))
                 else:
                     stack.append((kind, None))
                 if kind in ('namespace', 'class'):
@@ -277,13 +298,18 @@ def generated(path, text):
     return path.name in gen_unicode_tables.OUTPUT_NAMES and GENERATED_HEADER.match(text) is not None
 
 
+def product_sources(repo):
+    """Every C++ source of the product's folders, in a stable order."""
+    for folder in PRODUCT_FOLDERS:
+        for path in sorted((repo / folder).rglob('*')):
+            if path.suffix in SOURCE_SUFFIXES and path.is_file():
+                yield path
+
+
 def measure(repo):
-    """(length, path, line, name) of every function of the engine's own sources."""
-    root = repo / 'engine' / 'source'
+    """(length, path, line, name) of every function of the product's own sources."""
     measured = []
-    for path in sorted(root.rglob('*')):
-        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
-            continue
+    for path in product_sources(repo):
         text = path.read_text(encoding='utf-8', errors='replace')
         if generated(path, text):
             continue
@@ -300,7 +326,7 @@ def main():
     args = parser.parse_args()
     measured = sorted(measure(args.repo), key=lambda m: (-m[0], str(m[1]), m[2]))
     if not measured:
-        print(f'no function found under {args.repo / "engine" / "source"}')
+        print(f'no function found under {", ".join(PRODUCT_FOLDERS)} of {args.repo}')
         return 1
     if args.list:
         for length, path, line, name in measured[:args.list]:

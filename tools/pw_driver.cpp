@@ -1,13 +1,12 @@
 // The engine driver: runs engine operations from the command line for tests and benchmarks.
 
-#include "application/q7_drag_manager.h"
+#include "application/q7_process_managers.h"
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
-#include "core_engine/presentation/q7_process_copy_manager.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/styles/q7_font_manager.h"
@@ -211,8 +210,7 @@ int main(int argc, char** argv)
         return usage();
     // The copy and drag managers a script's clipboard steps use belong to this run, not to
     // statics: the pictures they hold go as main returns, before poppler's own statics do.
-    const ProcessCopyManager copies;
-    const ProcessDragManager drags;
+    const ProcessManagers managers;
     // Every command works with what the program works with: documents read here get the
     // drawing nodes and the text layout, and their paragraphs the hyphenation patterns.
     startPlatformEngine();

@@ -2,7 +2,9 @@
  * rename whose new name contains PW_HOLD_MATCH for as long as the file PW_HOLD_FILE exists. While
  * it holds one it keeps the file PW_HOLD_FILE".held", so that a check knows a save is in its
  * commit (written, not yet in place) and can act meanwhile, then let it go by removing
- * PW_HOLD_FILE. Without those two variables every call goes straight through. */
+ * PW_HOLD_FILE. With PW_HOLD_DELAY_MS instead of PW_HOLD_FILE, every such rename is slow: it
+ * waits that many milliseconds and goes through. Without those variables every call goes
+ * straight through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -16,7 +18,16 @@ static void holdWhileGated(const char* newPath)
 {
     const char* match = getenv("PW_HOLD_MATCH");
     const char* gate = getenv("PW_HOLD_FILE");
-    if (match == NULL || gate == NULL || newPath == NULL || strstr(newPath, match) == NULL)
+    const char* delay = getenv("PW_HOLD_DELAY_MS");
+    if (match == NULL || newPath == NULL || strstr(newPath, match) == NULL)
+        return;
+    if (delay != NULL) {
+        const long ms = atol(delay);
+        const struct timespec slow = {ms / 1000, (ms % 1000) * 1000 * 1000};
+        nanosleep(&slow, NULL);
+        return;
+    }
+    if (gate == NULL)
         return;
     if (access(gate, F_OK) != 0)
         return;

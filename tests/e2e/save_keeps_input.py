@@ -7,7 +7,7 @@ file holds what was there when Ctrl+S was pressed, the title keeps its edit mark
 Ctrl+S writes the rest. Ctrl+S pressed during a pointer drag saves once the graphic is dropped, where
 it was dropped. A drag made and let go while a save is held moves the graphic after the save: the
 file keeps the old place, the title its mark, Ctrl+W asks, and the next autosave holds the new
-place. So does a wheel turned over the Fill palette's opacity slider while a save is held.
+place. So does a wheel turned over the Fill palette's opacity slider, clicked while a save is held.
 
 usage: save_keeps_input.py --program PAGEWICK --driver PW_DRIVER --commit-hold LIBRARY --work FOLDER
 
@@ -300,7 +300,10 @@ def check_wheel(args, work, display):
         saved = document.stat().st_mtime_ns
         pw.press(window, 'ctrl+s')
         hold.wait_held(program)
-        panel.move(FLAT_OPACITY_SLIDER)
+        # The wheel changes a slider only once a click has given it the keyboard.
+        panel.click(FLAT_OPACITY_SLIDER)
+        pw.wait_for('the inspector given the keyboard by the click', pw.WINDOW_TIMEOUT,
+                    lambda: pw.xdotool('getactivewindow') == str(inspector), program)
         for _ in range(WHEEL_NOTCHES):
             pw.xdotool('click', '5')
         hold.open(program)

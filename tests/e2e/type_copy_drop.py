@@ -31,11 +31,6 @@ def log(message):
     print(f'type_copy_drop: {message}', flush=True)
 
 
-def clipboard_text():
-    result = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], capture_output=True, text=True, timeout=30)
-    return result.stdout if result.returncode == 0 else ''
-
-
 def clipboard_targets():
     result = subprocess.run(['xclip', '-selection', 'clipboard', '-o', '-t', 'TARGETS'], capture_output=True, text=True,
                             timeout=30)
@@ -129,7 +124,7 @@ def check_type_copy_paste_drop(args, work, display):
                      pw.still_picture(display, window, 'the word shown selected', program, unlike=before))
         pw.press(window, 'ctrl+c')
         copied = pw.wait_for(f'"{TYPED}" on the clipboard', pw.SAVE_TIMEOUT,
-                             lambda: (lambda t: t if TYPED in t else None)(clipboard_text()), program)
+                             lambda: (lambda t: t if TYPED in t else None)(pw.clipboard_text()), program)
         log(f'xclip reads {copied!r} after Ctrl+C')
 
         # Another program comes to the front: the small drag source stands for it.
@@ -143,7 +138,8 @@ def check_type_copy_paste_drop(args, work, display):
         # Paste: text the other program put on the clipboard goes into a new frame once the user
         # is back in the program.
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=PASTED, text=True, check=True, timeout=30)
-        pw.wait_for(f'"{PASTED}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: clipboard_text() == PASTED, program)
+        pw.wait_for(f'"{PASTED}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: pw.clipboard_text() == PASTED,
+                    program)
         pw.xdotool('windowfocus', '--sync', str(window))
         pw.wait_for('the document window in front', pw.WINDOW_TIMEOUT,
                     lambda: pw.xdotool('getwindowfocus') == str(window), program)
@@ -163,7 +159,8 @@ def check_type_copy_paste_drop(args, work, display):
         # Text put on the clipboard while the window stays in front pastes at once: Paste
         # follows the clipboard without a change of windows.
         subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=AGAIN, text=True, check=True, timeout=30)
-        pw.wait_for(f'"{AGAIN}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: clipboard_text() == AGAIN, program)
+        pw.wait_for(f'"{AGAIN}" on the clipboard', pw.WINDOW_TIMEOUT, lambda: pw.clipboard_text() == AGAIN,
+                    program)
         before = pw.picture(display, window)
         pw.press(window, 'ctrl+v')
         pw.still_picture(display, window, 'the text pasted again drawn', program, unlike=before)
@@ -201,13 +198,15 @@ def check_type_copy_paste_drop(args, work, display):
                                 lambda text: any(line.endswith(' image') for line in graphic_lines(text)))
         if len(graphic_lines(dropped)) != len(graphic_lines(pasted)) + 1:
             raise pw.Failure(f'the drop did not add one graphic:\n{dropped}')
-        centre = ((page[0] + page[2]) // 2, (page[1] + page[3]) // 2 + 100)
+        # Beside the drop point: the picture stays selected, and a selected graphic's centre
+        # carries its mark.
+        beside = ((page[0] + page[2]) // 2 - 16, (page[1] + page[3]) // 2 + 100 - 8)
         last = {}
 
         def red_at_drop_point():
             # A busy machine may still be taking the drop's feedback off the screen.
             rows = pw.shot(display, window, work, 'dropped')
-            last['red'] = tuple(rows[centre[1]][3 * centre[0]: 3 * centre[0] + 3])
+            last['red'] = tuple(rows[beside[1]][3 * beside[0]: 3 * beside[0] + 3])
             red = last['red']
             return red[0] > 200 and red[1] < 80 and red[2] < 80
         try:

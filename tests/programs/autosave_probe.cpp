@@ -5,6 +5,7 @@
 #include "ui/shell/ProgramStart.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_process_managers.h"
 #include "core_engine/document/q7_document.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     if (argc != 3)
         return 2;
     QApplication application(argc, argv);
+    // The copy and drag managers belong to this run, as they do to the program's.
+    const ProcessManagers managers;
     ProgramStart::startEngine();
     ApplicationManagerImpl manager;
     NewDocumentSettings settings;

@@ -17,32 +17,20 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <utility>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace Q7_NS {
 
 DiskStamp DiskStamp::of(const QString& path)
 {
-    DiskStamp stamp;
-    struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = status.st_dev;
-    stamp.inode = status.st_ino;
-    stamp.size = static_cast<int64_t>(status.st_size);
-    stamp.modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
-    return stamp;
+    return DiskStamp(path.isEmpty() ? FileStamp() : FileStamp::of(QFile::encodeName(path).toStdString()));
 }
 
 namespace {
@@ -57,49 +45,29 @@ std::string text(const QString& string)
     return string.toStdString();
 }
 
-/// The lock beside an autosave that says which program owns it: its process id (and name and
-/// host), which a later start checks against the running processes.
-std::unique_ptr<QLockFile> autosaveLockFor(const QString& autosavePath)
-{
-    auto lock = std::make_unique<QLockFile>(autosavePath + QStringLiteral(".lock"));
-    // Only a dead owner frees an autosave: a program may run for weeks without touching it.
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
-/// Writes through another sink and leaves its commit to the save job: the writer's own commit
-/// only notes that the file is ready to go in place.
-class DeferredCommitSink : public DocumentFileSink_IF {
-public:
-    explicit DeferredCommitSink(DocumentFileSink_IF& sink) : m_sink(sink) {}
-    bool open(const std::string& path) override { return m_sink.open(path); }
-    bool write(const char* data, std::size_t size) override { return m_sink.write(data, size); }
-    uint64_t size() const override { return m_sink.size(); }
-    bool commit() override { return true; }
-    void cancel() override { m_sink.cancel(); }
-    std::string errorString() const override { return m_sink.errorString(); }
-
-private:
-    DocumentFileSink_IF& m_sink;
-};
-
 /// The longest a document's name may be in an autosave's file name, in bytes: the rest of the
-/// longest companion name ("-" + 36 + ".xml.origin" and a temporary file's 7 more) must still
-/// fit the 255 bytes of a file name.
+/// longest companion name ("-" + 36 + ".xml.origin") and its temporary's 14 more ("." before,
+/// ".tmp-" and 8 after) must still fit the 255 bytes of a file name.
 constexpr qsizetype kAutosaveStemBytes = 180;
+
+/// The title a Document starts with: one the user never chose.
+constexpr const char* kUntouchedTitle = "Untitled";
 
 } // namespace
 
-/// A document written into a sink whose commit is still to come, with what its end needs.
-struct DocumentProxy::PreparedWrite {
-    std::unique_ptr<DocumentFileSink_IF> sink;
+/// A document written into a temporary whose commit is still to come, with what its end needs.
+struct DocumentProxy::PreparedWrite : SaveJob::Written {
     QString target;
+    /// The sink written into, there also when the write failed (for its reason).
+    std::shared_ptr<DocumentFileSink_IF> attempt;
     FileWriteStatus status = kFileWriteNone;
     uint64_t size = 0;
-    /// The document's change count when it was written.
-    uint64_t changes = 0;
-    std::string previousTitle;
-    /// A failure already told (the autosave's folder or lock).
+    /// The size the whole document has, for a write that failed part-way.
+    uint64_t documentSize = 0;
+    /// The file's name, given as the title of a new document never titled; empty when the
+    /// title was left as it was.
+    std::string titleGiven;
+    /// A failure already told (the autosave's folder or lock), or not to be told.
     bool told = false;
 };
 
@@ -111,12 +79,21 @@ DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationMana
     if (!m_path.isEmpty())
         m_fileSizeOnDisk = static_cast<uint64_t>(QFileInfo(m_path).size());
     m_diskStamp = DiskStamp::of(m_path);
+    m_autosave = std::make_unique<DocumentAutosave>(*m_document);
+    connect(m_autosave.get(), &DocumentAutosave::failed, this, &DocumentProxy::autosaveFailed);
+    connect(m_autosave.get(), &DocumentAutosave::turn, this, [this] { autosave(); });
     SaveJob::Writer writer;
-    writer.prepare = [this](SaveJob::Kind kind, const QString& target) { return prepareWrite(kind, target); };
-    writer.complete = [this](SaveJob::Kind kind, bool committed) { return completeWrite(kind, committed); };
-    writer.sink = [this]() -> DocumentFileSink_IF* { return m_prepared ? m_prepared->sink.get() : nullptr; };
+    writer.diskChange = [this](const QString& target, const std::optional<FileStamp>& accepted) {
+        return diskChange(target, accepted);
+    };
+    writer.stampOf = [](const QString& target) { return static_cast<FileStamp>(DiskStamp::of(target)); };
+    writer.write = [this](SaveJob::Kind kind, const QString& target, const std::optional<FileStamp>& accepted) {
+        return writeTemporary(kind, target, accepted);
+    };
+    writer.complete = [this](SaveJob::Kind kind, SaveJob::Written& written, SaveJob::Outcome outcome) {
+        return completeWrite(kind, written, outcome);
+    };
     m_job = std::make_unique<SaveJob>(*m_document, std::move(writer));
-    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { startAutosave(); });
 }
 
 void DocumentProxy::receiveCommandFailed()
@@ -128,9 +105,14 @@ void DocumentProxy::receiveCommandFailed()
                  failure.historyKept ? tr("Nothing was changed, and the earlier changes can still be undone.")
                                      : tr("The document may be partly changed; the earlier changes can no longer "
                                           "be undone."));
-    // Shown after the tool, menu or palette that sent the command has finished with it.
+    // Shown after the tool, menu or palette that sent the command has finished with it, and
+    // with open(): no loop of its own runs what else comes due meanwhile.
     QTimer::singleShot(0, this, [message] {
-        QMessageBox::warning(QApplication::activeWindow(), tr("The Change Could Not Be Made"), message);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("The Change Could Not Be Made"), message,
+                                    QMessageBox::Ok, QApplication::activeWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(box->parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+        box->open();
     });
 }
 
@@ -138,6 +120,7 @@ DocumentProxy::~DocumentProxy()
 {
     // A commit under way ends before the document it was written from goes.
     m_job.reset();
+    m_autosave.reset();
     // The observer goes first, then the manager forgets the document, then it is deleted:
     // this object is its one owner.
     m_observer.reset();
@@ -193,7 +176,7 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
                                                       ApplicationManagerImpl& manager, DocumentOpening& refused)
 {
     // The autosave of a program still running is that program's to write and to remove.
-    std::unique_ptr<QLockFile> lock = autosaveLockFor(autosavePath);
+    std::unique_ptr<QLockFile> lock = DocumentAutosave::lockFor(autosavePath);
     if (!lock->tryLock(0)) {
         refused.errorCode = kOpenErrorDeclined;
         refused.recoverySuggestion = "The autosaved document belongs to a program that is still running.";
@@ -207,9 +190,8 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
     if (!opening.document) {
         refused = std::move(opening);
         if (refused.errorCode == kOpenErrorDeclined) {
-            // Cancel asks to remove the autosave.
-            QFile::remove(autosavePath);
-            QFile::remove(autosavePath + ".origin");
+            // Cancel asks to remove the autosave: all of it, what killed writes left too.
+            DocumentAutosave::discard(autosavePath);
         } else {
             // A file that cannot be read is kept for a later look, but out of the way of the
             // next start, which would only fail on it again.
@@ -222,8 +204,7 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
     if (originalPath.isEmpty() && opening.document->name.empty())
         opening.document->name = text(documentNameOfAutosave(autosavePath));
     std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, originalPath));
-    proxy->m_autosavePath = autosavePath;
-    proxy->m_autosaveLock = std::move(lock);
+    proxy->m_autosave->adopt(autosavePath, std::move(lock));
     return proxy;
 }
 
@@ -253,117 +234,133 @@ bool DocumentProxy::isDocumentEdited() const
     return m_document && m_document->isModified();
 }
 
-bool DocumentProxy::makeAutosaveFile()
+std::optional<FileStamp> DocumentProxy::expectedOnDisk(const QString& target,
+                                                       const std::optional<FileStamp>& accepted) const
 {
-    if (!m_autosavePath.isEmpty())
-        return true;
-    const QString folder = autosaveFolder();
-    if (!QDir().mkpath(folder)) {
-        emit autosaveFailed(tr("The folder %1 cannot be made.").arg(folder));
-        return false;
+    if (!m_path.isEmpty() && target == m_path) {
+        if (accepted)
+            return accepted;
+        return m_diskStamp.exists ? std::optional<FileStamp>(m_diskStamp) : std::nullopt;
     }
-    const QString name =
-        m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
-    const QString path = folder + "/" + autosaveFileName(name);
-    // The lock goes first, so that no other program starting now takes the autosave for
-    // an orphan; then where the document came from, so that a recovered document knows
-    // its file. That cannot change while the autosave lives: a save drops the autosave.
-    std::unique_ptr<QLockFile> lock = autosaveLockFor(path);
-    if (!lock->tryLock(0)) {
-        emit autosaveFailed(tr("%1: the autosave cannot be locked (%2).")
-                                .arg(path, lock->error() == QLockFile::PermissionError
-                                               ? QString::fromLocal8Bit(std::strerror(EACCES))
-                                               : tr("it is in use")));
-        return false;
-    }
-    // A few bytes, written once in the autosave's life: committed here.
-    QSaveFile origin(path + ".origin");
-    if (!origin.open(QIODevice::WriteOnly) || origin.write(m_path.toUtf8()) < 0 || !origin.commit()) {
-        emit autosaveFailed(tr("%1: %2").arg(path + ".origin", origin.errorString()));
-        return false;
-    }
-    m_autosavePath = path;
-    m_autosaveLock = std::move(lock);
-    return true;
+    // Another file (Save As): the one there now, which the user chose to replace, and no other.
+    return DiskStamp::of(target);
 }
 
-bool DocumentProxy::prepareWrite(SaveJob::Kind kind, const QString& target)
+std::unique_ptr<SaveJob::Written> DocumentProxy::writeTemporary(SaveJob::Kind kind, const QString& target,
+                                                                const std::optional<FileStamp>& accepted)
 {
-    m_prepared = std::make_unique<PreparedWrite>();
-    PreparedWrite& prepared = *m_prepared;
+    auto prepared = std::make_unique<PreparedWrite>();
     if (kind == SaveJob::Kind::Autosave) {
-        if (!makeAutosaveFile()) {
-            prepared.told = true;
-            return false;
+        const QString name =
+            m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
+        const QString path = m_autosave->path().isEmpty() ? autosaveFolder() + "/" + autosaveFileName(name)
+                                                          : m_autosave->path();
+        if (!m_autosave->reserve(path)) {
+            prepared->told = true;
+            return prepared;
         }
-        prepared.target = m_autosavePath;
+        prepared->target = m_autosave->path();
     } else {
-        prepared.target = QFileInfo(target.isEmpty() ? m_path : target).absoluteFilePath();
+        prepared->target = QFileInfo(target.isEmpty() ? m_path : target).absoluteFilePath();
         m_fileWriteStatus = kFileWriteNone;
         // A new document's title never chosen becomes the name of the file it is first saved
         // to, so that what is exported from it carries that name; a title the user gave stays,
         // and a document read from a file keeps the title it was stored with.
-        const std::string untouchedTitle = "Untitled"; // the title a Document starts with
-        prepared.previousTitle = m_document->title;
-        if (m_path.isEmpty() && prepared.previousTitle == untouchedTitle)
-            m_document->title = QFileInfo(prepared.target).completeBaseName().toStdString();
+        if (m_path.isEmpty() && m_document->title == kUntouchedTitle) {
+            prepared->titleGiven = QFileInfo(prepared->target).completeBaseName().toStdString();
+            m_document->title = prepared->titleGiven;
+        }
     }
-    prepared.sink = m_sinkFactory();
-    DeferredCommitSink deferred(*prepared.sink);
+    std::unique_ptr<DocumentFileSink_IF> sink = m_sinkFactory();
+    if (kind == SaveJob::Kind::Autosave) {
+        sink = m_autosave->sinkFor(std::move(sink), m_path);
+        if (!sink) {
+            prepared->told = true;
+            return prepared;
+        }
+    }
+    prepared->attempt = std::move(sink);
+    if (kind == SaveJob::Kind::Save) {
+        if (const std::optional<FileStamp> expected = expectedOnDisk(prepared->target, accepted))
+            prepared->attempt->expectOnDisk(*expected);
+    }
     // The document as written: what changes from here on (input handled while the file is
     // committed, a picture whose conversion ends) is not in the file and stays unsaved.
-    prepared.changes = m_document->changeCount();
-    prepared.status = writeDocumentFile(*m_document, deferred, text(prepared.target), prepared.size);
-    return prepared.status == kFileWritten;
+    prepared->changes = m_document->changeCount();
+    prepared->status = writeDocumentTemporary(*m_document, *prepared->attempt, text(prepared->target), prepared->size);
+    prepared->documentSize = prepared->size;
+    if (prepared->status == kFileWritten)
+        prepared->sink = prepared->attempt;
+    else if (kind == SaveJob::Kind::Save && prepared->status != kFileTooLarge)
+        // What was written before the failure is not the document's size, which the failure
+        // tells: the whole is counted.
+        prepared->documentSize = documentFileSize(*m_document);
+    return prepared;
 }
 
-bool DocumentProxy::completeWrite(SaveJob::Kind kind, bool committed)
+bool DocumentProxy::completeWrite(SaveJob::Kind kind, SaveJob::Written& written, SaveJob::Outcome outcome)
 {
-    if (!m_prepared)
-        return false;
-    std::unique_ptr<PreparedWrite> prepared = std::move(m_prepared);
+    auto& prepared = static_cast<PreparedWrite&>(written);
+    FileWriteStatus status = prepared.status;
+    if (status == kFileWritten && outcome != SaveJob::Outcome::Committed)
+        status = kFileWriteFailed;
     std::string reason;
-    if (prepared->sink) {
-        if (prepared->status == kFileWritten && !committed)
-            prepared->status = kFileWriteFailed;
-        if (prepared->status != kFileWritten) {
-            reason = prepared->sink->errorString();
-            q7Log("DocumentProxy::completeWrite() %s: status %d: %s, line %d", text(prepared->target).c_str(),
-                  static_cast<int>(prepared->status), reason.c_str(), __LINE__);
-        }
+    if (status != kFileWritten && prepared.attempt && outcome != SaveJob::Outcome::Abandoned) {
+        reason = prepared.attempt->errorString();
+        q7Log("DocumentProxy::completeWrite() %s: status %d: %s, line %d", text(prepared.target).c_str(),
+              static_cast<int>(status), reason.c_str(), __LINE__);
     }
     if (kind == SaveJob::Kind::Autosave) {
-        if (prepared->status != kFileWritten) {
-            if (!prepared->told)
-                emit autosaveFailed(tr("%1: %2").arg(m_autosavePath, QString::fromStdString(reason)));
-            return false;
+        if (status == kFileWritten) {
+            m_autosave->noteWritten(prepared.changes, prepared.size);
+            return true;
         }
-        m_autosavedChangeCount = prepared->changes;
-        m_lastAutosaveSize = prepared->size;
-        return true;
-    }
-    m_fileWriteStatus = prepared->status;
-    if (prepared->status != kFileWritten) {
-        m_document->title = prepared->previousTitle;
-        const auto failure = saveErrorFor(prepared->status, text(prepared->target), text(fileSizeString(prepared->size)),
-                                          text(fileSizeString(kMaxDocumentFileSize)));
-        m_lastSaveError = failure ? QString::fromStdString(failure->message) : QString();
-        // What the system said, so that a full disk reads as one rather than as a riddle.
-        if (!reason.empty() && prepared->status != kFileTooLarge)
-            m_lastSaveError += tr("\n\nThe system says: %1.").arg(QString::fromStdString(reason));
-        m_lastSaveErrorCode = failure ? failure->code : 0;
+        if (!prepared.told && outcome != SaveJob::Outcome::Abandoned)
+            emit autosaveFailed(tr("%1: %2").arg(m_autosave->path(), QString::fromStdString(reason)));
         return false;
     }
-    return completeSave(*prepared);
+    if (status == kFileWritten)
+        return completeSave(prepared);
+    // The title given for the file goes back, unless the user has titled the document since.
+    if (!prepared.titleGiven.empty() && m_document->title == prepared.titleGiven)
+        m_document->title = kUntouchedTitle;
+    // Given up without a word: the user is asked about the file again, or the program ends.
+    if (outcome == SaveJob::Outcome::Abandoned)
+        return false;
+    noteSaveFailure(prepared, status, outcome, reason);
+    return false;
+}
+
+void DocumentProxy::noteSaveFailure(const PreparedWrite& prepared, FileWriteStatus status, SaveJob::Outcome outcome,
+                                    const std::string& reason)
+{
+    m_fileWriteStatus = status;
+    if (outcome == SaveJob::Outcome::ChangedOnDisk) {
+        m_lastSaveError = tr("%1\n\nAnother program changed this file while it was being saved, so it was not "
+                             "replaced. Save again to choose what to keep.")
+                              .arg(prepared.target);
+        m_lastSaveErrorCode = 0;
+        return;
+    }
+    const auto failure = saveErrorFor(status, text(prepared.target), text(fileSizeString(prepared.documentSize)),
+                                      text(fileSizeString(kMaxDocumentFileSize)));
+    m_lastSaveError = failure ? QString::fromStdString(failure->message) : QString();
+    // What the system said, so that a full disk reads as one rather than as a riddle.
+    if (!reason.empty() && status != kFileTooLarge)
+        m_lastSaveError += tr("\n\nThe system says: %1.").arg(QString::fromStdString(reason));
+    m_lastSaveErrorCode = failure ? failure->code : 0;
 }
 
 bool DocumentProxy::completeSave(PreparedWrite& prepared)
 {
     m_lastSaveError.clear();
     m_lastSaveErrorCode = 0;
+    m_fileWriteStatus = kFileWritten;
     m_path = prepared.target;
     m_fileSizeOnDisk = prepared.size;
-    m_diskStamp = DiskStamp::of(prepared.target);
+    // The file this save put in place, never one another program put there a moment after.
+    const FileStamp committed = prepared.sink->committedStamp();
+    m_diskStamp = committed.exists ? DiskStamp(committed) : DiskStamp::of(prepared.target);
     // Marked saved only when the file holds the document as it is: a change made since it was
     // written keeps the mark, and goes into the next autosave.
     if (m_document->changeCount() == prepared.changes)
@@ -371,8 +368,8 @@ bool DocumentProxy::completeSave(PreparedWrite& prepared)
     m_document->notifyEditStatusChange();
     // An autosave older than the file is of no use; a change the file lacks is autosaved anew
     // at the next turn.
-    removeAutosave();
-    m_autosaveFailureTold = false;
+    m_autosave->remove();
+    m_autosave->setFailureTold(false);
     emit documentSaved();
     if (const auto warning = m_sizeWarnings.afterSave(prepared.size, text(prepared.target),
                                                       text(fileSizeString(prepared.size)),
@@ -403,8 +400,13 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
         return refuse(tr("Another save is still being written to the disk; save again once it has finished."));
     if (target.isEmpty())
         return refuse(QStringLiteral("The document has no file to save to."));
-    const bool prepared = prepareWrite(SaveJob::Kind::Save, target);
-    const bool saved = completeWrite(SaveJob::Kind::Save, prepared && m_prepared->sink->commit());
+    std::unique_ptr<SaveJob::Written> written = writeTemporary(SaveJob::Kind::Save, target, std::nullopt);
+    SaveJob::Outcome outcome = SaveJob::Outcome::Failed;
+    if (written->sink && written->sink->commit())
+        outcome = SaveJob::Outcome::Committed;
+    else if (written->sink && written->sink->changedOnDisk())
+        outcome = SaveJob::Outcome::ChangedOnDisk;
+    const bool saved = completeWrite(SaveJob::Kind::Save, *written, outcome);
     if (!saved) {
         if (error)
             *error = m_lastSaveError;
@@ -414,96 +416,103 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
     return saved;
 }
 
-SaveJob::Taken DocumentProxy::startSave(const QString& path, QObject* guard, SaveJob::Done done, SaveJob::Check check)
+SaveJob::Taken DocumentProxy::startSave(const QString& path, QObject* guard, SaveJob::Done done, SaveJob::Ask ask)
 {
     const QString target = QFileInfo(path.isEmpty() ? m_path : path).absoluteFilePath();
     if (!m_job->busy()) {
         m_lastSaveError.clear();
         m_lastSaveErrorCode = 0;
     }
-    return m_job->request(SaveJob::Kind::Save, target, guard, std::move(done), std::move(check));
+    return m_job->request(SaveJob::Kind::Save, target, guard, std::move(done), std::move(ask));
 }
 
-bool DocumentProxy::autosaveDue() const
+bool DocumentProxy::autosave(SaveJob::Done done)
 {
-    return isDocumentEdited() &&
-           (m_document->changeCount() != m_autosavedChangeCount || m_autosavePath.isEmpty());
-}
-
-bool DocumentProxy::autosaveInPlace(uint64_t* writtenSize)
-{
-    const bool prepared = prepareWrite(SaveJob::Kind::Autosave, QString());
-    const bool written = completeWrite(SaveJob::Kind::Autosave, prepared && m_prepared->sink->commit());
-    if (written && writtenSize)
-        *writtenSize = m_lastAutosaveSize;
-    return written;
-}
-
-bool DocumentProxy::autosaveMayStart() const
-{
-    if (m_autosaveHeld || !autosaveDue())
+    if (m_autosave->held() || !m_autosave->due())
         return false;
-    // The autosave never waits: during a drag, a picture's conversion or a save under way it
-    // skips this turn and catches up at the next.
-    if (m_job->busy()) {
-        q7Log("DocumentProxy::autosave() SKIPPED: A SAVE IS UNDER WAY, line %d", __LINE__);
+    // The autosave never waits: during a drag or a picture's conversion it skips this turn and
+    // catches up at the next.
+    if (SaveJob::pointerHeld() || !SaveJob::picturesConverting(*m_document).empty())
         return false;
+    switch (m_job->request(SaveJob::Kind::Autosave, QString(), nullptr, std::move(done))) {
+    case SaveJob::Taken::Started:
+    case SaveJob::Taken::Beside: return true;
+    case SaveJob::Taken::Merged:
+    case SaveJob::Taken::Queued:
+    case SaveJob::Taken::Refused: break;
     }
-    return !SaveJob::pointerHeld() && SaveJob::picturesConverting(*m_document).empty();
+    q7Log("DocumentProxy::autosave() SKIPPED: A SAVE IS UNDER WAY, line %d", __LINE__);
+    return false;
 }
 
-bool DocumentProxy::autosave(uint64_t* writtenSize)
+bool DocumentProxy::autosaveHere(bool tell)
 {
-    return autosaveMayStart() && autosaveInPlace(writtenSize);
+    std::unique_ptr<SaveJob::Written> written = writeTemporary(SaveJob::Kind::Autosave, QString(), std::nullopt);
+    auto& prepared = static_cast<PreparedWrite&>(*written);
+    prepared.told = prepared.told || !tell;
+    const bool committed = written->sink && written->sink->commit();
+    return completeWrite(SaveJob::Kind::Autosave, *written,
+                         committed ? SaveJob::Outcome::Committed : SaveJob::Outcome::Failed);
 }
 
-bool DocumentProxy::startAutosave()
+EndAutosave DocumentProxy::autosaveForProgramEnd(std::chrono::steady_clock::time_point deadline)
 {
-    return autosaveMayStart() &&
-           m_job->request(SaveJob::Kind::Autosave, QString(), nullptr, {}) == SaveJob::Taken::Started;
-}
-
-bool DocumentProxy::autosaveNow()
-{
-    m_job->finishInPlace();
+    m_autosave->stop();
+    m_job->endForProgram(deadline);
     // Half an edit of many steps is no state to recover: the autosave before it stays.
-    if (m_autosaveHeld)
-        return false;
-    if (!autosaveDue())
-        return true;
+    if (m_autosave->held())
+        return EndAutosave::Held;
+    if (!m_autosave->due())
+        return EndAutosave::NothingToWrite;
     // The program ends next, and every conversion with it: given up now, the picture is
     // written as its own bytes instead of being waited for.
     for (const std::shared_ptr<ImageConversion>& conversion : SaveJob::picturesConverting(*m_document))
         conversion->cancel();
-    return autosaveInPlace(nullptr);
-}
-
-void DocumentProxy::setAutosaveInterval(double seconds)
-{
-    if (seconds > 0.0)
-        m_autosaveTimer.start(static_cast<int>(seconds * 1000.0));
-    else
-        m_autosaveTimer.stop();
+    return autosaveHere(/*tell=*/false) ? EndAutosave::Written : EndAutosave::Failed;
 }
 
 void DocumentProxy::closeCleanly()
 {
-    m_autosaveTimer.stop();
+    m_autosave->stop();
     // An autosave being committed would put back what is removed here.
-    m_job->finishInPlace();
-    removeAutosave();
+    m_job->endForClose();
+    m_autosave->remove();
 }
 
-void DocumentProxy::removeAutosave()
+QString DocumentProxy::autosavePath() const { return m_autosave->path(); }
+
+void DocumentProxy::setAutosaveHeld(bool held) { m_autosave->setHeld(held); }
+
+bool DocumentProxy::autosaveHeld() const { return m_autosave->held(); }
+
+void DocumentProxy::setAutosaveInterval(double seconds) { m_autosave->setInterval(seconds); }
+
+bool DocumentProxy::autosaveFailureTold() const { return m_autosave->failureTold(); }
+
+void DocumentProxy::setAutosaveFailureTold(bool told) { m_autosave->setFailureTold(told); }
+
+SaveJob::DiskChange DocumentProxy::diskChange(const QString& target, const std::optional<FileStamp>& accepted) const
 {
-    if (m_autosavePath.isEmpty())
-        return;
-    QFile::remove(m_autosavePath);
-    QFile::remove(m_autosavePath + ".origin");
-    // The lock goes last: until the autosave is gone nobody else may take it.
-    m_autosaveLock.reset();
-    m_autosavePath.clear();
-    m_autosavedChangeCount = m_document->changeCount();
+    if (m_path.isEmpty() || QFileInfo(target).absoluteFilePath() != m_path)
+        return SaveJob::DiskChange::None;
+    const FileStamp reference = accepted.value_or(m_diskStamp);
+    const FileStamp now = DiskStamp::of(m_path);
+    // A file the user agreed to make anew that another program made meanwhile is a change too.
+    if (!reference.exists)
+        return accepted && now.exists ? SaveJob::DiskChange::Changed : SaveJob::DiskChange::None;
+    if (!now.exists)
+        return SaveJob::DiskChange::Gone;
+    return now == reference ? SaveJob::DiskChange::None : SaveJob::DiskChange::Changed;
+}
+
+bool DocumentProxy::fileChangedOnDisk() const
+{
+    return diskChange(m_path, std::nullopt) == SaveJob::DiskChange::Changed;
+}
+
+bool DocumentProxy::fileGoneFromDisk() const
+{
+    return diskChange(m_path, std::nullopt) == SaveJob::DiskChange::Gone;
 }
 
 int DocumentProxy::addWindowController(QWidget* window)
@@ -531,19 +540,6 @@ QList<QWidget*> DocumentProxy::windowControllers() const
             windows.append(entry.window.data());
     }
     return windows;
-}
-
-bool DocumentProxy::fileChangedOnDisk() const
-{
-    if (m_path.isEmpty() || !m_diskStamp.exists)
-        return false;
-    const DiskStamp now = DiskStamp::of(m_path);
-    return now.exists && !(now == m_diskStamp);
-}
-
-bool DocumentProxy::fileGoneFromDisk() const
-{
-    return !m_path.isEmpty() && m_diskStamp.exists && !DiskStamp::of(m_path).exists;
 }
 
 QString DocumentProxy::fileMovedTo() const
@@ -599,7 +595,7 @@ QString DocumentProxy::documentNameOfAutosave(const QString& autosavePath)
 
 bool DocumentProxy::autosaveInUse(const QString& autosavePath)
 {
-    std::unique_ptr<QLockFile> lock = autosaveLockFor(autosavePath);
+    std::unique_ptr<QLockFile> lock = DocumentAutosave::lockFor(autosavePath);
     if (lock->tryLock(0)) {
         lock->unlock();
         return false;

@@ -20,6 +20,8 @@ void SaveFileSink::noteFailure()
 bool SaveFileSink::open(const std::string& path)
 {
     m_writer = std::make_unique<AtomicFileWriter>(path);
+    if (m_expected)
+        m_writer->expectTarget(*m_expected);
     if (m_writer->isOpen())
         return true;
     noteFailure();
@@ -53,6 +55,17 @@ void SaveFileSink::cancel()
         m_writer->discard();
     m_state = "Writing canceled by the application";
 }
+
+void SaveFileSink::expectOnDisk(const FileStamp& expected)
+{
+    m_expected = expected;
+    if (m_writer)
+        m_writer->expectTarget(expected);
+}
+
+bool SaveFileSink::changedOnDisk() const { return m_writer && m_writer->targetChanged(); }
+
+FileStamp SaveFileSink::committedStamp() const { return m_writer ? m_writer->committedStamp() : FileStamp{}; }
 
 std::string SaveFileSink::errorString() const
 {

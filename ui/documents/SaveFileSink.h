@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Q7_NS {
@@ -11,8 +12,8 @@ namespace Q7_NS {
 class AtomicFileWriter;
 
 /// A document file written through the engine's AtomicFileWriter: a locked temporary file beside
-/// the target, renamed over it on commit. The writes may run on the window's thread and the
-/// commit on a worker, one after the other.
+/// the target, renamed over it on commit (or dropped on cancel). The writes may run on the
+/// window's thread and the commit or the cancel on a worker, one after the other.
 class SaveFileSink : public DocumentFileSink_IF {
 public:
     SaveFileSink();
@@ -26,11 +27,15 @@ public:
     /// The first failure's reason in the system's words ("No space left on device"), kept
     /// past the cancel that follows it.
     std::string errorString() const override;
+    void expectOnDisk(const FileStamp& expected) override;
+    bool changedOnDisk() const override;
+    FileStamp committedStamp() const override;
 
 private:
     void noteFailure();
 
     std::unique_ptr<AtomicFileWriter> m_writer;
+    std::optional<FileStamp> m_expected;
     std::string m_error;
     /// What errorString gives when no failure was noted.
     std::string m_state = "Unknown error";

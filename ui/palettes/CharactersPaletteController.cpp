@@ -803,8 +803,8 @@ void CharactersPaletteController::changeFontPopup(QComboBox& sender)
     const QString title = sender.currentText();
     Font_IF* font = FontManagerImpl::instance().getFontByDisplayName(title.toStdString());
     if (font == nullptr) {
-        runModalAlert(tr("Unable to locate Pagewick font from desktop font. Please report this problem.").toStdString(),
-                      tr("Bad Display Name: \u2018%1\u2019").arg(title).toStdString(), {tr("OK").toStdString()});
+        tellUser(tr("Unable to locate Pagewick font from desktop font. Please report this problem.").toStdString(),
+                 tr("Bad Display Name: \u2018%1\u2019").arg(title).toStdString());
         return;
     }
     sendCharacterChange<CSItemStylerFontFace>(font);

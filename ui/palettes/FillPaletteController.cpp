@@ -332,30 +332,30 @@ void FillPaletteController::loadGraphicsControlValues()
 
 void FillPaletteController::selectFillButton(int fillType)
 {
-    enableSubControls(false);
+    // Each control is switched once, to what it ends as: one switched off on the way would lose
+    // the keyboard a click gave it, and with it the wheel.
+    const bool flat = fillType == tagOf(*m_FlatFillRadioControl);
+    const bool gradient = fillType == tagOf(*m_GradFillRadioControl);
     for (QRadioButton* button : {m_FlatFillRadioControl, m_GradFillRadioControl}) {
         button->setEnabled(true);
         button->setChecked(false);
     }
-    if (fillType == tagOf(*m_FlatFillRadioControl)) {
+    for (QWidget* control : std::initializer_list<QWidget*>{m_FlatColourControl, m_FlatFillOpacitySliderControl,
+                                                             m_FlatFillOpacityTextControl})
+        control->setEnabled(flat);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_GradPrimaryColourControl, m_GradPrimaryOpacitySliderControl, m_GradPrimaryOpacityTextControl,
+             m_GradSecondaryColourControl, m_GradSecondaryOpacitySliderControl, m_GradSecondaryOpacityTextControl,
+             m_GradTypeControl, m_GradAngleSliderControl, m_GradAngleTextControl})
+        control->setEnabled(gradient);
+    m_FlatFillOpacityTextControl->setPlaceholder(flat ? PWNumberField::kMixedPlaceholder : QString());
+    for (PWNumberField* field :
+         {m_GradPrimaryOpacityTextControl, m_GradSecondaryOpacityTextControl, m_GradAngleTextControl})
+        field->setPlaceholder(gradient ? PWNumberField::kMixedPlaceholder : QString());
+    if (flat)
         m_FlatFillRadioControl->setChecked(true);
-        for (QWidget* control : std::initializer_list<QWidget*>{m_FlatColourControl, m_FlatFillOpacitySliderControl,
-                                                                 m_FlatFillOpacityTextControl})
-            control->setEnabled(true);
-        m_FlatFillOpacityTextControl->setPlaceholder(PWNumberField::kMixedPlaceholder);
-        return;
-    }
-    if (fillType == tagOf(*m_GradFillRadioControl)) {
+    if (gradient)
         m_GradFillRadioControl->setChecked(true);
-        for (QWidget* control : std::initializer_list<QWidget*>{
-                 m_GradPrimaryColourControl, m_GradPrimaryOpacitySliderControl, m_GradPrimaryOpacityTextControl,
-                 m_GradSecondaryColourControl, m_GradSecondaryOpacitySliderControl, m_GradSecondaryOpacityTextControl,
-                 m_GradTypeControl, m_GradAngleSliderControl, m_GradAngleTextControl})
-            control->setEnabled(true);
-        for (PWNumberField* field :
-             {m_GradPrimaryOpacityTextControl, m_GradSecondaryOpacityTextControl, m_GradAngleTextControl})
-            field->setPlaceholder(PWNumberField::kMixedPlaceholder);
-    }
 }
 
 void FillPaletteController::enableGraphicsControls(bool enable)

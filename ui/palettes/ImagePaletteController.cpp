@@ -8,7 +8,7 @@
 #include "ui/widgets/PWTriStateSwitch.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/widgets/UnitTables.h"
-#include "ui/widgets/FileDialogRoom.h"
+#include "ui/widgets/FileChooser.h"
 
 #include "core_engine/commands/q7_image_ops.h"
 #include "core_engine/commands/q7_selection_manager_if.h"
@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
@@ -90,22 +91,22 @@ constexpr const char* kHelpLine = "For help, see the Help menu of Pagewick Vuzuz
 
 ImagePaletteController::ImageFileChooser& imageFileChooser()
 {
-    static ImagePaletteController::ImageFileChooser chooser = [](QWidget* over) {
+    static ImagePaletteController::ImageFileChooser chooser = [](QWidget* over,
+                                                                 std::function<void(const QString&)> answer) {
         QStringList patterns;
         for (const QString& suffix : kImageFileSuffixes)
             patterns << QStringLiteral("*.") + suffix;
-        QFileDialog dialog(over, ImagePaletteController::tr("Choose Image"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        giveFileDialogRoom(dialog);
         // A dialog of our own, owned by the inspector, leaves the document window its context
         // and so its selection, which the chosen picture goes to; a desktop's own dialog is
         // not known to be the inspector's.
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilter(ImagePaletteController::tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-            return QString();
-        const QUrl url = dialog.selectedUrls().back();
-        return url.isLocalFile() ? url.toLocalFile() : QString();
+        FileChooser::askToOpen(
+            over, ImagePaletteController::tr("Choose Image"),
+            ImagePaletteController::tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))), /*several=*/false,
+            [answer = std::move(answer)](const QStringList& files) {
+                const QUrl url = files.isEmpty() ? QUrl() : QUrl::fromLocalFile(files.back());
+                answer(url.isLocalFile() ? url.toLocalFile() : QString());
+            },
+            QFileDialog::DontUseNativeDialog);
     };
     return chooser;
 }
@@ -618,9 +619,18 @@ void ImagePaletteController::chooseImageButton()
     makePaletteBodyIfNeeded();
     if (!hasSelectedGraphics())
         return;
-    const QString path = imageFileChooser()(paletteContents());
-    if (path.isEmpty())
-        return;
+    // The chooser leaves the windows working: the picture goes to the graphics selected when it
+    // is answered, in the window that was worked in when it was asked, and nowhere else.
+    const DocPresentationContext_IF* asked = currentPC();
+    imageFileChooser()(paletteContents(), [self = QPointer<ImagePaletteController>(this), asked](const QString& path) {
+        if (self.isNull() || path.isEmpty() || self->currentPC() != asked || !self->hasSelectedGraphics())
+            return;
+        self->putChosenImage(path);
+    });
+}
+
+void ImagePaletteController::putChosenImage(const QString& path)
+{
     const std::string file = path.toStdString();
     if (isImageFile(file)) {
         std::unique_ptr<RenderImage_IF> image = createRenderImageFromFile(file);
@@ -629,8 +639,8 @@ void ImagePaletteController::chooseImageButton()
             return;
         }
     }
-    runModalAlert(tr("Unable to Insert Image").toStdString(),
-                  tr("Cannot read the file:\n\n%1\n\n%2").arg(path, tr(kHelpLine)).toStdString(), {tr("OK").toStdString()});
+    tellUser(tr("Unable to Insert Image").toStdString(),
+             tr("Cannot read the file:\n\n%1\n\n%2").arg(path, tr(kHelpLine)).toStdString());
 }
 
 void ImagePaletteController::changeImageOpacitySlider()

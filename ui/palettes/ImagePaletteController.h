@@ -33,8 +33,9 @@ public:
     /// Resolution pop-up item to dots per inch; item 0 is the image's own resolution.
     static const int kUserDPIOfItem[6];
 
-    /// Asks the user for one image file over the given widget; empty when cancelled.
-    using ImageFileChooser = std::function<QString(QWidget* over)>;
+    /// Asks the user for one image file over the given widget, answering with its path (empty
+    /// when cancelled) at once or later; the answer may never come when the widget goes first.
+    using ImageFileChooser = std::function<void(QWidget* over, std::function<void(const QString& path)> answer)>;
 
     explicit ImagePaletteController(QObject* parent = nullptr);
     ~ImagePaletteController() override;
@@ -82,6 +83,9 @@ public slots:
 
     void changeEnableImage();
     void chooseImageButton();
+    /// The picture of the file for every selected graphic, as one step; an alert when the file
+    /// holds no picture the program reads.
+    void putChosenImage(const QString& path);
     void changeImageOpacitySlider();
     void changeImageOpacityText();
     void changeImageFillType();

@@ -581,16 +581,14 @@ void PagePaletteController::rejectRemoval(bool facing)
 {
     QApplication::beep();
     if (facing)
-        runModalAlert(tr("Invalid Spread Range").toStdString(),
-                      tr("Please specify a valid spread range to delete.\n\nNote: a document must have at least one "
-                         "spread, \nand you cannot delete Spread 1.")
-                          .toStdString(),
-                      {tr("OK").toStdString()});
+        tellUser(tr("Invalid Spread Range").toStdString(),
+                 tr("Please specify a valid spread range to delete.\n\nNote: a document must have at least one "
+                    "spread, \nand you cannot delete Spread 1.")
+                     .toStdString());
     else
-        runModalAlert(tr("Invalid Page Range").toStdString(),
-                      tr("Please specify a valid page range to delete.\nNote: a document must have at least one page.")
-                          .toStdString(),
-                      {tr("OK").toStdString()});
+        tellUser(tr("Invalid Page Range").toStdString(),
+                 tr("Please specify a valid page range to delete.\nNote: a document must have at least one page.")
+                     .toStdString());
 }
 
 void PagePaletteController::changeStartAtPageText()

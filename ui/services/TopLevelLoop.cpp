@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -30,7 +31,68 @@ const QWidget* windowOf(const QObject* object)
     return nullptr;
 }
 
+/// The event filter of a CloseHold, or of a dialog that holds its window's closes while it
+/// shows: takes the window's close events while it holds and asks for the close again from the
+/// program's own loop, once however many came.
+class CloseHolder final : public QObject {
+public:
+    /// Holds while installed, or, given `whileShown`, while that widget shows.
+    CloseHolder(QWidget& window, QWidget* whileShown) : QObject(whileShown), m_window(&window), m_whileShown(whileShown)
+    {
+        window.installEventFilter(this);
+    }
+    ~CloseHolder() override
+    {
+        if (!m_window.isNull())
+            m_window->removeEventFilter(this);
+    }
+    CloseHolder(const CloseHolder&) = delete;
+    CloseHolder& operator=(const CloseHolder&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window.data() || event->type() != QEvent::Close)
+            return false;
+        if (m_whileShown != nullptr && !m_whileShown->isVisible())
+            return false;
+        event->ignore();
+        if (!m_asked) {
+            m_asked = true;
+            TopLevelLoop::post(m_window.data(), [window = m_window, self = QPointer<CloseHolder>(this)] {
+                if (!self.isNull())
+                    self->m_asked = false;
+                if (!window.isNull() && window->isVisible())
+                    window->close();
+            });
+        }
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    /// The dialog whose showing holds the closes; null for a hold while installed.
+    QWidget* m_whileShown;
+    bool m_asked = false;
+};
+
 } // namespace
+
+TopLevelLoop::CloseHold::CloseHold(QWidget* widget)
+{
+    if (widget != nullptr)
+        m_filter = std::make_unique<CloseHolder>(*widget->window(), nullptr);
+}
+
+TopLevelLoop::CloseHold::~CloseHold() = default;
+
+void TopLevelLoop::holdClosesWhileShown(QWidget& dialog)
+{
+    QWidget* over = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr;
+    // Owned by the dialog: the hold goes with it.
+    if (over != nullptr)
+        new CloseHolder(*over, &dialog);
+}
 
 TopLevelLoop::TopLevelLoop()
 {

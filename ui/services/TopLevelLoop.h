@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -40,6 +41,27 @@ public:
     static bool mayRun(const QObject* guard);
     /// How many pieces of work wait (for tests).
     static std::size_t waiting();
+
+    /// While it lives, every close of a window (the window manager's, a timer's, any code's) is
+    /// held back and asked again once from the program's own loop: a nested loop that runs with
+    /// the window's widgets on its stack (a drag's, a modal alert's) never has them deleted
+    /// under it. Made and ended on the window's thread.
+    class CloseHold final {
+    public:
+        /// Holds the closes of the window holding `widget`; a null widget holds nothing.
+        explicit CloseHold(QWidget* widget);
+        ~CloseHold();
+        CloseHold(const CloseHold&) = delete;
+        CloseHold& operator=(const CloseHold&) = delete;
+
+    private:
+        std::unique_ptr<QObject> m_filter;
+    };
+
+    /// While `dialog` shows, every close of the window it stands over waits for its answer and
+    /// is asked again once from the program's own loop after it: a close that comes due never
+    /// takes an unanswered dialog of the window along. Ends with the dialog.
+    static void holdClosesWhileShown(QWidget& dialog);
 
     /// The loop depth the program's own loop runs at: 1 under QApplication::exec(), the
     /// default; tests that run work from a loop of their own set theirs.

@@ -13,11 +13,14 @@
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/StartupWindows.h"
 #include "ui/shell/TaskChooserController.h"
+#include "ui/services/TopLevelLoop.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/shell/WelcomePanelController.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocWindowController.h"
-#include "ui/widgets/FileDialogRoom.h"
+#include "ui/widgets/FileChooser.h"
+#include "ui/services/FileIdentity.h"
+#include "ui/services/TopLevelLoop.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_user_defaults.h"
@@ -26,7 +29,7 @@
 #include "core_engine/foundation/q7_interaction_services.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -78,11 +81,14 @@ AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsMana
         g_instance = this;
         setInstance(this);
     }
-    m_choosers.openFiles = [](QWidget* parent) {
-        QFileDialog dialog(parent, tr("Open"), QString(), tr("Pagewick documents (*.pwd);;All files (*)"));
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        giveFileDialogRoom(dialog);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    m_choosers.openFiles = [this](QWidget* parent, std::function<void(const QStringList&)> answer) {
+        FileChooser* chooser = FileChooser::askToOpen(
+            parent, tr("Open"), tr("Pagewick documents (*.pwd);;All files (*)"), /*several=*/true,
+            [self = QPointer<AppController>(this), answer = std::move(answer)](const QStringList& paths) {
+                if (!self.isNull())
+                    answer(paths);
+            });
+        TopLevelLoop::holdClosesWhileShown(*chooser);
     };
     m_choosers.newDocument = [this]() -> std::unique_ptr<DocumentProxy> {
         const int units = storedWorkingUnits(m_store);
@@ -302,9 +308,33 @@ void AppController::openDocument()
 {
     if (!m_choosers.openFiles)
         return;
-    const QStringList paths = m_choosers.openFiles(dialogParent());
-    if (!paths.isEmpty())
-        openFiles(paths);
+    m_choosers.openFiles(dialogParent(), [this](const QStringList& paths) {
+        if (!paths.isEmpty())
+            openFiles(paths);
+    });
+}
+
+void AppController::openDocumentAndWait()
+{
+    if (!m_choosers.openFiles)
+        return;
+    QWidget* parent = dialogParent();
+    // The window under the dialog keeps its widgets while this waits.
+    const TopLevelLoop::CloseHold hold(parent);
+    QEventLoop wait;
+    bool answered = false;
+    QStringList chosen;
+    if (parent != nullptr)
+        connect(parent, &QObject::destroyed, &wait, &QEventLoop::quit);
+    m_choosers.openFiles(parent, [&](const QStringList& paths) {
+        answered = true;
+        chosen = paths;
+        wait.quit();
+    });
+    if (!answered)
+        wait.exec();
+    if (!chosen.isEmpty())
+        openFiles(chosen);
 }
 
 int AppController::openFiles(const QStringList& paths)
@@ -327,19 +357,29 @@ bool AppController::openFile(const QString& path)
     return shown;
 }
 
-bool AppController::openFile(const QString& path, QList<OpenErrorText::Refusal>& refused)
+DocWindowController* AppController::windowOfFile(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (DocWindowController* window : documentWindows()) {
-        if (window->proxy() != nullptr && window->proxy()->fileName() == absolute) {
-            // Handed over while the document's save is under way: its window comes forward once
-            // the save has ended, as that window's own loop hands it the input meanwhile.
-            window->proxy()->saveJob().whenDone(window, [window](bool) {
-                window->raise();
-                window->activateWindow();
-            });
-            return true;
-        }
+        const QString own = window->proxy() != nullptr ? window->proxy()->fileName() : QString();
+        if (!own.isEmpty() && (own == absolute || FileIdentity::sameFile(own, absolute)))
+            return window;
+    }
+    return nullptr;
+}
+
+bool AppController::openFile(const QString& path, QList<OpenErrorText::Refusal>& refused)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // One document per file, however it was reached: a second one would save over the first.
+    if (DocWindowController* window = windowOfFile(absolute)) {
+        // Handed over while the document's save is under way: its window comes forward once
+        // the save has ended, as that window's own loop hands it the input meanwhile.
+        window->proxy()->saveJob().whenDone(window, [window](bool) {
+            window->raise();
+            window->activateWindow();
+        });
+        return true;
     }
     if (const QString unusable = OpenErrorText::unusableFileReason(absolute); !unusable.isEmpty()) {
         refused.append({absolute, unusable});
@@ -440,10 +480,10 @@ void AppController::nextInSequence()
         window->activateWindow();
         // Each document's step goes on from the previous one's answer: its question, its save
         // (which may wait for a drop or its pictures) and its windows' close.
-        window->closeDocument([this, number = sequence.number](bool closed) {
+        window->closeDocument([this, number = sequence.number](DocumentClose::Outcome outcome) {
             if (!m_sequence || m_sequence->number != number)
                 return;
-            if (closed)
+            if (outcome == DocumentClose::Outcome::Closed)
                 nextInSequence();
             else
                 endSequence(false);
@@ -468,7 +508,9 @@ void AppController::endSequence(bool closedAll)
     }
     if (m_programWindow)
         m_programWindow->stepAside();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Ended from the program's own loop: a quit inside a dialog's loop would end that loop and
+    // leave the dialog's caller to run on in a program that is going.
+    TopLevelLoop::post(nullptr, [] { QCoreApplication::quit(); });
 }
 
 void AppController::raiseSequence()
@@ -524,7 +566,7 @@ bool AppController::taskChooserPanel()
         if (chooser.shouldCreateNewDocument())
             newDocument();
         else if (chooser.shouldOpenExistingDocument())
-            openDocument();
+            openDocumentAndWait();
         // Without a document, a choice that made none (a cancelled sheet, a file that would not
         // open) comes back to the chooser; dismissing it is the answer.
         if (hadDocuments || !documentWindows().isEmpty() || chooser.exitStatus() == TaskChooserController::kDone)

@@ -42,8 +42,9 @@ public:
 
     /// The questions the controller asks that tests answer themselves.
     struct Choosers {
-        /// Files to open; empty when cancelled.
-        std::function<QStringList(QWidget* parent)> openFiles;
+        /// Files to open, handed to `answer` (empty when cancelled), at once or later; never
+        /// once the controller has gone.
+        std::function<void(QWidget* parent, std::function<void(const QStringList& paths)> answer)> openFiles;
         /// The new document made on the new-document sheet; null when cancelled or refused
         /// (the refusal already told).
         std::function<std::unique_ptr<DocumentProxy>()> newDocument;
@@ -86,10 +87,11 @@ public:
     // ---- documents
     /// The new-document sheet, then the document's window.
     void newDocument() override;
-    /// Asks for files and opens them.
+    /// Asks for files with the Open dialog, shown with `open()` over the window worked in, and
+    /// opens them once it is answered.
     void openDocument() override;
-    /// Opens each file in a window of its own; a file already open brings its window to the
-    /// front; a file that cannot be opened is named with the reason in an alert (beyond a few
+    /// Opens each file in a window of its own; a file already open, by whatever path (a link,
+    /// `..`), brings its window to the front; a file that cannot be opened is named with the reason in an alert (beyond a few
     /// such files, one alert lists them all), and the others are untouched. Returns the
     /// number of files now shown.
     int openFiles(const QStringList& paths);
@@ -168,6 +170,10 @@ private:
     /// `refused` with its reason (none when the user declined one of its warnings).
     bool openFile(const QString& path, QList<OpenErrorText::Refusal>& refused);
     QWidget* dialogParent() const;
+    /// The task chooser's Open: the chooser goes on from its answer, so it is waited for.
+    void openDocumentAndWait();
+    /// The window of the open document whose file is the one at `path`; null when none is.
+    static DocWindowController* windowOfFile(const QString& path);
 
     ApplicationManagerImpl& m_manager;
     PWUserDefaultsManager& m_defaults;

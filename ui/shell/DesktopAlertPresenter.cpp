@@ -1,15 +1,15 @@
 #include "ui/shell/DesktopAlertPresenter.h"
 
-#include <QMessageBox>
-#include <QPushButton>
+#include "ui/shell/DesktopModalAlert.h"
 
 namespace Q7_NS {
 
 void DesktopAlertPresenter::showAlert(const std::string& title, const std::string& message, const std::string& button)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(message));
-    box.addButton(QString::fromStdString(button), QMessageBox::AcceptRole);
-    box.exec();
+    // Nothing waits for the answer: a paste or a drop that failed goes on, and no loop of the
+    // box's own runs inside the paste, the drop or a drag.
+    DesktopModalAlert::showNotice(QString::fromStdString(title), QString::fromStdString(message),
+                                  QString::fromStdString(button));
 }
 
 } // namespace Q7_NS

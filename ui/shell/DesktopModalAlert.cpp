@@ -1,7 +1,10 @@
 #include "ui/shell/DesktopModalAlert.h"
 
+#include "ui/services/TopLevelLoop.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -13,6 +16,17 @@ namespace {
 bool declines(const QString& text)
 {
     return text == QLatin1String("Cancel") || text == QLatin1String("Decline") || text == QLatin1String("No");
+}
+
+/// The answer of a box closed from the title bar, or gone with its window: the one a person who
+/// walks away gives, the escape button's when there is one, else the default.
+int answerOfNoButton(const QAbstractButton* escape, std::size_t buttons)
+{
+    for (std::size_t i = 0; escape != nullptr && i < buttons; ++i) {
+        if (escape->objectName() == QStringLiteral("alertButton%1").arg(i))
+            return static_cast<int>(i);
+    }
+    return 0;
 }
 
 } // namespace
@@ -42,22 +56,41 @@ std::unique_ptr<QMessageBox> DesktopModalAlert::makeBox(const QString& title, co
 int DesktopModalAlert::runModalAlert(const std::string& title, const std::string& message,
                                      const std::vector<std::string>& buttons)
 {
-    std::unique_ptr<QMessageBox> box = makeBox(QString::fromStdString(title), QString::fromStdString(message), buttons);
-    box->exec();
+    // Owned by its window as well as here: a window deleted under the loop takes it along, and
+    // the pointer says so.
+    const QPointer<QMessageBox> box =
+        makeBox(QString::fromStdString(title), QString::fromStdString(message), buttons).release();
+    {
+        const TopLevelLoop::CloseHold hold(box->parentWidget());
+        box->exec();
+    }
+    if (box.isNull())
+        return answerOfNoButton(nullptr, buttons.size());
+    const std::unique_ptr<QMessageBox> owned(box.data());
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box->clickedButton() != nullptr &&
             box->clickedButton()->objectName() == QStringLiteral("alertButton%1").arg(i))
             return static_cast<int>(i);
     }
-    // Closed from the title bar: the answer a person who walks away gives, the escape button's
-    // when there is one, else the default.
-    if (box->escapeButton() != nullptr) {
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            if (box->escapeButton()->objectName() == QStringLiteral("alertButton%1").arg(i))
-                return static_cast<int>(i);
-        }
-    }
-    return 0;
+    return answerOfNoButton(box->escapeButton(), buttons.size());
+}
+
+void DesktopModalAlert::tellUser(const std::string& title, const std::string& message)
+{
+    showNotice(QString::fromStdString(title), QString::fromStdString(message), QStringLiteral("OK"));
+}
+
+QMessageBox* DesktopModalAlert::showNotice(const QString& title, const QString& message, const QString& button)
+{
+    std::unique_ptr<QMessageBox> box = makeBox(title, message, {button.toStdString()});
+    // Over the window worked in, as a dialog of that window: it holds back only that window's
+    // input and what waits for that window's dialogs.
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* shown = box.release();
+    TopLevelLoop::holdClosesWhileShown(*shown);
+    shown->open();
+    return shown;
 }
 
 } // namespace Q7_NS

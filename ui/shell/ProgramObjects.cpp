@@ -4,18 +4,14 @@
 
 namespace Q7_NS {
 
-ProgramObjects::ProgramObjects()
-    : m_copies(std::make_unique<ProcessCopyManager>()), m_drags(std::make_unique<ProcessDragManager>())
-{
-}
+ProgramObjects::ProgramObjects() : m_managers(std::make_unique<ProcessManagers>()) {}
 
 ProgramObjects::~ProgramObjects()
 {
     // A picture in a clipboard may share a conversion whose run still reads it: the runs end
     // first, and the pictures are then taken apart here, on this thread.
     ImageConversion::endAllRuns();
-    m_drags.reset();
-    m_copies.reset();
+    m_managers.reset();
 }
 
 } // namespace Q7_NS

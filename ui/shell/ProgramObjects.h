@@ -1,7 +1,6 @@
 #pragma once
 
-#include "application/q7_drag_manager.h"
-#include "core_engine/presentation/q7_process_copy_manager.h"
+#include "application/q7_process_managers.h"
 
 #include <memory>
 
@@ -21,8 +20,7 @@ public:
     ProgramObjects& operator=(const ProgramObjects&) = delete;
 
 private:
-    std::unique_ptr<ProcessCopyManager> m_copies;
-    std::unique_ptr<ProcessDragManager> m_drags;
+    std::unique_ptr<ProcessManagers> m_managers;
 };
 
 } // namespace Q7_NS

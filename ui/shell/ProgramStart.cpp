@@ -18,6 +18,7 @@
 #include "ui/shell/ProgramObjects.h"
 #include "ui/shell/PWReviewRequestManager.h"
 #include "ui/shell/TerminationRequest.h"
+#include "ui/shell/WindowOrder.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/services/ShellNotifications.h"
 #include "ui/shell/UserDefaultsViewStore.h"
@@ -26,6 +27,7 @@
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/widgets/AlertTitleRoom.h"
+#include "ui/widgets/WheelFocusRule.h"
 
 #include "application/q7_application_manager.h"
 #include "application/q7_usage_metrics.h"
@@ -56,6 +58,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <signal.h>
 
 namespace Q7_NS {
 
@@ -248,15 +252,26 @@ int ProgramStart::openDocuments(const QStringList& paths, std::ostream& errors)
 int ProgramStart::run(int& argc, char** argv)
 {
     ExceptionDelegate::install();
+    // A file may not grow past a limit the session sets (`ulimit -f`): a write past it then
+    // fails, and the save says so as it does for a full disk, rather than the program ending
+    // unannounced with the text typed since the last save.
+    ::signal(SIGXFSZ, SIG_IGN);
     // Documents made and saved without windows need no display.
     const bool headless = argc > 1 && std::string(argv[1]) == "--headless";
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Made as the main loop is about to run, and declared here so that it goes only after the
+    // windows, the settings' last write and the application: a signal in the program's end is
+    // still taken, never left to its default action.
+    std::unique_ptr<TerminationRequest> termination;
     QApplication application(argc, argv);
+    // Followed from the first window on, for the order the end autosaves the documents in.
+    const WindowOrder windowOrder;
     // The clipboards, the last drag and the pictures' conversions end before the application
     // and the libraries do, on every way out of here.
     const ProgramObjects objects;
     AlertTitleRoom::install();
+    WheelFocusRule::install();
     // The font menus' warm-up thread ends before the application, on every way out of here.
     struct EndFontWarmUp {
         ~EndFontWarmUp()
@@ -324,9 +339,10 @@ int ProgramStart::run(int& argc, char** argv)
     if (!app.showStartWindows(paths, recovered))
         return 0;
     startUsageMetrics();
-    // A shutdown, a logout or `kill` ends the program without a question, every edited
-    // document autosaved for the next start to offer.
-    const TerminationRequest termination;
+    // A shutdown, a logout, `kill` or Ctrl+C in the terminal ends the program without a
+    // question, every edited document autosaved for the next start to offer.
+    termination = std::make_unique<TerminationRequest>();
+    termination->ignoreSignalsOnceGone();
     const int status = ExceptionDelegate::runEventLoop();
     setModalAlert(nullptr);
     return status;

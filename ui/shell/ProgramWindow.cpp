@@ -1,6 +1,7 @@
 #include "ui/shell/ProgramWindow.h"
 
 #include "ui/services/Program_IF.h"
+#include "ui/services/StandardKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -48,14 +49,14 @@ void ProgramWindow::buildMenus()
 {
     QMenu* file = m_menuBar->addMenu(tr("&File"));
     m_new = file->addAction(tr("&New\u2026"), this, [this] { request(&Program_IF::newDocument); });
-    m_new->setShortcut(QKeySequence::New);
+    m_new->setShortcut(StandardKeys::keys(QKeySequence::New));
     m_open = file->addAction(tr("&Open\u2026"), this, [this] { request(&Program_IF::openDocument); });
-    m_open->setShortcut(QKeySequence::Open);
+    m_open->setShortcut(StandardKeys::keys(QKeySequence::Open));
     QMenu* recent = file->addMenu(tr("Open Recen&t"));
     m_program.keepRecentDocumentsIn(*recent);
     file->addSeparator();
     m_quit = file->addAction(tr("&Quit"), this, [this] { m_program.quit(); });
-    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setShortcut(StandardKeys::keys(QKeySequence::Quit));
     QMenu* edit = m_menuBar->addMenu(tr("&Edit"));
     QAction* preferences = edit->addAction(tr("Preferences\u2026"), this, [this] { m_program.preferencesPanel(); });
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -15,9 +15,18 @@ namespace {
 // The writers alive, so that each can end its thread before the program's statics go: a store
 // kept until then would otherwise write while Qt's own are going. Never destroyed, for the
 // same reason.
-std::mutex& liveMutex()
+std::timed_mutex& liveMutex()
 {
-    static auto* mutex = new std::mutex;
+    static auto* mutex = new std::timed_mutex;
+    return *mutex;
+}
+
+// Held while a settings file is written, by whichever thread writes it: an end at once takes
+// it for good, so that no write is cut short (leaving the file's lock behind) and none starts
+// after. Never destroyed, as the writers may write while the statics go.
+std::timed_mutex& fileMutex()
+{
+    static auto* mutex = new std::timed_mutex;
     return *mutex;
 }
 
@@ -36,6 +45,7 @@ void finishLiveWriters()
 
 void writeFile(const QString& path, const QVariantMap& values)
 {
+    const std::lock_guard writing(fileMutex());
     // A settings object of its own, made for each write: it holds nothing between writes
     // that another could have changed.
     QSettings file(path, QSettings::IniFormat);
@@ -101,6 +111,26 @@ void SettingsFileWriter::waitUntilWritten()
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_finished || (!m_pending && !m_writing); });
+}
+
+bool SettingsFileWriter::waitUntilWritten(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_until(lock, deadline, [this] { return m_finished || (!m_pending && !m_writing); });
+}
+
+void SettingsFileWriter::holdWritesForExit(std::chrono::milliseconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    // The list is held while the program's own end finishes a writer, which may take as long as
+    // its last write: looked at only within the patience.
+    if (std::unique_lock live(liveMutex(), deadline); live.owns_lock()) {
+        for (SettingsFileWriter* writer : liveWriters())
+            writer->waitUntilWritten(deadline);
+    }
+    // Never let go: the program ends next. A write that is still stuck past the patience is
+    // left to the end.
+    [[maybe_unused]] const bool held = fileMutex().try_lock_until(deadline);
 }
 
 std::uint64_t SettingsFileWriter::writes() const

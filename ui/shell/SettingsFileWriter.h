@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -29,12 +30,20 @@ public:
     void write(const QVariantMap& values);
     /// Returns once everything handed over so far is in the file.
     void waitUntilWritten();
+    /// The same, waiting no later than `deadline`; false when it came first.
+    bool waitUntilWritten(std::chrono::steady_clock::time_point deadline);
     /// How many times the file was written.
     std::uint64_t writes() const;
     /// Writes what was handed over and ends the thread; what is handed over from then on is
     /// written by the caller, at once. Done for every writer as the application object goes:
     /// past that, the thread would write while the program's and Qt's own statics go.
     void finish();
+    /// For a program that ends at once, from any thread, with std::_Exit next: returns once
+    /// every writer has put what it was handed into its file and no settings file is being
+    /// written, waiting no longer than `patience` (a settings disk that never answers does not
+    /// hold the end), and from then on holds every write for good. So the end leaves no file
+    /// half written and no lock (the file's ".lock") behind.
+    static void holdWritesForExit(std::chrono::milliseconds patience);
 
 private:
     void run();

@@ -2,6 +2,7 @@
 
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/services/Program_IF.h"
+#include "ui/services/StandardKeys.h"
 #include "ui/services/WindowFrameMemory.h"
 #include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
@@ -108,10 +109,8 @@ TaskChooserController::TaskChooserController(PWUserDefaultsManager& defaults, Do
     connect(m_RecentFilesTableView, &QTableWidget::itemSelectionChanged, this, [this] {
         m_RecentFilesOpenButton->setEnabled(!m_RecentFilesTableView->selectedItems().isEmpty());
     });
-    // Quit works here as in every window of the program; the sheet is a window of its own. A
-    // desktop whose key scheme names no Quit keys gets the program's Ctrl+Q.
-    const QKeySequence platformQuit(QKeySequence::Quit);
-    const QKeySequence quitKeys = platformQuit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : platformQuit;
+    // Quit works here as in every window of the program; the sheet is a window of its own.
+    const QKeySequence quitKeys = StandardKeys::keys(QKeySequence::Quit);
     for (QWidget* window : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_RecentFilesWindow)}) {
         auto* quit = new QAction(tr("Quit"), window);
         quit->setShortcut(quitKeys);

@@ -85,7 +85,10 @@ bool openOnDesktop(const QUrl& url, QWidget* parent, const std::function<bool(co
     const bool opened = open ? open(url) : QDesktopServices::openUrl(url);
     if (opened)
         return true;
-    notOpenedAlert(url, parent)->exec();
+    // Told over the window that asked, and waited for by nothing: the box runs no loop of its own.
+    QMessageBox* box = notOpenedAlert(url, parent).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
     return false;
 }
 

@@ -24,8 +24,8 @@ using DesktopOpenerSeam = Seam<DesktopOpener>;
 /// When no program takes it, the user is told so, with the address selectable for copying,
 /// rather than the click doing nothing. The opener runs beside the program: its failure is
 /// told once it ends, in an alert that blocks no window and takes no keyboard, and true means
-/// only that it was started. `open` stands in for the
-/// desktop in tests, its answer told at once.
+/// only that it was started. `open` stands in for the desktop in tests, its answer told at
+/// once: a refusal is an alert over the window, shown with `open()`, and false.
 bool openOnDesktop(const QUrl& url, QWidget* parent, const std::function<bool(const QUrl&)>& open = {});
 
 } // namespace Q7_NS

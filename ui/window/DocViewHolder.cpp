@@ -3,6 +3,7 @@
 #include "ui/widgets/AppearanceFollower.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/services/FontMenus.h"
+#include "ui/services/TopLevelLoop.h"
 #include "ui/window/CairoPaintFrame.h"
 #include "ui/window/TextDragImage.h"
 #include "ui/window/ToolNotices_IF.h"
@@ -774,7 +775,12 @@ void DocViewHolder::startTextDrag()
         drag->setHotSpot(QPoint(-8, -8));
     }
     m_DraggingOut = true;
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    {
+        // The drag's loop runs with this view on its stack: a close of the window that comes
+        // due meanwhile (a save's end, the window manager) waits until the drop is done.
+        const TopLevelLoop::CloseHold hold(this);
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    }
     m_DraggingOut = false;
     // Dropped into another program, or nowhere: the drag is over all the same.
     if (manager.getDragState() != DragManagerHooks_IF::kNoDrag)

@@ -130,6 +130,8 @@ DocWindowController::DocWindowController(std::shared_ptr<DocumentProxy> proxy, Q
     // A save that waits says so in each of the document's windows, and so does one being
     // written: a close or a quit asked for meanwhile waits for it visibly.
     connect(&m_proxy->saveJob(), &SaveJob::stateChanged, this, &DocWindowController::showSaveState);
+    connect(m_proxy.get(), &DocumentProxy::closeChanged, this,
+            &DocWindowController::synchronizeWindowTitleWithDocumentName);
 }
 
 namespace {
@@ -154,21 +156,6 @@ QWidget* widgetShownIn(const QWindow* window)
         if (shown->windowHandle() == window)
             return shown;
     return nullptr;
-}
-
-/// Whether the widget's window is a dialog opened from `documentWindow` (a file chooser, a
-/// question, a dialog opened from one of those): such a sheet works for the window, which stays
-/// the one worked in, so that what the sheet's answer does lands in its document.
-bool isSheetOf(const QWidget* widget, const QWidget* documentWindow)
-{
-    for (const QWidget* window = widget != nullptr ? widget->window() : nullptr; window != nullptr;
-         window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr) {
-        if (window == documentWindow)
-            return true;
-        if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Sheet)
-            return false;
-    }
-    return false;
 }
 
 /// The row at the foot of a document window: the panel toggles, the page bar and the zoom bar.
@@ -458,6 +445,8 @@ void DocWindowController::activateContext()
         return;
     DocViewHolder& view = *m_DocViewOrganiser->docViewHolder();
     const PWPosition position = view.viewPosition(view.mapFromGlobal(QCursor::pos()));
+    // A window becomes the one worked in by the user's hand: the program is in front.
+    m_DocPresentationContext->setProgramInFront(true);
     try {
         m_DocPresentationContext->activate(position,
                                            DocViewHolder::modifierFlags(QGuiApplication::queryKeyboardModifiers()));
@@ -484,17 +473,12 @@ void DocWindowController::changeEvent(QEvent* event)
         becomeMain();
         return;
     }
-    // A panel such as the inspector (or a dialog it opens) takes the keyboard for its own
-    // fields but works on this window's document, so the window keeps its context and its
-    // selection meanwhile; so does a dialog the window itself opened.
-    if (belongsToPanel(QApplication::activeWindow())) {
+    // Whatever has the keyboard now (a panel, a dialog, another program's window), this window
+    // stays the one worked in, its context, selection and caret as they were: only another
+    // document window becoming the one worked in ends them. A panel such as the inspector (or a
+    // dialog it opens) works on this window's document and takes its shortcuts meanwhile.
+    if (belongsToPanel(QApplication::activeWindow()))
         lendShortcutsTo(QApplication::activeWindow());
-        return;
-    }
-    // A desktop's own file chooser is no widget of ours: the modal dialog standing for it is.
-    if (isSheetOf(QApplication::activeWindow(), this) || isSheetOf(QApplication::activeModalWidget(), this))
-        return;
-    resignMain();
 }
 
 void DocWindowController::finishPanelTyping()
@@ -508,13 +492,30 @@ void DocWindowController::finishPanelTyping()
 
 void DocWindowController::becomeMain()
 {
-    // Back from a panel: this window stayed the one worked in, its context never left.
+    followProgramInFront();
+    // Back from a panel, a dialog or another program: this window stayed the one worked in, its
+    // context never left.
     if (s_mainWindow == this)
         return;
     if (s_mainWindow)
         s_mainWindow->resignMain();
     s_mainWindow = this;
     activateContext();
+}
+
+void DocWindowController::followProgramInFront()
+{
+    static bool following = false;
+    if (following)
+        return;
+    following = true;
+    // Behind another program the window worked in keeps its context; only its caret rests.
+    connect(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), &QGuiApplication::applicationStateChanged,
+            QCoreApplication::instance(), [](Qt::ApplicationState state) {
+                DocWindowController* main = s_mainWindow;
+                if (main != nullptr && main->m_IsQ7Setup && main->m_DocPresentationContext)
+                    main->m_DocPresentationContext->setProgramInFront(state == Qt::ApplicationActive);
+            });
 }
 
 void DocWindowController::takeFirstClick()
@@ -595,10 +596,14 @@ void DocWindowController::synchronizeWindowTitleWithDocumentName()
 {
     QString title = windowTitleForDocumentDisplayName(displayName());
     if (m_proxy) {
+        // Whatever waits on the document's job says so at once: a close behind a save or an
+        // autosave, a save behind an autosave, a save behind the drop.
         const SaveJob& job = m_proxy->saveJob();
-        if (job.state() == SaveJob::State::WaitingForDrop)
+        if (m_proxy->closeUnderWay() != nullptr && job.busy())
+            title += tr(" \u2014 Closing after the save\u2026");
+        else if (job.state() == SaveJob::State::WaitingForDrop)
             title += tr(" \u2014 Saving after the drag\u2026");
-        else if (job.busy() && job.kind() == SaveJob::Kind::Save)
+        else if (job.saveAsked())
             title += tr(" \u2014 Saving\u2026");
     }
     setWindowTitle(title);
@@ -704,15 +709,22 @@ void DocWindowController::showSaveState()
         tr("Stop converting, take the picture out again and save the rest (Escape)"), /*measured=*/false);
 }
 
+bool DocWindowController::mayCloseNow() const
+{
+    if (!m_proxy || m_unsavedChangesReviewed || !isLastWindowOfDocument())
+        return true;
+    if (const DocumentClose* close = m_proxy->closeUnderWay())
+        return close->closing();
+    return !m_proxy->isDocumentEdited() && !m_proxy->saveJob().busy();
+}
+
 void DocWindowController::closeEvent(QCloseEvent* event)
 {
     // Half a paste is never reviewed or saved: it is taken back first, and the question that
     // follows is about the document as it was before it.
     if (m_longPaste)
         m_longPaste->cancel();
-    // Another window still shows the document: closing this one loses nothing.
-    const bool lastWindow = isLastWindowOfDocument();
-    if (m_proxy && lastWindow && m_unsavedChangesReviewed && m_proxy->saveJob().busy()) {
+    if (m_proxy && m_unsavedChangesReviewed && isLastWindowOfDocument() && m_proxy->saveJob().busy()) {
         // Decided already: the window goes once the document's save has ended.
         event->ignore();
         m_proxy->saveJob().whenDone(this, [this](bool) {
@@ -721,32 +733,19 @@ void DocWindowController::closeEvent(QCloseEvent* event)
         });
         return;
     }
-    if (m_proxy && lastWindow && !m_unsavedChangesReviewed &&
-        (m_proxy->isDocumentEdited() || m_proxy->saveJob().busy())) {
-        // The question (and the save it may ask for) ends later, without a loop of its own:
-        // the window closes then, when it may. An answer given at once closes it now.
-        struct Decision {
-            bool asking = true;
-            bool mayClose = false;
-        };
-        auto decision = std::make_shared<Decision>();
-        decideClose([decision, window = QPointer<DocWindowController>(this)](bool mayClose) {
-            if (decision->asking) {
-                decision->mayClose = mayClose;
-                return;
-            }
-            if (!mayClose || window.isNull() || !window->isVisible())
-                return;
-            window->m_unsavedChangesReviewed = true;
-            if (!window->close())
-                window->m_unsavedChangesReviewed = false;
-        });
-        decision->asking = false;
-        if (!decision->mayClose || m_proxy->saveJob().busy()) {
+    if (!mayCloseNow()) {
+        // The document's close (its question, a save it waits for) ends later, without a loop of
+        // its own, and closes this window then; a close asked for again joins it. Decided at
+        // once (an answer given at once, nothing to wait for), this event is the one that closes.
+        auto outcome = std::make_shared<std::optional<DocumentClose::Outcome>>();
+        DocumentClose::request(*this, [outcome](DocumentClose::Outcome decided) { *outcome = decided; });
+        if (*outcome != DocumentClose::Outcome::Closed) {
             event->ignore();
             return;
         }
     }
+    // Another window still shows the document: closing this one loses nothing.
+    const bool lastWindow = isLastWindowOfDocument();
     if (m_IsQ7Setup)
         m_DocPresentationContext->teardownView();
     if (m_proxy) {
@@ -848,176 +847,31 @@ bool DocWindowController::isLastWindowOfDocument() const
     return std::none_of(windows.cbegin(), windows.cend(), [this](const QWidget* other) { return other != this; });
 }
 
-namespace {
-
-/// The decision whether an edited document may close, while it is being made: the question
-/// asked and, on Save, the save. Every close asked for meanwhile (another Ctrl+W, the window
-/// manager's close, a quit) waits for this one decision: one question per document.
-class CloseDecision final : public QObject {
-public:
-    explicit CloseDecision(QObject* document) : QObject(document) {}
-    void join(std::function<void(bool)> decided) { m_waiting.push_back(std::move(decided)); }
-    void setQuestion(QObject* question) { m_question = question; }
-    void raise(QWidget& window)
-    {
-        if (auto* question = dynamic_cast<SaveReviewQuestion*>(m_question.data()))
-            return question->raise();
-        window.raise();
-        window.activateWindow();
-    }
-    /// Tells every waiting close the outcome, once, and goes.
-    void decide(bool mayClose)
-    {
-        if (m_decided)
-            return;
-        m_decided = true;
-        // A close asked for from here on is a new one.
-        if (auto* document = qobject_cast<DocumentProxy*>(parent()))
-            document->setOpenReview(nullptr);
-        deleteLater();
-        for (const std::function<void(bool)>& decided : std::exchange(m_waiting, {}))
-            decided(mayClose);
-    }
-
-private:
-    std::vector<std::function<void(bool)>> m_waiting;
-    QPointer<QObject> m_question;
-    bool m_decided = false;
-};
-
-} // namespace
-
-void DocWindowController::closeDocument(std::function<void(bool closed)> done)
+void DocWindowController::closeDocument(DocumentClose::Done done)
 {
-    decideClose([window = QPointer<DocWindowController>(this), done = std::move(done)](bool mayClose) {
-        if (window.isNull()) {
-            if (done)
-                done(true);
-            return;
-        }
-        if (!mayClose) {
-            if (done)
-                done(false);
-            return;
-        }
-        window->closeDecided(done);
-    });
+    DocumentClose::request(*this, std::move(done));
 }
 
-void DocWindowController::closeDecided(const std::function<void(bool closed)>& done)
-{
-    // Never under a dialog of the window or inside another loop: the dialog is answered
-    // first, and the window goes from the program's own loop.
-    if (!TopLevelLoop::mayRun(this)) {
-        TopLevelLoop::runAfterDialogsOf(this, [window = QPointer<DocWindowController>(this), done] {
-            if (!window.isNull())
-                return window->closeDecided(done);
-            if (done)
-                done(true);
-        });
-        return;
-    }
-    // An autosave may have begun since the answer: the windows go once it has written.
-    if (m_proxy && m_proxy->saveJob().busy()) {
-        m_proxy->saveJob().whenDone(nullptr, [window = QPointer<DocWindowController>(this), done](bool) {
-            if (!window.isNull())
-                return window->closeDecided(done);
-            if (done)
-                done(true);
-        });
-        return;
-    }
-    // Answered once for all of them: the last window to close must not ask again.
-    for (const QPointer<DocWindowController>& each : documentWindows()) {
-        if (each.isNull() || !each->isVisible())
-            continue;
-        each->setUnsavedChangesReviewed(true);
-        if (!each->close()) {
-            each->setUnsavedChangesReviewed(false);
-            if (done)
-                done(false);
-            return;
-        }
-    }
-    if (done)
-        done(true);
-}
-
-void DocWindowController::raiseCloseQuestion()
-{
-    if (auto* pending = m_proxy ? dynamic_cast<CloseDecision*>(m_proxy->openReview()) : nullptr)
-        return pending->raise(*this);
-    raise();
-    activateWindow();
-}
+void DocWindowController::raiseCloseQuestion() { DocumentClose::raise(*this); }
 
 bool DocWindowController::saveDocument()
 {
     return m_commands->save();
 }
 
-void DocWindowController::decideClose(std::function<void(bool mayClose)> decided)
+void DocWindowController::takeBackUnfinishedEdit()
 {
-    if (!m_proxy)
-        return decided(true);
-    // The document's question is open already (or its Save under way): this close waits for
-    // the same answer, and the question comes to the front.
-    if (auto* pending = dynamic_cast<CloseDecision*>(m_proxy->openReview())) {
-        pending->join(std::move(decided));
-        pending->raise(*this);
-        return;
-    }
-    // A save of the document is under way: the close goes on from its end, the window saying
-    // meanwhile that it saves.
-    if (m_proxy->saveJob().busy()) {
-        m_proxy->saveJob().whenDone(nullptr, [window = QPointer<DocWindowController>(this),
-                                              decided = std::move(decided)](bool) {
-            if (window.isNull())
-                return decided(true);
-            window->decideClose(decided);
-        });
-        return;
-    }
-    if (!m_proxy->isDocumentEdited())
-        return decided(true);
-    // Half a paste is never reviewed or saved: it is taken back first, and the question that
-    // follows is about the document as it was before it.
     if (m_longPaste)
         m_longPaste->cancel();
-    auto* decision = new CloseDecision(m_proxy.get());
-    m_proxy->setOpenReview(decision);
-    decision->join(std::move(decided));
-    askAboutUnsavedChanges(*decision);
 }
 
-void DocWindowController::askAboutUnsavedChanges(QObject& pending)
+void DocWindowController::saveBeforeClose(SaveJob::Done done) { m_commands->save(QString(), std::move(done)); }
+
+std::optional<SaveReview::Answer> DocWindowController::answerWithoutQuestion(const QString& displayName)
 {
-    auto* decision = static_cast<CloseDecision*>(&pending);
-    const auto answered = [window = QPointer<DocWindowController>(this),
-                           decision = QPointer<CloseDecision>(decision)](SaveReview::Answer answer) {
-        if (decision.isNull())
-            return;
-        if (window.isNull() || answer == SaveReview::Answer::Cancel)
-            return decision->decide(false);
-        if (answer == SaveReview::Answer::DontSave)
-            return decision->decide(true);
-        decision->setQuestion(nullptr);
-        window->m_commands->save(QString(), [window, decision](bool written) {
-            if (decision.isNull())
-                return;
-            if (!written || window.isNull())
-                return decision->decide(false);
-            // A change made while the file was written is not in it: the user is asked about it.
-            if (window->m_proxy->isDocumentEdited())
-                return window->askAboutUnsavedChanges(*decision);
-            decision->decide(true);
-        });
-    };
-    raise();
-    activateWindow();
     if (m_saveReviewer)
-        return answered(m_saveReviewer(displayName()));
-    decision->setQuestion(SaveReviewQuestion::open(this, displayName(), answered));
+        return m_saveReviewer(displayName);
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- observers

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/documents/ClosingWindow_IF.h"
+#include "ui/documents/DocumentClose.h"
 #include "ui/documents/SaveReview.h"
 #include "ui/window/DocWindow_IF.h"
 
@@ -13,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QLabel;
@@ -39,7 +42,7 @@ class WindowRealEstate;
 /// its view organiser, keeps the title, the page-size label and the size-on-disk label current,
 /// and makes the context current while the window is active. Deletes itself when closed, and
 /// the document with the last of its windows.
-class DocWindowController : public QWidget, public DocWindow_IF {
+class DocWindowController : public QWidget, public DocWindow_IF, public ClosingWindow_IF {
     Q_OBJECT
 public:
     /// Share of the screen's usable width a new window takes.
@@ -83,10 +86,10 @@ public:
     /// Whether no other open window shows the document.
     bool isLastWindowOfDocument() const;
     /// Reviews the document's unsaved changes once (in this window), then closes all its
-    /// windows; `done(closed)` runs once at the end, false with every window kept when the user
-    /// cancelled or the save failed. Nothing waits in a loop: a save under way, the question and
-    /// its Save each end later, and the close goes on from there.
-    void closeDocument(std::function<void(bool closed)> done = {});
+    /// windows (see DocumentClose); `done` hears once whether they closed, Kept with every
+    /// window kept when the user cancelled or the save failed. Nothing waits in a loop: a save
+    /// under way, the question and its Save each end later, and the close goes on from there.
+    void closeDocument(DocumentClose::Done done = {});
     /// The unsaved edits were reviewed for all the document's windows (Close All, Quit): this
     /// window closes without asking again.
     void setUnsavedChangesReviewed(bool reviewed) { m_unsavedChangesReviewed = reviewed; }
@@ -139,13 +142,16 @@ public:
     /// over this window by default.
     using SaveReviewer = std::function<SaveReview::Answer(const QString& displayName)>;
     void setSaveReviewer(SaveReviewer reviewer) { m_saveReviewer = std::move(reviewer); }
-    /// Decides whether the document may close: waits for its save under way, asks about its
-    /// unsaved edits (one question per document: a close asked for while it is open waits for
-    /// the same answer) and saves when told to; `decided(mayClose)` runs once.
-    void decideClose(std::function<void(bool mayClose)> decided);
     /// Brings the document's open "Save Changes" question to the front (the window when none
     /// is open).
     void raiseCloseQuestion();
+
+    // ---- what the document's close needs of the window
+    QWidget& closingWidget() override { return *this; }
+    DocumentProxy* closingDocument() const override { return m_proxy.get(); }
+    void takeBackUnfinishedEdit() override;
+    void saveBeforeClose(SaveJob::Done done) override;
+    std::optional<SaveReview::Answer> answerWithoutQuestion(const QString& displayName) override;
 
     void synchronizeWindowTitleWithDocumentName() override;
     void setDocumentViewTitlePageSize();
@@ -166,7 +172,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    /// Another document window became the one worked in, or the program lost the keyboard.
+    /// Another document window became the one worked in.
     void resignMain();
     /// The menu shortcuts work in a panel that has the keyboard while this window stays the one
     /// worked in, as they do in the window: Undo after a panel's button, Save after a field.
@@ -176,10 +182,9 @@ protected:
 private:
     /// Shows what the document's save waits for: the title, and the strip while pictures convert.
     void showSaveState();
-    /// Puts the question of a close decision under way and carries out its answer.
-    void askAboutUnsavedChanges(QObject& decision);
-    /// The close was decided: every window of the document goes, once no save is under way.
-    void closeDecided(const std::function<void(bool closed)>& done);
+    /// Whether the window may go now: it is not the document's last, or nothing is left to
+    /// review or wait for, or the document's close is closing its windows.
+    bool mayCloseNow() const;
     void buildWindow();
     void buildCommandBars(QVBoxLayout& layout);
     void configure();
@@ -187,6 +192,9 @@ private:
     void activateContext();
     /// Makes this window the one worked in, the one that was before resigning.
     void becomeMain();
+    /// Tells the context of the window worked in when the program goes behind another one and
+    /// comes back (once connected, for every window).
+    static void followProgramInFront();
     /// Finishes a value being typed in a panel while the window it was typed for is still the
     /// one worked in.
     static void finishPanelTyping();
@@ -211,8 +219,8 @@ private:
     int m_resizeAnimations = 0;
     /// The panels this window's shortcuts are lent to while it is the one worked in.
     QList<QPointer<QWidget>> m_shortcutPanels;
-    /// The document window worked in (its context is the current one), kept while a panel
-    /// has the keyboard.
+    /// The document window worked in (its context is the current one), kept whatever else has
+    /// the keyboard until another document window is worked in.
     static QPointer<DocWindowController> s_mainWindow;
     std::unique_ptr<DocPresentationContext> m_DocPresentationContext;
     std::unique_ptr<WindowLayoutSlices> m_layoutSlices;

@@ -159,6 +159,8 @@ int FileInsertion::insertImageFiles(DocPresentationContext& context, const QStri
         if (context.selection().numSelectedGraphics() != 0 && paths.size() < 2) {
             ActingContext acting(context);
             send(context, std::make_unique<SelectionCMD_ModifyGraphics<GraphicOp_SetImage>>(ImageCopy(std::move(image))));
+            // The frame may lie out of view: the user sees what the picture replaced.
+            context.scrollSelectedGraphicIntoView();
         } else {
             PWExtents largest = image->getExtents();
             if (image->getImageType() != kOwnExtentsImageType) {

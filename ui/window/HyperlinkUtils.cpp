@@ -1,5 +1,6 @@
 #include "ui/window/HyperlinkUtils.h"
 
+#include "ui/services/TopLevelLoop.h"
 #include "ui/widgets/DesktopOpening.h"
 
 #include "core_engine/commands/q7_acting_context.h"
@@ -72,15 +73,26 @@ bool runsWhenOpened(const QFileInfo& file)
 
 void QtLinkDesktop::open(const QUrl& url) { openOnDesktop(url, QApplication::activeWindow()); }
 
-bool QtLinkDesktop::confirm(const QString& question)
+void QtLinkDesktop::confirm(const QString& question, std::function<void()> agreed)
 {
-    return QMessageBox::question(QApplication::activeWindow(), QObject::tr("Open Link?"), question,
-                                 QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Open;
+    auto* box = new QMessageBox(QMessageBox::Question, QObject::tr("Open Link?"), question,
+                                QMessageBox::Open | QMessageBox::Cancel, QApplication::activeWindow());
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [box, agreed = std::move(agreed)] {
+        if (box->clickedButton() == box->button(QMessageBox::Open))
+            agreed();
+    });
+    TopLevelLoop::holdClosesWhileShown(*box);
+    box->open();
 }
 
 void QtLinkDesktop::alert(const QString& title, const QString& message)
 {
-    QMessageBox::warning(QApplication::activeWindow(), title, message, QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    TopLevelLoop::holdClosesWhileShown(*box);
+    box->open();
 }
 
 bool PWHyperlinkUtils::canShowHyperlinkPopover(DocPresentationContext& context)
@@ -194,21 +206,21 @@ bool PWHyperlinkUtils::followURL(const QUrl& url, LinkDesktop_IF& desktop)
         return true;
     case LinkAction::ConfirmMail: {
         const QString recipients = url.path(QUrl::FullyDecoded);
-        if (desktop.confirm(QObject::tr("This link starts an email to %1 in your mail program:\n\n%2\n\nOpen it?")
-                                .arg(recipients.isEmpty() ? QObject::tr("no one") : recipients, address)))
-            desktop.open(url);
+        desktop.confirm(QObject::tr("This link starts an email to %1 in your mail program:\n\n%2\n\nOpen it?")
+                            .arg(recipients.isEmpty() ? QObject::tr("no one") : recipients, address),
+                        [&desktop, url] { desktop.open(url); });
         return true;
     }
     case LinkAction::ConfirmOpen:
-        if (desktop.confirm(QObject::tr("This link leads outside the web and mail:\n\n%1\n\nOpen it?").arg(address)))
-            desktop.open(url);
+        desktop.confirm(QObject::tr("This link leads outside the web and mail:\n\n%1\n\nOpen it?").arg(address),
+                        [&desktop, url] { desktop.open(url); });
         return true;
     case LinkAction::ConfirmShowFolder: {
         const QFileInfo file(url.toLocalFile());
-        if (desktop.confirm(QObject::tr("This link leads to a program, which is not run:\n\n%1\n\nShow the folder "
-                                        "that holds it?")
-                                .arg(address)))
-            desktop.open(QUrl::fromLocalFile(file.absolutePath()));
+        desktop.confirm(QObject::tr("This link leads to a program, which is not run:\n\n%1\n\nShow the folder "
+                                    "that holds it?")
+                            .arg(address),
+                        [&desktop, folder = QUrl::fromLocalFile(file.absolutePath())] { desktop.open(folder); });
         return true;
     }
     case LinkAction::GotoPage:
@@ -240,7 +252,8 @@ void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context, LinkDes
 
 void PWHyperlinkUtils::testSelectedLink(DocPresentationContext& context)
 {
-    QtLinkDesktop desktop;
+    // Stateless, and there for a question answered after this returns.
+    static QtLinkDesktop desktop;
     testSelectedLink(context, desktop);
 }
 

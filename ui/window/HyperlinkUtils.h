@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QUrl>
 
@@ -17,16 +19,18 @@ public:
     virtual ~LinkDesktop_IF() = default;
     /// Hands the address to the desktop's handler for its scheme.
     virtual void open(const QUrl& url) = 0;
-    /// Asks whether to go on; `question` names the address in full.
-    virtual bool confirm(const QString& question) = 0;
+    /// Asks whether to go on; `question` names the address in full. `agreed` runs when the user
+    /// agrees, at once or later; never when the user declines.
+    virtual void confirm(const QString& question, std::function<void()> agreed) = 0;
     virtual void alert(const QString& title, const QString& message) = 0;
 };
 
-/// The desktop's own LinkDesktop_IF: QDesktopServices and message boxes.
+/// The desktop's own LinkDesktop_IF: QDesktopServices and message boxes over the window worked
+/// in, shown with `open()`.
 class QtLinkDesktop final : public LinkDesktop_IF {
 public:
     void open(const QUrl& url) override;
-    bool confirm(const QString& question) override;
+    void confirm(const QString& question, std::function<void()> agreed) override;
     void alert(const QString& title, const QString& message) override;
 };
 
@@ -68,7 +72,7 @@ public:
     static LinkAction actionForURL(const QUrl& url);
     /// Follows an address as a link is followed, asking first where the address leads outside
     /// the web; false for an address that leads to no page outside the document (a page of it,
-    /// or one that does not parse), which is not followed.
+    /// or one that does not parse), which is not followed. `desktop` outlives its question.
     static bool followURL(const QUrl& url, LinkDesktop_IF& desktop);
     /// Follows the selection's one link (nothing with none or several).
     static void testSelectedLink(DocPresentationContext& context, LinkDesktop_IF& desktop);

@@ -1,11 +1,11 @@
 #include "ui/window/PrintDialog.h"
 
-#include "ui/widgets/FileDialogRoom.h"
+#include "ui/widgets/FileChooser.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,11 +117,27 @@ void PrintDialog::refresh()
 
 void PrintDialog::browse()
 {
-    QFileDialog dialog(this, tr("Print to PDF File"), m_PdfPath->text(), tr("PDF files (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    giveFileDialogRoom(dialog);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        m_PdfPath->setText(dialog.selectedFiles().front());
+    FileChooser::askToSave(this, tr("Print to PDF File"), m_PdfPath->text(), QStringLiteral("pdf"),
+                           {tr("PDF files (*.pdf)")}, [self = QPointer<PrintDialog>(this)](const QStringList& files) {
+                               if (self.isNull() || files.isEmpty())
+                                   return;
+                               // The chooser asked already when the file is there.
+                               self->m_replaceAgreed = files.front();
+                               self->m_PdfPath->setText(files.front());
+                           });
+}
+
+void PrintDialog::accept()
+{
+    const QString path = choice().pdfPath;
+    if (path.isEmpty() || !QFileInfo(path).isFile() || path == m_replaceAgreed)
+        return QDialog::accept();
+    if (m_replaceQuestion)
+        return;
+    m_replaceQuestion = FileChooser::askToReplace(this, path, [this, path] {
+        m_replaceAgreed = path;
+        accept();
+    });
 }
 
 PrintChoice PrintDialog::choice() const

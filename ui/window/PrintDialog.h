@@ -3,6 +3,8 @@
 #include "integration/pdf/q7_cups_printing.h"
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 class QComboBox;
@@ -26,7 +28,8 @@ struct PrintChoice {
 };
 
 /// The print dialog: the printer (every CUPS queue, or a PDF file), the number of copies and
-/// which pages. It offers the default queue first and, without any queue, the PDF file.
+/// which pages. It offers the default queue first and, without any queue, the PDF file; printing
+/// over a file that is there asks first. Its file chooser and question run no loop of their own.
 class PrintDialog : public QDialog {
     Q_OBJECT
 public:
@@ -46,6 +49,11 @@ public:
 
     /// The entry of the printer pop-up that writes a PDF file.
     static QString pdfFileEntry();
+    /// The question whether to replace the PDF file, while it is up (for tests); null otherwise.
+    QMessageBox* replaceQuestion() const { return m_replaceQuestion.data(); }
+
+public slots:
+    void accept() override;
 
 private:
     void refresh();
@@ -60,6 +68,9 @@ private:
     QSpinBox* m_From;
     QSpinBox* m_To;
     QPushButton* m_PrintButton;
+    QPointer<QMessageBox> m_replaceQuestion;
+    /// The file the user already agreed to replace, in the file chooser or the question.
+    QString m_replaceAgreed;
 };
 
 } // namespace Q7_NS

@@ -1,5 +1,7 @@
 #include "ui/window/SpellingPanel.h"
 
+#include "ui/services/TopLevelLoop.h"
+
 #include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "integration/text/q7_hunspell_checker.h"
@@ -139,8 +141,11 @@ void DesktopSpelling::reportComplete()
         m_completion();
         return;
     }
-    QMessageBox::information(QApplication::activeWindow(), tr("Spelling Checker"), tr("Spelling Check Completed"),
-                             QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Spelling Checker"), tr("Spelling Check Completed"),
+                                QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    TopLevelLoop::holdClosesWhileShown(*box);
+    box->open();
 }
 
 DocPresentationContext* DesktopSpelling::currentContext()

@@ -44,7 +44,8 @@ std::string WebPages::resourceText()
 bool openWebPageForTag(int tag, const QString& pageName)
 {
     const WebPageRoute& route = WebPageSeam::installed();
-    QtLinkDesktop ownDesktop;
+    // Stateless, and there for a question answered after this returns.
+    static QtLinkDesktop ownDesktop;
     LinkDesktop_IF& desktop = route.desktop ? *route.desktop : static_cast<LinkDesktop_IF&>(ownDesktop);
     if (route.pages)
         return route.pages->open(tag, pageName, desktop);

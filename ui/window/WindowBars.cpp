@@ -224,7 +224,7 @@ DocToolBar::DocToolBar(DocWindow_IF& window, WindowCommands& commands, QWidget* 
         addItemFor(identifier);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { displayModeMenu().exec(mapToGlobal(at)); });
+            [this](const QPoint& at) { displayModeMenu().popup(mapToGlobal(at)); });
     applyDisplayMode(storedDisplayMode());
 }
 

@@ -4,6 +4,7 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
+#include "ui/services/StandardKeys.h"
 #include "ui/services/ViewChoiceSettings.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
@@ -74,7 +75,7 @@ QKeySequence WindowCommandKeys::sequence() const
 {
     if (text != nullptr)
         return QKeySequence(QObject::tr(text));
-    return standard == QKeySequence::UnknownKey ? QKeySequence() : QKeySequence(standard);
+    return standard == QKeySequence::UnknownKey ? QKeySequence() : StandardKeys::keys(standard);
 }
 
 namespace {

@@ -71,7 +71,8 @@ struct WindowCommandScope {
     bool masterView() const;
 };
 
-/// A shortcut: one of the desktop's standard keys, or keys spelt out ("Ctrl+D").
+/// A shortcut: one of the desktop's standard keys (the keys Linux users expect where the desktop
+/// names none), or keys spelt out ("Ctrl+D").
 struct WindowCommandKeys {
     QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
     const char* text = nullptr;

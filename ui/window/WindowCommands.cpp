@@ -1,5 +1,6 @@
 #include "ui/window/WindowCommands.h"
 
+#include "ui/documents/DiskQuestion.h"
 #include "ui/documents/DocumentProxy.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindow_IF.h"
@@ -9,7 +10,8 @@
 #include "ui/window/LinkEditing.h"
 #include "ui/window/LongPaste.h"
 #include "ui/window/PrintDialog.h"
-#include "ui/widgets/FileDialogRoom.h"
+#include "ui/services/TopLevelLoop.h"
+#include "ui/widgets/FileChooser.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "core_engine/commands/q7_acting_context.h"
@@ -32,7 +34,7 @@
 #include "integration/text/q7_file_types.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -79,43 +81,72 @@ private:
 
 void QtWindowDialogs::alert(const QString& title, const QString& message)
 {
-    QMessageBox::warning(&m_window->windowWidget(), title, message, QMessageBox::Ok);
+    m_alerts.push_back({title, message});
+    if (m_alertShown.isNull())
+        showNextAlert();
 }
 
-QString QtWindowDialogs::chooseSavePath(const QString& title, const QString& startPath, const QString& suffix)
+void QtWindowDialogs::showNextAlert()
 {
-    QFileDialog dialog(&m_window->windowWidget(), title, startPath);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    giveFileDialogRoom(dialog);
-    dialog.setDefaultSuffix(suffix);
-    dialog.setNameFilters({QObject::tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix), QObject::tr("All files (*)")});
-    if (!startPath.isEmpty())
-        dialog.selectFile(startPath);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                   : QString();
+    if (m_alerts.empty())
+        return;
+    const Alert next = m_alerts.front();
+    m_alerts.pop_front();
+    auto* box = new QMessageBox(QMessageBox::Warning, next.title, next.message, QMessageBox::Ok,
+                                &m_window->windowWidget());
+    box->setObjectName(QStringLiteral("windowAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, &m_life, [this] {
+        m_alertShown = nullptr;
+        showNextAlert();
+    });
+    m_alertShown = box;
+    TopLevelLoop::holdClosesWhileShown(*box);
+    box->open();
 }
 
-QStringList QtWindowDialogs::chooseOpenPaths(const QString& title, const QStringList& suffixes)
+void QtWindowDialogs::chooseSavePath(const QString& title, const QString& startPath, const QString& suffix,
+                                     PathAnswer answer)
+{
+    const QStringList filters = {QObject::tr("%1 files (*.%2)").arg(suffix.toUpper(), suffix),
+                                 QObject::tr("All files (*)")};
+    auto answered = [life = QPointer<QObject>(&m_life), answer = std::move(answer)](const QStringList& files) {
+        if (!life.isNull())
+            answer(files.isEmpty() ? QString() : files.front());
+    };
+    FileChooser* chooser =
+        FileChooser::askToSave(&m_window->windowWidget(), title, startPath, suffix, filters, std::move(answered));
+    TopLevelLoop::holdClosesWhileShown(*chooser);
+}
+
+void QtWindowDialogs::chooseOpenPaths(const QString& title, const QStringList& suffixes, PathsAnswer answer)
 {
     QStringList patterns;
     for (const QString& suffix : suffixes)
         patterns << QStringLiteral("*.") + suffix;
-    QFileDialog dialog(&m_window->windowWidget(), title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    giveFileDialogRoom(dialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    auto answered = [life = QPointer<QObject>(&m_life), answer = std::move(answer)](const QStringList& files) {
+        if (!life.isNull())
+            answer(files);
+    };
+    FileChooser* chooser = FileChooser::askToOpen(&m_window->windowWidget(), title,
+                                                  QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))),
+                                                  /*several=*/true, std::move(answered));
+    TopLevelLoop::holdClosesWhileShown(*chooser);
 }
 
-bool QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
-                                  PrintChoice& choice)
+void QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
+                                  PrintAnswer answer)
 {
-    PrintDialog dialog(printers, pageCount, proposedPdfPath, &m_window->windowWidget());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    choice = dialog.choice();
-    return true;
+    auto* dialog = new PrintDialog(printers, pageCount, proposedPdfPath, &m_window->windowWidget());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, &m_life, [dialog, answer = std::move(answer)](int result) {
+        if (result != QDialog::Accepted)
+            return answer(nullptr);
+        const PrintChoice choice = dialog->choice();
+        answer(&choice);
+    });
+    TopLevelLoop::holdClosesWhileShown(*dialog);
+    dialog->open();
 }
 
 // ---------------------------------------------------------------- commands
@@ -185,7 +216,7 @@ QString WindowCommands::ownFileName() const
     return m_window->proxy() != nullptr ? m_window->proxy()->fileName() : QString();
 }
 
-QString WindowCommands::startPath(const QString& suffix) const
+QString WindowCommands::startPath(const QString& suffix, const QString& nameEnding) const
 {
     const QString own = ownFileName();
     if (own.isEmpty()) {
@@ -196,51 +227,27 @@ QString WindowCommands::startPath(const QString& suffix) const
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::homePath();
-        return QDir(folder).filePath(name + QLatin1Char('.') + suffix);
+        return QDir(folder).filePath(name + nameEnding + QLatin1Char('.') + suffix);
     }
     const QFileInfo file(own);
-    return file.absoluteDir().filePath(file.completeBaseName() + QLatin1Char('.') + suffix);
+    return file.absoluteDir().filePath(file.completeBaseName() + nameEnding + QLatin1Char('.') + suffix);
 }
 
 bool WindowCommands::save(const QString& path) { return save(path, {}); }
 
-std::optional<QString> WindowCommands::askAboutFileOnDisk(const QString& target)
+SaveJob::Ask WindowCommands::diskQuestion()
 {
-    DocumentProxy* proxy = m_window->proxy();
     // Writing over what another program put in the file since it was read is the user's call,
-    // and so is bringing back a file that another program moved away or deleted.
-    if (proxy == nullptr || target != proxy->fileName())
-        return target;
-    const auto elsewhere = [this]() -> std::optional<QString> {
-        const QString chosen = m_dialogs->chooseSavePath(QObject::tr("Save As"), startPath(QStringLiteral("pwd")),
-                                                         QStringLiteral("pwd"));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return QFileInfo(chosen).absoluteFilePath();
-    };
-    if (proxy->fileGoneFromDisk()) {
-        switch (ExternalChange::askGone(proxy->fileName(), proxy->fileMovedTo())) {
-        case ExternalChange::GoneAnswer::SaveHere: break;
-        case ExternalChange::GoneAnswer::SaveAs: return elsewhere();
-        case ExternalChange::GoneAnswer::Cancel: return std::nullopt;
-        }
-    }
-    if (proxy->fileChangedOnDisk()) {
-        switch (ExternalChange::ask(proxy->fileName())) {
-        case ExternalChange::Answer::KeepMine: break;
-        case ExternalChange::Answer::SaveAs: return elsewhere();
-        case ExternalChange::Answer::Reload:
-            // Read again once the save has ended: the window goes, and the job with it.
-            QTimer::singleShot(0, &m_window->windowWidget(), [this] {
-                QString reason;
-                if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
-                    m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
-            });
-            return std::nullopt;
-        case ExternalChange::Answer::Cancel: return std::nullopt;
-        }
-    }
-    return target;
+    // and so is bringing back a file that another program moved away or deleted: asked over
+    // this window without a loop of its own, and a Reload carried out once the save has ended.
+    return DiskQuestion::asker(
+        &m_window->windowWidget(), [this] { return startPath(QStringLiteral("pwd")); },
+        [this] { return m_window->proxy() != nullptr ? m_window->proxy()->fileMovedTo() : QString(); },
+        [this] {
+            QString reason;
+            if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
+                m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
+        });
 }
 
 bool WindowCommands::save(const QString& path, std::function<void(bool written)> done)
@@ -252,8 +259,11 @@ bool WindowCommands::save(const QString& path, std::function<void(bool written)>
             done(false);
         return false;
     }
-    if (path.isEmpty() && proxy->fileName().isEmpty())
-        return saveAs(std::move(done));
+    if (path.isEmpty() && proxy->fileName().isEmpty()) {
+        // The save follows the answer; `done` tells how it went.
+        saveAs(std::move(done));
+        return true;
+    }
     // The save is a job of the document: it waits for a drag's drop and for the pictures still
     // converting, asks about the file on disk right before it writes, and ends once the file is
     // in place; this window's loop goes on meanwhile. A second save asked for while one is
@@ -268,16 +278,16 @@ bool WindowCommands::save(const QString& path, std::function<void(bool written)>
             m_window->synchronizeWindowTitleWithDocumentName();
             m_window->updateDocumentSizeOnDiskDisplay();
         } else if (*told && m_window->proxy() != nullptr && !m_window->proxy()->lastSaveError().isEmpty()) {
-            // Told from the event loop once the job has ended, never from inside it.
-            QTimer::singleShot(0, &m_window->windowWidget(), [this, message = m_window->proxy()->lastSaveError()] {
+            // Told from the program's own loop once the job has ended, never from inside it or
+            // inside another loop.
+            TopLevelLoop::post(&m_window->windowWidget(), [this, message = m_window->proxy()->lastSaveError()] {
                 m_dialogs->alert(QObject::tr("Unable to Save"), message);
             });
         }
         if (*then)
             (*then)(written);
     };
-    const SaveJob::Taken taken = proxy->startSave(path, window, std::move(finished),
-                                                  [this](const QString& target) { return askAboutFileOnDisk(target); });
+    const SaveJob::Taken taken = proxy->startSave(path, window, std::move(finished), diskQuestion());
     if (taken == SaveJob::Taken::Merged)
         *told = false;
     if (taken == SaveJob::Taken::Refused) {
@@ -291,52 +301,89 @@ bool WindowCommands::save(const QString& path, std::function<void(bool written)>
     return true;
 }
 
-bool WindowCommands::saveAs() { return saveAs({}); }
+void WindowCommands::saveAs() { saveAs({}); }
 
-bool WindowCommands::saveAs(std::function<void(bool written)> done)
+void WindowCommands::saveAs(std::function<void(bool written)> done)
 {
-    const QString path = m_dialogs->chooseSavePath(QObject::tr("Save As"), startPath(QStringLiteral("pwd")),
-                                                   QStringLiteral("pwd"));
-    if (path.isEmpty()) {
-        if (done)
-            done(false);
-        return false;
-    }
-    return save(path, std::move(done));
+    m_dialogs->chooseSavePath(QObject::tr("Save As"), startPath(QStringLiteral("pwd")), QStringLiteral("pwd"),
+                              [this, done = std::move(done)](const QString& path) {
+                                  if (!path.isEmpty())
+                                      return static_cast<void>(save(path, done));
+                                  if (done)
+                                      done(false);
+                              });
 }
 
-bool WindowCommands::exportPDF(int form, const QString& chosen)
+namespace {
+
+/// What each PDF form's dialog says it exports, and the ending of the name it proposes, so that
+/// a booklet never proposes (and so replaces) the page PDF's file.
+struct PDFFormNaming {
+    const char* title;
+    const char* nameEnding;
+};
+
+PDFFormNaming pdfFormNaming(int form)
 {
-    const QString path =
-        chosen.isEmpty() ? m_dialogs->chooseSavePath(QObject::tr("Export as PDF"), startPath(QStringLiteral("pdf")),
-                                                     QStringLiteral("pdf"))
-                         : chosen;
-    if (path.isEmpty())
-        return false;
+    switch (static_cast<DocumentFileCommands_IF::PDFForm>(form)) {
+    case DocumentFileCommands_IF::kPDFPages: break;
+    case DocumentFileCommands_IF::kPDFReaderSpreads: return {QT_TR_NOOP("Export Reader Spreads as PDF"), "-spreads"};
+    case DocumentFileCommands_IF::kPDFBooklet: return {QT_TR_NOOP("Export Booklet as PDF"), "-booklet"};
+    }
+    return {QT_TR_NOOP("Export as PDF"), ""};
+}
+
+} // namespace
+
+void WindowCommands::exportPDF(int form, const QString& chosen)
+{
+    if (!chosen.isEmpty()) {
+        exportPDFTo(form, chosen);
+        return;
+    }
+    const PDFFormNaming naming = pdfFormNaming(form);
+    m_dialogs->chooseSavePath(QObject::tr(naming.title),
+                              startPath(QStringLiteral("pdf"), QString::fromLatin1(naming.nameEnding)),
+                              QStringLiteral("pdf"), [this, form](const QString& path) {
+                                  if (!path.isEmpty())
+                                      exportPDFTo(form, path);
+                              });
+}
+
+bool WindowCommands::exportPDFTo(int form, const QString& path)
+{
     const std::string target = path.toStdString();
     const ExportTitle title(document(), ownFileName());
     const OutputResult result = form == kPDFBooklet         ? exportBookletToPDF(document(), target)
                                 : form == kPDFReaderSpreads ? exportReaderSpreadsToPDF(document(), target)
-                                            : exportPagesToPDF(document(), target);
+                                                            : exportPagesToPDF(document(), target);
     if (!result)
         m_dialogs->alert(QObject::tr("Unable to Export PDF"), QString::fromStdString(result.error));
     return result.ok;
 }
 
-bool WindowCommands::exportFlow(bool epub, const QString& chosen)
+void WindowCommands::exportFlow(bool epub, const QString& chosen)
 {
+    if (!chosen.isEmpty()) {
+        exportFlowTo(epub, chosen);
+        return;
+    }
+    const QString suffix = epub ? QStringLiteral("epub") : QStringLiteral("rtf");
+    m_dialogs->chooseSavePath(epub ? QObject::tr("Choose ePub Filename") : QObject::tr("Choose RTF Filename"),
+                              startPath(suffix), suffix, [this, epub](const QString& path) {
+                                  if (!path.isEmpty())
+                                      exportFlowTo(epub, path);
+                              });
+}
+
+bool WindowCommands::exportFlowTo(bool epub, const QString& path)
+{
+    // The selection as it stands when the file is chosen.
     if (!ready())
         return false;
     const TextSelection* text = context()->selection().getTextSelection();
     Flow* flow = text != nullptr ? text->getStart().flow() : nullptr;
     if (flow == nullptr)
-        return false;
-    const QString suffix = epub ? QStringLiteral("epub") : QStringLiteral("rtf");
-    const QString path = chosen.isEmpty() ? m_dialogs->chooseSavePath(epub ? QObject::tr("Choose ePub Filename")
-                                                                           : QObject::tr("Choose RTF Filename"),
-                                                                      startPath(suffix), suffix)
-                                          : chosen;
-    if (path.isEmpty())
         return false;
     std::string error;
     bool ok = false;
@@ -353,12 +400,19 @@ bool WindowCommands::exportFlow(bool epub, const QString& chosen)
     return ok;
 }
 
-bool WindowCommands::print()
+void WindowCommands::print()
 {
     const auto pages = static_cast<int>(document().getBodyPages().getPageCount());
-    PrintChoice choice;
-    if (!m_dialogs->choosePrint(availablePrinters(), pages, startPath(QStringLiteral("pdf")), choice))
-        return false;
+    // Printed to a file, the pages get a name of their own: never the exported PDF's.
+    m_dialogs->choosePrint(availablePrinters(), pages, startPath(QStringLiteral("pdf"), QStringLiteral("-print")),
+                           [this](const PrintChoice* choice) {
+                               if (choice != nullptr)
+                                   printAs(*choice);
+                           });
+}
+
+bool WindowCommands::printAs(const PrintChoice& choice)
+{
     const ExportTitle title(document(), ownFileName());
     const auto first = static_cast<uint64_t>(std::max(0, choice.firstPage));
     const auto last = static_cast<uint64_t>(std::max(0, choice.lastPage));
@@ -410,21 +464,25 @@ void WindowCommands::insertTextFromFile()
 {
     if (!ready())
         return;
-    const QStringList paths = m_dialogs->chooseOpenPaths(
-        QObject::tr("Choose Text File"), {"txt", "text", "rtf", "html", "htm", "xml", "md", "csv", "c", "cpp", "h",
-                                          "py", "js", "json"});
-    if (!paths.isEmpty())
-        FileInsertion::insertTextFiles(*context(), document(), paths, *m_dialogs);
+    m_dialogs->chooseOpenPaths(QObject::tr("Choose Text File"),
+                               {"txt", "text", "rtf", "html", "htm", "xml", "md", "csv", "c", "cpp", "h", "py", "js",
+                                "json"},
+                               [this](const QStringList& paths) {
+                                   // Into the window's document and selection as they are when answered.
+                                   if (!paths.isEmpty() && ready())
+                                       FileInsertion::insertTextFiles(*context(), document(), paths, *m_dialogs);
+                               });
 }
 
 void WindowCommands::insertImageFromFile(bool vectorGraphics)
 {
     if (!ready())
         return;
-    const QStringList paths = m_dialogs->chooseOpenPaths(FileInsertion::imageDialogTitle(vectorGraphics),
-                                                         FileInsertion::imageSuffixes(vectorGraphics));
-    if (!paths.isEmpty())
-        FileInsertion::insertImageFiles(*context(), paths, *m_dialogs);
+    m_dialogs->chooseOpenPaths(FileInsertion::imageDialogTitle(vectorGraphics),
+                               FileInsertion::imageSuffixes(vectorGraphics), [this](const QStringList& paths) {
+                                   if (!paths.isEmpty() && ready())
+                                       FileInsertion::insertImageFiles(*context(), paths, *m_dialogs);
+                               });
 }
 
 } // namespace Q7_NS

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ui/documents/SaveJob.h"
 #include "ui/window/DocumentFileCommands_IF.h"
 #include "ui/window/WindowCommandTable.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,18 +22,31 @@ class Document;
 struct PrintChoice;
 struct PrinterList;
 
-/// Message boxes and file dialogs over the window.
+/// Message boxes and file dialogs over the window, each shown window-modal with `open()`: no
+/// loop of their own, so nothing the program's loop runs meanwhile runs under them. Alerts
+/// come one at a time, in the order they were asked.
 class QtWindowDialogs final : public WindowDialogs_IF {
 public:
     explicit QtWindowDialogs(DocWindow_IF& window) : m_window(&window) {}
     void alert(const QString& title, const QString& message) override;
-    QString chooseSavePath(const QString& title, const QString& startPath, const QString& suffix) override;
-    QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) override;
-    bool choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
-                     PrintChoice& choice) override;
+    void chooseSavePath(const QString& title, const QString& startPath, const QString& suffix,
+                        PathAnswer answer) override;
+    void chooseOpenPaths(const QString& title, const QStringList& suffixes, PathsAnswer answer) override;
+    void choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
+                     PrintAnswer answer) override;
 
 private:
+    struct Alert {
+        QString title;
+        QString message;
+    };
+    void showNextAlert();
+
     DocWindow_IF* m_window;
+    std::deque<Alert> m_alerts;
+    QPointer<QWidget> m_alertShown;
+    /// The context of every answer's connection: an answer never reaches dialogs that have gone.
+    QObject m_life;
 };
 
 /// The tagged commands of a document window: decides from a tag alone, by its row of the window
@@ -56,22 +73,31 @@ public:
 
     /// Saves to the document's own file (`path` empty) or to `path` as a job of the document;
     /// an alert with the reason when the file cannot be written, which then stays as it was.
-    /// True when a save began (or joined one under way); the file is in place later.
+    /// True when a save began (or joined one under way), or, for a document never saved, when
+    /// the Save As dialog asks where; the file is in place later.
     bool save(const QString& path = QString()) override;
     /// The same, with `done` run once at the save's end: whether the file holds the document
     /// as it was written. Dropped when the window has gone by then.
     bool save(const QString& path, std::function<void(bool written)> done);
-    /// Asks for a file, then saves there.
-    bool saveAs() override;
-    bool saveAs(std::function<void(bool written)> done);
-    /// The three PDF forms: 0 pages, 1 reader spreads, 2 booklet. `path` empty asks for one.
-    bool exportPDF(int form, const QString& path = QString()) override;
-    /// The flow of the text selection as RTF or EPUB. Every failure is an alert with the
+    /// Asks for a file, then saves there; `done` as for save(), false at once when cancelled.
+    void saveAs() override;
+    void saveAs(std::function<void(bool written)> done);
+    /// The three PDF forms: 0 pages, 1 reader spreads, 2 booklet. `path` empty asks for one,
+    /// proposing a name of the form's own beside the document's file.
+    void exportPDF(int form, const QString& path = QString()) override;
+    /// Writes the PDF form to `path` now; false, with an alert giving the reason, when it could
+    /// not be written.
+    bool exportPDFTo(int form, const QString& path);
+    /// The flow of the text selection as RTF or EPUB, asking for the file when `path` is empty.
+    void exportFlow(bool epub, const QString& path = QString()) override;
+    /// Writes the flow of the text selection to `path` now. Every failure is an alert with the
     /// reason; a file already at the path stays as it was.
-    bool exportFlow(bool epub, const QString& path = QString()) override;
+    bool exportFlowTo(bool epub, const QString& path);
     /// Asks where to print (a queue or a PDF file), how many copies and which pages, then
     /// prints; an alert with the reason when printing fails.
-    bool print() override;
+    void print() override;
+    /// Prints as chosen; false, with an alert giving the reason, when printing failed.
+    bool printAs(const PrintChoice& choice);
 
     /// Sets the selected text's font, found by its display name, as one step; an alert when
     /// no loaded font has that name.
@@ -86,15 +112,17 @@ public:
     void insertImageFromFile(bool vectorGraphics) override;
 
 private:
-    /// The question about the document's file on disk, asked right before a save writes: the
-    /// path to write to, or nothing when the save is not to be written.
-    std::optional<QString> askAboutFileOnDisk(const QString& target);
+    /// How this window's saves ask about the document's file on disk when another program
+    /// wrote, moved or deleted it: a question over the window, answered later.
+    SaveJob::Ask diskQuestion();
     DocPresentationContext* context() const;
     Document& document() const;
     bool ready() const;
     void perform(const WindowCommandRow& row, int tag);
     MenuItemState validate(const WindowCommandRow& row, int tag) const;
-    QString startPath(const QString& suffix) const;
+    /// Where a file of the suffix is proposed: beside the document's file, named after it and
+    /// `nameEnding` ("news-booklet.pdf"), or in the documents folder for a document never saved.
+    QString startPath(const QString& suffix, const QString& nameEnding = QString()) const;
     /// The document's file; empty before it was first saved.
     QString ownFileName() const;
 

@@ -47,6 +47,28 @@ private:
     bool m_failed = false;
 };
 
+/// Counts what is written into it and keeps none of it.
+class CountingBuffer : public std::streambuf {
+public:
+    uint64_t count() const { return m_count; }
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize size) override
+    {
+        m_count += static_cast<uint64_t>(size);
+        return size;
+    }
+    int_type overflow(int_type ch) override
+    {
+        if (!traits_type::eq_int_type(ch, traits_type::eof()))
+            ++m_count;
+        return traits_type::not_eof(ch);
+    }
+
+private:
+    uint64_t m_count = 0;
+};
+
 std::string replaceAll(std::string text, const std::string& path, const std::string& sizeText,
                        const std::string& maximumText)
 {
@@ -55,8 +77,8 @@ std::string replaceAll(std::string text, const std::string& path, const std::str
 
 } // namespace
 
-FileWriteStatus writeDocumentFile(const Document& document, DocumentFileSink_IF& sink, const std::string& path,
-                                  uint64_t& writtenSize)
+FileWriteStatus writeDocumentTemporary(const Document& document, DocumentFileSink_IF& sink, const std::string& path,
+                                       uint64_t& writtenSize)
 {
     writtenSize = 0;
     if (!sink.open(path))
@@ -82,7 +104,29 @@ FileWriteStatus writeDocumentFile(const Document& document, DocumentFileSink_IF&
         sink.cancel();
         return kFileTooLarge;
     }
+    return kFileWritten;
+}
+
+FileWriteStatus writeDocumentFile(const Document& document, DocumentFileSink_IF& sink, const std::string& path,
+                                  uint64_t& writtenSize)
+{
+    const FileWriteStatus status = writeDocumentTemporary(document, sink, path, writtenSize);
+    if (status != kFileWritten)
+        return status;
     return sink.commit() ? kFileWritten : kFileWriteFailed;
+}
+
+uint64_t documentFileSize(const Document& document)
+{
+    CountingBuffer counted;
+    std::ostream out(&counted);
+    try {
+        document.writeToStream(out);
+        out.flush();
+    } catch (const std::exception&) {
+        // What was counted up to the failure is all there is to tell.
+    }
+    return counted.count();
 }
 
 std::optional<SaveError> saveErrorFor(FileWriteStatus status, const std::string& path, const std::string& sizeText,

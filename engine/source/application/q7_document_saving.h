@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core_engine/foundation/q7_atomic_file.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,13 +39,29 @@ public:
     virtual void cancel() = 0;
     /// What the last failure was, for logs.
     virtual std::string errorString() const = 0;
+    /// From here on the commit replaces the target only while it is still the file `expected`
+    /// describes; otherwise it fails, nothing replaced, and changedOnDisk() says so. A sink that
+    /// cannot tell takes no notice.
+    virtual void expectOnDisk(const FileStamp& expected) { static_cast<void>(expected); }
+    /// Whether the last commit failed because the target was no longer the file expected.
+    virtual bool changedOnDisk() const { return false; }
+    /// The file as the commit put it in place; one that does not exist before a commit
+    /// succeeded, or from a sink that cannot tell.
+    virtual FileStamp committedStamp() const { return {}; }
 };
 
-/// Writes the whole document through the sink and commits it unless the file came out too
-/// large (2^31 bytes or more, checked before the commit) or a write failed. `writtenSize` is
-/// the size of the file written, committed or not.
+/// Writes the whole document through the sink and leaves it there, not committed, for the
+/// caller to commit (on any thread) or cancel: kFileWritten when all of it was written and the
+/// file is below the size limit (2^31 bytes); otherwise the sink is cancelled. `writtenSize` is
+/// the size of what was written.
+FileWriteStatus writeDocumentTemporary(const Document& document, DocumentFileSink_IF& sink, const std::string& path,
+                                       uint64_t& writtenSize);
+/// writeDocumentTemporary, then the commit: the file replaces the target only when it is whole.
 FileWriteStatus writeDocumentFile(const Document& document, DocumentFileSink_IF& sink, const std::string& path,
                                   uint64_t& writtenSize);
+/// The size the document's file has, counted as it is written out, without a file: what a
+/// save that failed part-way would have written.
+uint64_t documentFileSize(const Document& document);
 
 /// The error a failed save reports: its code (512 cannot open, 640 cannot write, 263 too
 /// large) and message for the path and the sizes as text; nullopt for a status that is not a

@@ -94,39 +94,12 @@ PWBounds grownByDeviceUnits(const PWBounds& bounds, double s)
     return PWBounds(bounds.origin - margin, far + margin);
 }
 
-/// The owner of the process's drag manager; null while there is none.
-ProcessDragManager* g_DragManagerOwner = nullptr;
-
 } // namespace
 
 DragManager& DragManager::instance()
 {
-    if (g_DragManagerOwner != nullptr) {
-        if (g_DragManagerOwner->m_Manager == nullptr) {
-            g_DragManagerOwner->m_Manager = std::make_unique<DragManager>();
-            // The contexts reach the process's manager, whichever was made first.
-            setDragManagerHooks(g_DragManagerOwner->m_Manager.get());
-        }
-        return *g_DragManagerOwner->m_Manager;
-    }
-    // A process without an owner (a test of the engine alone): never destroyed, so that the
-    // last drag's pictures stay at exit rather than going after their libraries' statics.
-    static DragManager* const unowned = new DragManager;
-    return *unowned;
-}
-
-ProcessDragManager::ProcessDragManager()
-{
-    if (g_DragManagerOwner != nullptr)
-        throw Q7ProgramError("ProcessDragManager", "ProcessDragManager()", "one owner of the drag manager at a time");
-    g_DragManagerOwner = this;
-}
-
-ProcessDragManager::~ProcessDragManager()
-{
-    // Whatever asks for the manager from here on gets one that is never destroyed.
-    g_DragManagerOwner = nullptr;
-    m_Manager.reset();
+    // The contexts reach the process's manager, whichever manager was made first.
+    return ProcessDragManager::object([](DragManager& made) { setDragManagerHooks(&made); });
 }
 
 DragManager::DragManager()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/document/q7_content_stream.h"
+#include "core_engine/foundation/q7_process_owner.h"
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/presentation/q7_drag_hooks_if.h"
 #include "core_engine/selection/q7_clipboard.h"
@@ -22,8 +23,8 @@ class Flow;
 /// commands of the drop.
 class DragManager : public DragManagerHooks_IF {
 public:
-    /// The process's manager: a ProcessDragManager's while one lives, else one made on first use
-    /// that is never destroyed. It registers itself as the presentation contexts' drag hooks.
+    /// The process's manager: its ProcessDragManager's (Q7ProgramError when the process owns
+    /// none), made on first use. It registers itself as the presentation contexts' drag hooks.
     static DragManager& instance();
 
     DragManager();
@@ -98,22 +99,9 @@ private:
 };
 
 /// Owns the process's drag manager, its platform side and what its clipboard holds (the last
-/// drag's pictures, whose libraries have statics of their own), so that they go when the
-/// program's end destroys this, before main returns, rather than in exit()'s handlers after
-/// those libraries' statics. Made before anything asks for the manager; while it lives
-/// DragManager::instance() is its manager, made when first asked for as before. One at a time.
-class ProcessDragManager {
-public:
-    ProcessDragManager();
-    ~ProcessDragManager();
-    ProcessDragManager(const ProcessDragManager&) = delete;
-    ProcessDragManager& operator=(const ProcessDragManager&) = delete;
-
-private:
-    friend class DragManager;
-
-    std::unique_ptr<DragManager> m_Manager;
-};
+/// drag's pictures), so that they go when the program's end destroys this, before main returns.
+/// Made before anything asks for the manager (by the program's ProcessManagers); one at a time.
+using ProcessDragManager = ProcessOwner<DragManager>;
 
 /// The document view's scrolling while a drag rests near its edge: after 0.15 s of rest in the
 /// outer tenth of the view it scrolls one step, then on every update inside that zone at a

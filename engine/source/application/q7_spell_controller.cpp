@@ -1,10 +1,10 @@
 #include "application/q7_spell_controller.h"
 
+#include "core_engine/commands/q7_acting_context.h"
 #include "core_engine/commands/q7_command_streams.h"
 #include "core_engine/commands/q7_selection_wrappers.h"
 #include "core_engine/commands/q7_text_edit_commands.h"
 #include "core_engine/commands/q7_tool_ids.h"
-#include "core_engine/document/q7_application_manager_if.h"
 #include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
@@ -169,30 +169,31 @@ bool SpellController::checkPages(DocPresentationContext& context, int master, bo
 bool SpellController::changeSpelling(DocPresentationContext* context, const std::string& word)
 {
     const TextSelection* range = selectedRange(context);
-    ApplicationManager_IF* manager = applicationManager();
-    if (range == nullptr || manager == nullptr)
+    if (range == nullptr)
         return false;
+    // The steps are made for the window asked, whose selection they change, and go into its
+    // document's history, whichever window is in front.
+    ActingContext acting(*context);
     ContentStream items;
     for (const int32_t c : codePointsOf(word))
         items.pushBack(std::make_unique<CodePointCSItem>(c, 0, 0));
-    Document& document = *context->getDocument();
     auto stream = std::make_unique<CommandStreamExecAll>();
-    if (!document.executeStreamStep(*stream,
-                                    std::make_unique<SelectionCMD_DeleteSelectedText>(
-                                        SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/false)),
-                                    StepKeeping::Keep))
+    if (!context->sendStreamStep(*stream,
+                                 std::make_unique<SelectionCMD_DeleteSelectedText>(
+                                     SelectionCMD_DeleteSelectedText::createDocCMD(/*keepFinalSeparator=*/false)),
+                                 StepKeeping::Keep))
         return false;
     if (!items.isEmpty()) {
         const ContentStream& inserted = items;
-        if (!document.executeStreamStep(*stream,
-                                        std::make_unique<SelectionCMD_InsertText>(
-                                            SelectionCMD_InsertText::createDocCMD(inserted.begin(), inserted.end(),
-                                                                                  /*restyle=*/true),
-                                            items.size()),
-                                        StepKeeping::Keep))
+        if (!context->sendStreamStep(*stream,
+                                     std::make_unique<SelectionCMD_InsertText>(
+                                         SelectionCMD_InsertText::createDocCMD(inserted.begin(), inserted.end(),
+                                                                               /*restyle=*/true),
+                                         items.size()),
+                                     StepKeeping::Keep))
             return false;
     }
-    manager->addDocCommand(std::move(stream));
+    context->sendDocCommand(std::unique_ptr<DocCMDStream_IF>(std::move(stream)));
     return true;
 }
 

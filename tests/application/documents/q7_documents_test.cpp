@@ -304,6 +304,30 @@ TEST_F(DocumentsFixture, WritesCommitOnlyWholeFilesBelowTheSizeLimit)
     EXPECT_TRUE(readDocumentData(whole.bytes, report)) << report.error;
 }
 
+/// The split a save job needs: the whole document written into the temporary and left there,
+/// neither committed nor cancelled, for the caller to commit on another thread; and the size
+/// of the whole file told without writing one, for a save that failed part-way.
+TEST_F(DocumentsFixture, TheTemporaryIsWrittenWholeAndLeftForTheCallerToCommit)
+{
+    Document document(210.0, 297.0, 3, 1, false);
+    document.title = "measured";
+    FaultySink sink;
+    uint64_t size = 0;
+    ASSERT_EQ(writeDocumentTemporary(document, sink, "doc.xml", size), kFileWritten);
+    EXPECT_FALSE(sink.committed);
+    EXPECT_FALSE(sink.cancelled);
+    EXPECT_EQ(size, sink.bytes.size());
+    EXPECT_EQ(documentFileSize(document), sink.bytes.size());
+
+    FaultySink full;
+    full.failWriteAfter = 100;
+    uint64_t written = 0;
+    EXPECT_EQ(writeDocumentTemporary(document, full, "doc.xml", written), kFileWriteFailed);
+    EXPECT_TRUE(full.cancelled);
+    EXPECT_LT(written, size) << "what was written before the disk was full";
+    EXPECT_EQ(documentFileSize(document), size) << "the whole document's size is still known";
+}
+
 TEST_F(DocumentsFixture, FailedSavesNameTheirCauseAndLargeFilesAreWarnedByBand)
 {
     const auto tooLarge = saveErrorFor(kFileTooLarge, "/d.xml", "2.15 GB", "2.15 GB");

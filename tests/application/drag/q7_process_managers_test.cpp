@@ -4,12 +4,14 @@
 // later (poppler, as the first PDF picture comes) has already ended its own statics.
 
 #include "application/q7_drag_manager.h"
+#include "application/q7_process_managers.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_seam.h"
 #include "core_engine/presentation/q7_copy_manager.h"
-#include "core_engine/presentation/q7_process_copy_manager.h"
 #include "core_engine/selection/q7_platform_clipboard_if.h"
 #include "core_engine/selection/q7_platform_drag_manager_if.h"
 #include "support/fake_render_image.h"
+#include "support/test_main.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +97,9 @@ public:
     NotedClipboard clipboard{"copy pasteboard"};
 };
 
-/// A picture left on each clipboard of the process as it exits, with a library's statics made
-/// after the managers: the pictures must not go after those statics.
+/// A picture left on each clipboard of the process as it exits (the test program's own managers,
+/// which main owns), with a library's statics made after the managers: the pictures must not go
+/// after those statics.
 [[noreturn]] void exitWithPicturesOnTheClipboards()
 {
     // Never destroyed: they stand for the platform, which outlives the managers.
@@ -117,11 +120,11 @@ TEST(ProcessManagersAtExit, NothingOnTheClipboardsIsTakenApartAfterALaterLibrary
 
 TEST(ProcessManagers, TheirOwnersTakeThePicturesApartBeforeThePasteboardsTheyWereOfferedTo)
 {
+    const pw_test::ProcessManagersAside aside;
     g_takenApart.clear();
     NotedPicture picture("picture");
     {
-        const ProcessCopyManager copies;
-        const ProcessDragManager drags;
+        const ProcessManagers managers;
         // The pasteboard the engine's start-up gives the copy manager.
         const Seam<PlatformClipboardFactory>::Scoped pasteboards(
             [](PasteboardKind) { return std::make_unique<NotedClipboard>("copy pasteboard"); });
@@ -136,15 +139,21 @@ TEST(ProcessManagers, TheirOwnersTakeThePicturesApartBeforeThePasteboardsTheyWer
     // The drag manager's owner went first: it was made last.
     EXPECT_EQ(g_takenApart,
               (std::vector<std::string>{"picture", "drag pasteboard", "picture", "copy pasteboard"}));
-    // Asked for later, each is another manager, with nothing on its clipboard.
-    EXPECT_EQ(DragManager::instance().clipboard().numImages(), 0U);
-    EXPECT_EQ(CopyManagerBase::instance().getClipboard().numImages(), 0U);
+    // Nothing stands in for them once their owners have gone: a process owns its managers or
+    // has none, and a copy manager without an owner is not set up.
+    EXPECT_THROW(DragManager::instance(), Q7ProgramError);
+    EXPECT_THROW(CopyManagerBase::instance(), Q7ProgramError);
+    const Seam<PlatformClipboardFactory>::Scoped pasteboards(
+        [](PasteboardKind) { return std::make_unique<NotedClipboard>("unowned pasteboard"); });
+    EXPECT_NO_THROW(setUpCopyManager());
+    EXPECT_EQ(g_takenApart.size(), 4U) << "no pasteboard was made for no manager";
 }
 
 TEST(ProcessManagers, OneOwnerAtATime)
 {
-    const ProcessCopyManager copies;
-    const ProcessDragManager drags;
+    const pw_test::ProcessManagersAside aside;
+    const ProcessManagers managers;
+    EXPECT_ANY_THROW(ProcessManagers());
     EXPECT_ANY_THROW(ProcessCopyManager());
     EXPECT_ANY_THROW(ProcessDragManager());
     // The managers asked for are the owners' throughout.

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,6 +222,109 @@ TEST_F(AtomicFileTest, FailedStreamWriteIsReportedAndTheOldFileKept)
     EXPECT_FALSE(writer.commit());
     EXPECT_EQ(contents(), "old");
     EXPECT_EQ(entries(), 1u);
+}
+
+/// Another program at work on the target between a writer's start and its commit, each way it
+/// can change it: the commit that expects the file as it was replaces nothing and says so; one
+/// that finds it as expected replaces it.
+TEST_F(AtomicFileTest, ACommitReplacesOnlyTheFileItExpects)
+{
+    struct Case {
+        const char* what;
+        bool targetThereBefore;
+        std::function<void(const std::string& target)> meanwhile;
+        bool replaced;
+        const char* left; // what the target holds afterwards; null: no file
+    };
+    const auto replaceWith = [](const std::string& text) {
+        return [text](const std::string& path) {
+            std::ofstream(path + ".other") << text;
+            fs::rename(path + ".other", path);
+        };
+    };
+    const Case cases[] = {
+        {"left alone", true, [](const std::string&) {}, true, "new"},
+        {"replaced by another program's save", true, replaceWith("theirs"), false, "theirs"},
+        {"written in place", true, [](const std::string& path) { std::ofstream(path, std::ios::app) << "+theirs"; },
+         false, "old+theirs"},
+        {"removed", true, [](const std::string& path) { fs::remove(path); }, false, nullptr},
+        {"still not there", false, [](const std::string&) {}, true, "new"},
+        {"made meanwhile", false, replaceWith("theirs"), false, "theirs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(target);
+        if (c.targetThereBefore)
+            std::ofstream(target) << "old";
+        const FileStamp seen = FileStamp::of(target);
+        EXPECT_EQ(seen.exists, c.targetThereBefore);
+        AtomicFileWriter writer(target);
+        writer.expectTarget(seen);
+        writer.stream() << "new";
+        c.meanwhile(target);
+        EXPECT_EQ(writer.commit(), c.replaced) << writer.error();
+        EXPECT_EQ(writer.targetChanged(), !c.replaced);
+        if (!c.replaced) {
+            EXPECT_NE(writer.error().find("another program changed it"), std::string::npos) << writer.error();
+            EXPECT_FALSE(writer.committedStamp().exists);
+        }
+        EXPECT_EQ(fs::exists(target), c.left != nullptr);
+        if (c.left != nullptr) {
+            EXPECT_EQ(contents(), c.left);
+        }
+        EXPECT_EQ(entries(), c.left != nullptr ? 1u : 0u) << "no temporary file is left";
+    }
+}
+
+/// The stamp a commit gives is that of the file it put in place, not of whatever the path
+/// names a moment later: a file another program saves right after it is never taken for it.
+TEST_F(AtomicFileTest, TheCommittedStampIsTheWrittenFilesEvenWhenAnotherReplacesItAtOnce)
+{
+    AtomicFileWriter writer(target);
+    writer.stream() << "mine";
+    ASSERT_TRUE(writer.commit()) << writer.error();
+    const FileStamp mine = writer.committedStamp();
+    EXPECT_TRUE(mine.exists);
+    EXPECT_EQ(mine, FileStamp::of(target));
+    EXPECT_EQ(mine.size, 4);
+    std::ofstream(target + ".other") << "theirs!";
+    fs::rename(target + ".other", target);
+    EXPECT_NE(writer.committedStamp(), FileStamp::of(target));
+    EXPECT_EQ(writer.committedStamp(), mine);
+}
+
+/// Two writers that read the same file commit at the same moment, round after round: one
+/// replaces it, the other finds it replaced and leaves it; never both.
+TEST_F(AtomicFileTest, OfTwoCommitsAtOnceOverTheSameFileOneWinsAndTheOtherIsTold)
+{
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        std::ofstream(target) << "old";
+        const FileStamp seen = FileStamp::of(target);
+        AtomicFileWriter one(target);
+        AtomicFileWriter two(target);
+        one.expectTarget(seen);
+        two.expectTarget(seen);
+        one.stream() << "one";
+        two.stream() << "two";
+        std::atomic<int> ready = 0;
+        bool committed[2] = {};
+        const auto commit = [&ready](AtomicFileWriter& writer, bool& result) {
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            result = writer.commit();
+        };
+        std::thread first(commit, std::ref(one), std::ref(committed[0]));
+        std::thread second(commit, std::ref(two), std::ref(committed[1]));
+        first.join();
+        second.join();
+        ASSERT_NE(committed[0], committed[1]) << "exactly one commit replaces the file";
+        EXPECT_EQ(contents(), committed[0] ? "one" : "two");
+        EXPECT_TRUE((committed[0] ? two : one).targetChanged());
+        EXPECT_EQ((committed[0] ? one : two).committedStamp(), FileStamp::of(target));
+        EXPECT_EQ(entries(), 1u);
+    }
 }
 
 } // namespace

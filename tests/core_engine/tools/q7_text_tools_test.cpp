@@ -428,6 +428,47 @@ TEST_F(TextToolsTest, TheCaretBlinksAndIsDrawnAsALineWithoutAnImage)
     EXPECT_EQ(m_canvas->count("portray segment"), 0);
 }
 
+TEST_F(TextToolsTest, BehindAnotherProgramTheCaretRestsWhereItWasAndWakesWhereItWas)
+{
+    helloWorld();
+    m_context->moveLeft();
+    VisibleCaret* caret = m_text.caret();
+    ASSERT_NE(caret, nullptr);
+    ASSERT_TRUE(caret->isTimerRunning());
+    const auto drawn = [this](VisibleCaret& shown) {
+        m_canvas->resetCounts();
+        shown.portray();
+        return m_canvas->count("portray segment") + m_canvas->count("portray image");
+    };
+
+    m_context->setProgramInFront(false);
+    EXPECT_TRUE(caret->isResting());
+    EXPECT_FALSE(caret->isTimerRunning()) << "a caret nobody types into keeps the program busy";
+    EXPECT_EQ(drawn(*caret), 0);
+    EXPECT_TRUE(m_context->isActive()) << "the window let go of its context";
+    EXPECT_EQ(selected(), std::make_pair(10L, 10L)) << "the caret moved or went";
+    // Nor does a change of the selection meanwhile start it blinking; a drop caret still shows.
+    m_context->moveLeft();
+    EXPECT_FALSE(caret->isTimerRunning());
+    VisibleCaret drop(*m_context, false);
+    EXPECT_EQ(drawn(drop), 1) << "the caret of a drop from another program is not the tool's";
+
+    m_context->setProgramInFront(true);
+    EXPECT_FALSE(caret->isResting());
+    EXPECT_TRUE(caret->isBlinkOn()) << "back in front, the caret shows at once";
+    EXPECT_TRUE(caret->isTimerRunning());
+    EXPECT_EQ(drawn(*caret), 1);
+    type(U"X");
+    EXPECT_EQ(text(), U"Hello worXld\u2029") << "typing after the return goes where the caret was";
+
+    // The text tool made current while the program is behind has its caret rest from the start.
+    m_context->setProgramInFront(false);
+    m_context->setTool(kPointerToolId);
+    m_context->setTool(kTextToolId);
+    ASSERT_NE(m_text.caret(), nullptr);
+    EXPECT_TRUE(m_text.caret()->isResting());
+}
+
 TEST(VisibleCaretWidth, ZoomedOutTheBarWidensByTheDecadesOfTheScale)
 {
     const struct {

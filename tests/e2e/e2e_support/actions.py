@@ -1,18 +1,26 @@
 """What a user does in a document window that several checks do alike: a text frame drawn and
 typed into, the red rectangle clicked and dragged, a file chosen in a file dialog, an alert
-read and dismissed; and the pointer moved over a window by its pixels."""
+read and dismissed; the pointer moved over a window by its pixels; and the desktop's clipboard
+read as another program reads it."""
 import pathlib
+import subprocess
 import time
 
 from .documents import DRAG_MM
 from .program import PAINT_TIMEOUT, SCREEN_DPI, WINDOW_TIMEOUT, Failure, wait_for, xdotool
 from .shots import BOX_BUTTON, red_bounds, still_picture, toolkit_buttons, white_bounds, write_png
-from .windows import (drag, press, settled, title, title_zoom, visible_window_titled, window_origin, window_size,
+from .windows import (press, settled, title, title_zoom, visible_window_titled, window_size,
                       window_titled)
 
 # Drag steps: the window takes the first few after a press as the hand's jitter.
 DRAG_STEPS = 12
 HANDLE_REACH = 6
+
+
+def clipboard_text():
+    """The text on the desktop's clipboard as xclip, another program, reads it; empty for none."""
+    result = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], capture_output=True, text=True, timeout=30)
+    return result.stdout if result.returncode == 0 else ''
 
 
 def choose_file(display, program, dialog_title, path):
@@ -64,12 +72,12 @@ def edit(display, program, window, work, text='Hello'):
     buttons = toolkit_buttons(rows)
     if not buttons:
         raise Failure('no tool-kit in the window')
-    origin = window_origin(window)
-    xdotool('mousemove', str(origin[0] + buttons[BOX_BUTTON][0]), str(origin[1] + buttons[BOX_BUTTON][1]))
-    xdotool('click', '1')
+    # By the window's own pixels: under a window manager its frame moves it on the screen.
+    pointer = Pointer(window)
+    pointer.click(buttons[BOX_BUTTON])
     still_picture(display, window, 'the window drawn after the click on the Box tool', program)
     edited = '*' in title(window)
-    drag((origin[0] + page[0] + 60, origin[1] + page[1] + 60), (origin[0] + page[0] + 300, origin[1] + page[1] + 140))
+    pointer.drag((page[0] + 60, page[1] + 60), (page[0] + 300, page[1] + 140))
     # The frame drawn marks an unedited document edited; in an edited one, its caret shows.
     if not edited:
         wait_for('the edit mark in the title once the frame is drawn', PAINT_TIMEOUT, lambda: '*' in title(window),

@@ -105,19 +105,22 @@ def setting(config, key):
     return None
 
 
-def start(args, work, config, files=(), name='pagewick.log', environment=None, open_files=None):
+def start(args, work, config, files=(), name='pagewick.log', environment=None, open_files=None, file_size=None):
     """The program started on files with the settings folder config, its output in work/name,
-    allowed open_files descriptors when given (as a user's session allows it); end it with stop()."""
+    allowed open_files descriptors and files of file_size bytes at most when given (as a user's
+    session allows them: `ulimit -n`, `ulimit -f`, soft limits it may raise); end it with stop()."""
     output = open(work / name, 'w')
     env = program_environment(config)
     env.update(environment or {})
+    limits = [(kind, value) for kind, value in ((resource.RLIMIT_NOFILE, open_files),
+                                                (resource.RLIMIT_FSIZE, file_size)) if value is not None]
 
     def limit():
-        hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
-        resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, hard))
+        for kind, value in limits:
+            resource.setrlimit(kind, (value, resource.getrlimit(kind)[1]))
     try:
         program = subprocess.Popen([args.program, *map(str, files)], stdout=output, stderr=subprocess.STDOUT,
-                                   env=env, preexec_fn=limit if open_files is not None else None)
+                                   env=env, preexec_fn=limit if limits else None)
     except BaseException:
         output.close()
         raise

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The function-length check on planted sources: what it counts as a function and its lines (a lambda
 outside every function included), that a function one line over the limit fails the run while one
-at the limit passes, and that only the Unicode generator's own tables are passed over."""
+at the limit passes, that every folder of the product is measured and the tests and benchmarks are
+not, and that only the Unicode generator's own tables are passed over."""
 import pathlib
 import subprocess
 import sys
@@ -18,6 +19,10 @@ import gen_unicode_tables  # noqa: E402
 def body(lines):
     """Statements filling the given number of lines."""
     return ''.join(f'    total += {k};\n' for k in range(lines))
+
+
+# The folders a planted path may start from; any other path is under engine/source.
+TOP_FOLDERS = ('engine', 'ui', 'uikit', 'tools', 'tests', 'bench')
 
 
 def lengths(text):
@@ -95,10 +100,12 @@ class WhatIsCounted(unittest.TestCase):
 
 class TheLimit(unittest.TestCase):
     def run_check(self, files):
+        """The check's run on a tree of the planted files (their paths under engine/source, or from
+        the repository's top when they start with one of the top folders)."""
         with tempfile.TemporaryDirectory() as folder:
             top = pathlib.Path(folder)
             for name, text in files.items():
-                path = top / 'engine' / 'source' / name
+                path = top / name if name.split('/')[0] in TOP_FOLDERS else top / 'engine' / 'source' / name
                 path.parent.mkdir(parents=True, exist_ok=True)
                 path.write_text(text, encoding='utf-8')
             result = subprocess.run([sys.executable, str(CHECKER), '--repo', str(top)], capture_output=True, text=True)
@@ -160,6 +167,24 @@ class TheLimit(unittest.TestCase):
         for name in ('plain', 'Box::Box', 'member', 'twice', 'lambda in kBuilt', 'written', 'lambda in run'):
             self.assertIn(f' {name} is 163 lines long', out)
         self.assertEqual(len(out.splitlines()), 7, out)
+
+    def test_every_product_folder_is_measured_and_the_tests_are_not(self):
+        # A function of 163 lines in each folder of the product fails the run, named by its path;
+        # the same function in a test or a benchmark is not the product's and is not measured.
+        long = 'void planted()\n{\n' + body(160) + '}\n'
+        measured = ['ui/window/Planted.cpp', 'ui/shell/Planted.h', 'uikit/Planted.cpp', 'tools/pw_planted.cpp',
+                    'tools/script/pw_planted_verbs.cpp', 'engine/source/application/q7_planted.cpp',
+                    'engine/source/integration/canvas/q7_planted.cpp']
+        not_measured = ['tests/ui/window/Planted_test.cpp', 'bench/planted_bench.cpp', 'tools/planted.py']
+        small = {'core_engine/small.cpp': self.function('small', 5)}
+        for name in measured + not_measured:
+            with self.subTest(file=name):
+                code, out = self.run_check({**small, name: long})
+                if name in measured:
+                    self.assertEqual(code, 1, out)
+                    self.assertEqual(out, f'{name}:1: planted is 163 lines long, more than {check_function_length.LIMIT}\n')
+                else:
+                    self.assertEqual((code, out), (0, ''))
 
     def test_no_function_at_all_is_an_error(self):
         code, out = self.run_check({'core_engine/empty.cpp': '// nothing\n'})

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the README as a newcomer meets it: it renders with pandoc without a warning (its
-pictures found), and every command its "Command line" section shows runs as written.
+pictures found), every command it shows runs as written, and every section fits a screen.
 
-In that section every fenced block carries a marker on the line before it:
+Every code block of the README carries a marker on the line before it:
   <!-- readme-check: run -->       each line is a command, run by bash from a folder whose
                                    `build` is the build folder, as from the top of a clone; a
                                    command must end with status 0. A line ending in `&` is left
@@ -13,18 +13,27 @@ In that section every fenced block carries a marker on the line before it:
   <!-- readme-check: synopsis -->  each line is a usage line of `pagewick --headless` or of a
                                    `pw_driver` verb: the verb and every option it names must be
                                    in that program's own usage text.
-A block without a marker, or a section without a run block, fails the check: a command shown
-must be a command checked.
+  <!-- readme-check: dry-run -->   each line is a command of the checkout's top (./run, ./test),
+                                   run as written from the README's folder with `make` in its
+                                   dry-run mode (make -n): the scripts, the make targets and
+                                   the arguments they reach must exist, and nothing is built or
+                                   installed (apt-get and sudo are refused).
+A block without a marker, an indented block among them, fails the check: a command shown must be
+a command checked. The "Command line" section must hold a run block.
 
-Links to places in the README must lead to one of its headings.
+No paragraph and no list item's own text runs over 12 lines (a line over 100 characters counts
+as the lines it fills at that width; tables and code blocks are not prose). Links to places in
+the README lead to one of its headings, and links to files lead to files that exist.
 
 --self-check plants faults in small copies (a broken command, a verb the driver lacks, a block
-without a marker, a missing picture, a link to no heading, a warning of pandoc's) and fails
-unless each is caught.
+without a marker, an indented block, a missing picture, a link to no heading or to no file, a
+long paragraph and a long list item, a dry run of a missing script or target, a warning of
+pandoc's) and fails unless each is caught.
 
 usage: check_readme_commands.py --readme README.md --build BUILD --work FOLDER [--self-check]
 """
 import argparse
+import json
 import os
 import pathlib
 import re
@@ -33,11 +42,17 @@ import shutil
 import signal
 import subprocess
 import sys
+import textwrap
 import time
 import zlib
 
 SECTION = 'Command line'
-MARKER = re.compile(r'^<!--\s*readme-check:\s*(run|synopsis)\s*-->\s*$')
+MARKER = re.compile(r'^<!--\s*readme-check:\s*(run|synopsis|dry-run)\s*-->\s*$')
+MARKERS = ('"<!-- readme-check: run -->", "<!-- readme-check: synopsis -->" or '
+           '"<!-- readme-check: dry-run -->"')
+# The most lines a paragraph or a list item's own text may run to, and the width of a line.
+MOST_LINES = 12
+LINE_WIDTH = 100
 # A loaded machine may take long to start the program or lay out a book.
 COMMAND_TIMEOUT = 300
 WINDOW_TIMEOUT = 120
@@ -51,54 +66,132 @@ class Failure(Exception):
 
 # ---------------------------------------------------------------- reading the README
 
-def section_lines(text, title):
-    """The lines of the level-2 section `title` (up to the next level-2 heading), each with its
-    line number in the file."""
-    lines = text.splitlines()
-    start = None
-    for number, line in enumerate(lines, 1):
-        if line.startswith('## '):
-            if start is not None:
-                return [(n, lines[n - 1]) for n in range(start, number)]
-            if line[3:].strip() == title:
-                start = number + 1
-    if start is None:
-        raise Failure(f'the README has no "## {title}" section')
-    return [(n, lines[n - 1]) for n in range(start, len(lines) + 1)]
-
-
 def command_blocks(text):
-    """The fenced blocks of the command-line section: (kind, [(line number, line)...]); kind is
-    'run' or 'synopsis'. A block without a marker is a failure."""
+    """The fenced blocks of the README: (kind, [(line number, line)...]); kind is 'run',
+    'synopsis' or 'dry-run'. A block without a marker is a failure, and so is a "Command line"
+    section without a run block."""
     blocks = []
     marker = None
     fence = None
     body = []
     previous = ''
-    for number, line in section_lines(text, SECTION):
+    section = None
+    sections_with_runs = set()
+    for number, line in enumerate(text.splitlines(), 1):
         stripped = line.strip()
         if fence is None:
+            if line.startswith('## '):
+                section = line[3:].strip()
             if stripped.startswith('```') or stripped.startswith('~~~'):
                 fence = stripped[:3]
                 match = MARKER.match(previous)
                 if match is None:
-                    raise Failure(f'README line {number}: a block in "{SECTION}" without a '
-                                  '"<!-- readme-check: run -->" or "<!-- readme-check: synopsis -->" marker')
+                    raise Failure(f'README line {number}: a code block without a {MARKERS} marker')
                 marker = match.group(1)
                 body = []
             elif stripped:
                 previous = stripped
         elif stripped.startswith(fence):
             blocks.append((marker, body))
+            if marker == 'run':
+                sections_with_runs.add(section)
             fence = None
             previous = ''
         else:
             body.append((number, line))
     if fence is not None:
-        raise Failure(f'a block in "{SECTION}" is never closed')
-    if not any(kind == 'run' for kind, _ in blocks):
+        raise Failure('a code block of the README is never closed')
+    if SECTION not in sections_with_runs:
         raise Failure(f'"{SECTION}" has no block of commands marked "<!-- readme-check: run -->"')
     return blocks
+
+
+def pandoc_code_blocks(readme):
+    """The text of every code block pandoc finds in the README, fenced or indented, in order."""
+    result = subprocess.run(['pandoc', '-f', 'gfm', '-t', 'json', str(readme)], capture_output=True, text=True,
+                            timeout=120)
+    if result.returncode != 0:
+        raise Failure(f'pandoc -f gfm -t json on {readme.name}: status {result.returncode}\n{result.stderr.strip()}')
+    found = []
+
+    def walk(node):
+        if isinstance(node, dict):
+            if node.get('t') == 'CodeBlock':
+                found.append(node['c'][1])
+            for value in node.values():
+                walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+
+    walk(json.loads(result.stdout))
+    return found
+
+
+def check_every_block_marked(readme, blocks):
+    """Every code block pandoc sees is one of the marked fenced blocks: an indented block (which
+    takes no marker) is a command shown and not checked."""
+    marked = [textwrap.dedent('\n'.join(line for _, line in body)).strip() for _, body in blocks]
+    lines = readme.read_text().splitlines()
+    for code in pandoc_code_blocks(readme):
+        if code.strip() in marked:
+            marked.remove(code.strip())
+            continue
+        first = code.strip().splitlines()[0]
+        number = next((n for n, line in enumerate(lines, 1) if line.strip() == first.strip()), '?')
+        raise Failure(f'README line {number}: a code block without a {MARKERS} marker (an indented block takes '
+                      f'none: fence it and mark it): {first}')
+
+
+# ---------------------------------------------------------------- prose that fits a screen
+
+LIST_ITEM = re.compile(r'^\s*(?:[-*+]|\d+[.)])\s+')
+
+
+def screen_lines(line):
+    """The lines a line of the README fills at the house width."""
+    return max(1, -(-len(line.rstrip()) // LINE_WIDTH))
+
+
+def prose_units(text):
+    """Each paragraph and each list item's own text, as (kind, first line number, lines it fills):
+    a run of non-blank lines outside code blocks, tables, headings and comments, cut where a list
+    item starts."""
+    units = []
+    fence = None
+    in_comment = False
+    current = None
+    for number, line in enumerate(text.splitlines(), 1):
+        stripped = line.strip()
+        if fence is not None:
+            fence = None if stripped.startswith(fence) else fence
+            continue
+        if in_comment:
+            in_comment = '-->' not in stripped
+            continue
+        if stripped.startswith(('```', '~~~')):
+            fence, current = stripped[:3], None
+            continue
+        if stripped.startswith('<!--'):
+            in_comment, current = '-->' not in stripped, None
+            continue
+        if not stripped or stripped.startswith(('|', '#')):
+            current = None
+            continue
+        if current is None or LIST_ITEM.match(line):
+            current = ['list item' if LIST_ITEM.match(line) else 'paragraph', number, 0]
+            units.append(current)
+        current[2] += screen_lines(line)
+    return units
+
+
+def check_prose(text):
+    """No paragraph or list item runs over MOST_LINES lines: a section whose parts each fit a
+    screen is read, a wall of text is skipped."""
+    for kind, number, lines in prose_units(text):
+        if lines > MOST_LINES:
+            raise Failure(f'README line {number}: a {kind} of {lines} lines, more than {MOST_LINES}: split it, '
+                          'or move its detail to docs/')
 
 
 def commands_of(body):
@@ -159,6 +252,16 @@ def check_anchors(text):
             raise Failure(f'a link to #{anchor}, which no heading of the README is')
 
 
+def check_file_links(readme):
+    """Every link to a file of the checkout leads to a file that exists: pandoc does not look."""
+    outside_fences = re.sub(r'^```.*?^```', '', readme.read_text(), flags=re.M | re.S)
+    for target in re.findall(r'\]\(([^)#\s]+)(?:#[^)]*)?\)', outside_fences):
+        if re.match(r'[a-z][a-z0-9+.-]*:', target):
+            continue  # a web address, mail
+        if not (readme.parent / target).exists():
+            raise Failure(f'a link to {target}, which is no file beside the README')
+
+
 # ---------------------------------------------------------------- running the commands
 
 def xdotool_windows(name):
@@ -214,6 +317,18 @@ def document_of(words):
     return next(os.path.basename(word) for word in reversed(words) if word.endswith('.pwd'))
 
 
+def run_line(line, folder, environment, log, shown):
+    """Runs a command line with bash in the folder; a failure or a hang names the README line."""
+    try:
+        result = subprocess.run(['bash', '-c', line], cwd=folder, env=environment, capture_output=True, text=True,
+                                timeout=COMMAND_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f'{shown}\n  did not end within {COMMAND_TIMEOUT} s') from None
+    log.write(result.stdout + result.stderr)
+    if result.returncode != 0:
+        raise Failure(f'{shown}\n  ended with status {result.returncode}:\n{result.stdout}{result.stderr}')
+
+
 def run_block(body, clone, environment, log, started):
     for number, line in commands_of(body):
         words = words_of(line)
@@ -229,14 +344,7 @@ def run_block(body, clone, environment, log, started):
                 wait_for(f'window for {document_of(words)} ({shown})', WINDOW_TIMEOUT,
                          lambda: xdotool_windows(document_of(words)), process)
             continue
-        try:
-            result = subprocess.run(['bash', '-c', line], cwd=clone, env=environment, capture_output=True, text=True,
-                                    timeout=COMMAND_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f'{shown}\n  did not end within {COMMAND_TIMEOUT} s') from None
-        log.write(result.stdout + result.stderr)
-        if result.returncode != 0:
-            raise Failure(f'{shown}\n  ended with status {result.returncode}:\n{result.stdout}{result.stderr}')
+        run_line(line, clone, environment, log, shown)
         if opens_window(words):
             wait_for(f'window for {document_of(words)} ({shown})', WINDOW_TIMEOUT,
                      lambda: xdotool_windows(document_of(words)))
@@ -284,8 +392,33 @@ def check_synopsis(body, build, environment):
             raise Failure(f'{shown}\n  options the program does not have: {", ".join(sorted(options - known))}')
 
 
-def check_commands(readme, build, work):
-    blocks = command_blocks(readme.read_text())
+# What a dry run puts first on the PATH: make that only says what it would do, and the installers
+# refused, so that a script shown in the README runs as written and changes nothing.
+DRY_RUN_TOOLS = {
+    'make': '#!/bin/sh\nexec "{make}" -n "$@"\n',
+    'apt-get': '#!/bin/sh\necho "the dry run does not install: apt-get $*" >&2\nexit 97\n',
+    'sudo': '#!/bin/sh\necho "the dry run does not act as root: sudo $*" >&2\nexit 97\n',
+}
+
+
+def check_dry_run(body, top, work, log):
+    """Runs each line from the README's folder with the dry-run tools first on the PATH."""
+    make = shutil.which('make')
+    if make is None:
+        raise Failure('make not found: install it with tools/install-deps.sh')
+    tools = work / 'dry-run-tools'
+    tools.mkdir(parents=True, exist_ok=True)
+    for name, script in DRY_RUN_TOOLS.items():
+        (tools / name).write_text(script.format(make=make))
+        (tools / name).chmod(0o755)
+    environment = dict(os.environ)
+    environment['PATH'] = f'{tools}{os.pathsep}{environment.get("PATH", "")}'
+    for number, line in commands_of(body):
+        log.write(f'$ {line}    (dry run)\n')
+        run_line(line, top, environment, log, f'README line {number}: {line}    (as a dry run)')
+
+
+def check_commands(readme, build, work, blocks):
     clone, environment = prepare_folder(build, work)
     started = []
     with open(work / 'commands.log', 'w') as log:
@@ -293,8 +426,10 @@ def check_commands(readme, build, work):
             for kind, body in blocks:
                 if kind == 'run':
                     run_block(body, clone, environment, log, started)
-                else:
+                elif kind == 'synopsis':
                     check_synopsis(body, build, environment)
+                else:
+                    check_dry_run(body, readme.parent, work, log)
         finally:
             stop(started)
             # The link back to the build folder goes, so that nothing walking the build folder
@@ -304,18 +439,39 @@ def check_commands(readme, build, work):
 
 def check(readme, build, work):
     check_pandoc(readme)
-    check_anchors(readme.read_text())
-    check_commands(readme, build, work)
+    text = readme.read_text()
+    check_anchors(text)
+    check_file_links(readme)
+    check_prose(text)
+    blocks = command_blocks(text)
+    check_every_block_marked(readme, blocks)
+    check_commands(readme, build, work, blocks)
 
 
 # ---------------------------------------------------------------- the check of the check
 
-FIXTURE_HEAD = '# Fixture\n\n![window](window.png)\n\n## Command line\n\n'
+# A small README: a picture, two top commands shown for a dry run, a paragraph and a list item of
+# the most lines allowed, links to a heading and to a file, and the command-line section.
+FIXTURE_HEAD = ('# Fixture\n\n![window](window.png)\n\n'
+                '## Two commands\n\n<!-- readme-check: dry-run -->\n```sh\n./run JOBS=2    # builds\n```\n\n' +
+                ''.join(f'Line {k} of a paragraph that fits.\n' for k in range(1, 12)) +
+                'See [the next section](#next) and [the picture](window.png).\n\n' +
+                '- An item of twelve lines.\n' + ''.join(f'  Line {k} of it.\n' for k in range(2, 13)) +
+                '  - A nested item, counted apart.\n\n'
+                '## Command line\n\n')
 GOOD_RUN = ('<!-- readme-check: run -->\n```sh\n'
             'build/tools/pw_driver new --pages 2 one.pwd\n'
             'build/tools/pw_driver info one.pwd    # counts\n```\n\n')
 GOOD_SYNOPSIS = '<!-- readme-check: synopsis -->\n```sh\npw_driver info IN\n```\n\n'
 FIXTURE_TAIL = '## Next\n\nText.\n'
+# The fixture's top: scripts that call make as ./run and ./test do, and the make targets there are.
+FIXTURE_FILES = {
+    'run': '#!/usr/bin/env bash\nset -euo pipefail\ncd "$(dirname "$0")"\nexec make sample "$@"\n',
+    'test': '#!/usr/bin/env bash\nset -euo pipefail\ncd "$(dirname "$0")"\nexec make absent "$@"\n',
+    'install': '#!/usr/bin/env bash\nset -euo pipefail\napt-get install -y make\nexec make sample\n',
+    'Makefile': 'sample:\n\trm -rf everything\n',
+}
+THIRTEEN = ''.join(f'Line {k} of a paragraph too long.\n' for k in range(1, 14))
 
 # Each planted fault, and what the check's report must say.
 PLANTED = [
@@ -327,6 +483,20 @@ PLANTED = [
      'does not have', '--fast'),
     ('a block without a marker', GOOD_RUN + '```sh\nbuild/tools/pw_driver info one.pwd\n```\n\n', 'without a', ''),
     ('no run block at all', GOOD_SYNOPSIS, 'no block of commands', ''),
+    ('a block without a marker in another section', GOOD_RUN + '## Other\n\n```sh\nrm -rf build\n```\n\n',
+     'without a', ''),
+    ('an indented block', GOOD_RUN + 'Then:\n\n    build/tools/pw_driver info one.pwd\n\n', 'indented block',
+     'pw_driver info one.pwd'),
+    ('a paragraph of 13 lines', GOOD_RUN + THIRTEEN + '\n', 'a paragraph of 13 lines', ''),
+    ('a list item of 13 lines', GOOD_RUN + '- ' + THIRTEEN + '- The next item.\n\n', 'a list item of 13 lines', ''),
+    ('a paragraph on one line of 13 screens', GOOD_RUN + 'Word ' * 256 + '\n\n', 'of 13 lines', ''),
+    ('a dry run of a script that is not there', GOOD_RUN + '<!-- readme-check: dry-run -->\n```sh\n./walk\n```\n\n',
+     'as a dry run', './walk'),
+    ('a dry run of a make target that is not there', GOOD_RUN + '<!-- readme-check: dry-run -->\n```sh\n./test\n```\n\n',
+     'ended with status', 'absent'),
+    ('a dry run that would install', GOOD_RUN + '<!-- readme-check: dry-run -->\n```sh\n./install\n```\n\n',
+     'does not install', ''),
+    ('a link to no file', GOOD_RUN + 'See [the tour](docs/gone.md).\n\n', 'a link to docs/gone.md', ''),
 ]
 
 
@@ -346,6 +516,9 @@ def self_check(build, work):
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     write_png(work / 'window.png')
+    for name, text in FIXTURE_FILES.items():
+        (work / name).write_text(text)
+        (work / name).chmod(0o755)
 
     def outcome(name, text):
         readme = work / f'{name}.md'

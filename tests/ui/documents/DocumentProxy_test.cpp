@@ -6,6 +6,8 @@
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
+#include "ui/services/TopLevelLoop.h"
+#include "ui/widgets/InterfaceUtilities.h"
 
 #include "ui/shell/AppController.h"
 #include "application/memory_defaults_store.h"
@@ -25,11 +27,19 @@
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
+#include "ui/autosave_wait.h"
+#include "ui/documents/disk_question_answerer.h"
+#include "ui/scripted_window_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QProcess>
 #include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -162,20 +172,7 @@ private:
     QEvent::Type m_type;
 };
 
-/// The window's questions answered from the test: alerts recorded, a fixed file chosen (none:
-/// the user cancelled).
-class ScriptedWindowDialogs : public WindowDialogs_IF {
-public:
-    ScriptedWindowDialogs(QStringList* alerts, QString path) : m_alerts(alerts), m_path(std::move(path)) {}
-    void alert(const QString& title, const QString& message) override { m_alerts->push_back(title + ": " + message); }
-    QString chooseSavePath(const QString&, const QString&, const QString&) override { return m_path; }
-    QStringList chooseOpenPaths(const QString&, const QStringList&) override { return {}; }
-    bool choosePrint(const PrinterList&, int, const QString&, PrintChoice&) override { return false; }
-
-private:
-    QStringList* m_alerts;
-    QString m_path;
-};
+using pw_test::ScriptedWindowDialogs;
 
 struct DocumentProxyTest : ::testing::Test {
     QTemporaryDir data;
@@ -232,7 +229,7 @@ struct DocumentProxyTest : ::testing::Test {
         window->close();
         const auto decided = [&window] {
             return window.isNull() || !window->isVisible() ||
-                   (!window->proxy()->saveJob().busy() && window->proxy()->openReview() == nullptr);
+                   (!window->proxy()->saveJob().busy() && window->proxy()->closeUnderWay() == nullptr);
         };
         EXPECT_TRUE(QTest::qWaitFor(decided, 10000)) << "the close was decided";
         QCoreApplication::processEvents();
@@ -277,19 +274,20 @@ TEST_F(DocumentProxyTest, AutosavesOnlyWhatChangedUnderUniqueNamesAndDropsThemOn
 {
     auto first = newDocument();
     auto second = newDocument();
-    EXPECT_FALSE(first->autosave()) << "an unedited document is not autosaved";
+    EXPECT_FALSE(pw_test::autosaveAndWait(*first)) << "an unedited document is not autosaved";
     edit(*first, "one");
     edit(*second, "two");
     uint64_t size = 0;
-    ASSERT_TRUE(first->autosave(&size));
-    ASSERT_TRUE(second->autosave());
+    ASSERT_TRUE(pw_test::autosaveAndWait(*first));
+    size = first->autosaves().lastSize();
+    ASSERT_TRUE(pw_test::autosaveAndWait(*second));
     EXPECT_NE(first->autosavePath(), second->autosavePath());
     EXPECT_TRUE(first->autosavePath().startsWith(DocumentProxy::autosaveFolder()));
     EXPECT_TRUE(first->autosavePath().startsWith(data.path()));
     EXPECT_EQ(size, static_cast<uint64_t>(QFileInfo(first->autosavePath()).size()));
-    EXPECT_FALSE(first->autosave()) << "nothing changed since the last autosave";
+    EXPECT_FALSE(pw_test::autosaveAndWait(*first)) << "nothing changed since the last autosave";
     edit(*first, "one again");
-    EXPECT_TRUE(first->autosave());
+    EXPECT_TRUE(pw_test::autosaveAndWait(*first));
 
     EXPECT_EQ(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).size(), 2u);
     const QString firstAutosave = first->autosavePath();
@@ -305,7 +303,7 @@ TEST_F(DocumentProxyTest, RecoveryBringsBackTheEditAndItsFileAndTheOwnerDeletesT
     const QString path = folder.filePath("book.xml");
     ASSERT_TRUE(proxy->save(path));
     edit(*proxy, "the edit");
-    ASSERT_TRUE(proxy->autosave());
+    ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
     proxy.reset(); // as a crash would leave it: the autosave stays
     EXPECT_TRUE(manager.getOpenDocuments().empty()) << "the document object takes its document out when it goes";
 
@@ -353,9 +351,9 @@ TEST_F(DocumentProxyTest, ADocumentChangedAsItOpensIsMarkedAndReachesTheAutosave
     ASSERT_EQ(alerts.asked.size(), 1u);
     EXPECT_EQ(alerts.asked[0].title, "Version Update Warning");
     EXPECT_TRUE(opened->isDocumentEdited()) << "the update marks the document";
-    ASSERT_TRUE(opened->autosave()) << "and reaches the first autosave";
+    ASSERT_TRUE(pw_test::autosaveAndWait(*opened)) << "and reaches the first autosave";
     EXPECT_EQ(readBytes(opened->autosavePath()).contains("<DocumentVersion"), true) << "as the updated file";
-    EXPECT_FALSE(opened->autosave()) << "once";
+    EXPECT_FALSE(pw_test::autosaveAndWait(*opened)) << "once";
     EXPECT_TRUE(opened->isDocumentEdited()) << "an autosave is no save";
 }
 
@@ -367,7 +365,7 @@ TEST_F(DocumentProxyTest, ANeverSavedDocumentComesBackUnderItsOwnName)
     const std::string name = proxy->getQ7Document()->name;
     ASSERT_FALSE(name.empty());
     edit(*proxy, "never saved");
-    ASSERT_TRUE(proxy->autosave());
+    ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
     EXPECT_EQ(DocumentProxy::documentNameOfAutosave(proxy->autosavePath()).toStdString(), name);
     proxy.reset();
 
@@ -422,14 +420,21 @@ TEST_F(DocumentProxyTest, AFailedChangeIsToldInAnAlertOnceItsEventIsHandled)
     QString text;
     proxy->getQ7Document()->executeCommand(std::make_unique<BrokenCommand>());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "not while the command's caller is still at work";
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    // Read (and answered) by a timer: one turning inside a loop of the alert's own would see a
+    // deeper loop than the test's.
+    int levelShown = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && title.isEmpty()) {
             title = box->windowTitle();
             text = box->text();
+            levelShown = QThread::currentThread()->loopLevel();
             box->accept();
         }
     });
+    look.start(10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }, 5000));
+    EXPECT_EQ(levelShown, QThread::currentThread()->loopLevel()) << "shown without a loop of its own";
     EXPECT_EQ(title, "The Change Could Not Be Made");
     EXPECT_TRUE(text.contains("BrokenCommand: the disk went away")) << text.toStdString();
     EXPECT_TRUE(text.contains("can no longer be undone")) << text.toStdString();
@@ -442,10 +447,10 @@ TEST_F(DocumentProxyTest, StartUpOffersEveryAutosaveAndKeepsOnlyWhatTheUserTakes
     {
         auto kept = newDocument(3);
         edit(*kept, "kept edit");
-        ASSERT_TRUE(kept->autosave());
+        ASSERT_TRUE(pw_test::autosaveAndWait(*kept));
         auto declined = newDocument(1);
         edit(*declined, "declined edit");
-        ASSERT_TRUE(declined->autosave());
+        ASSERT_TRUE(pw_test::autosaveAndWait(*declined));
         declinedPath = declined->autosavePath();
         // Autosaves are offered oldest first: the first is made the older.
         const std::filesystem::path keptPath = kept->autosavePath().toStdString();
@@ -499,11 +504,11 @@ TEST_F(DocumentProxyTest, ClosingASavedDocumentsWindowAsksNothingAndLeavesNoAuto
     const QString path = folder.filePath("closed.xml");
     auto saved = newDocument();
     edit(*saved, "first");
-    ASSERT_TRUE(saved->autosave());
+    ASSERT_TRUE(pw_test::autosaveAndWait(*saved));
     const QString savedAutosave = saved->autosavePath();
     ASSERT_TRUE(saved->save(path));
     edit(*saved, "second");
-    ASSERT_TRUE(saved->autosave());
+    ASSERT_TRUE(pw_test::autosaveAndWait(*saved));
     ASSERT_TRUE(saved->save(QString()));
 
     QPointer<DocWindowController> window = new DocWindowController(std::move(saved));
@@ -546,7 +551,7 @@ TEST_F(DocumentProxyTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer)
             ASSERT_TRUE(proxy->save(path));
         }
         edit(*proxy, "the edit");
-        ASSERT_TRUE(proxy->autosave());
+        ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
         const QString autosave = proxy->autosavePath();
         const QString name = proxy->displayName();
 
@@ -630,9 +635,9 @@ TEST_F(DocumentProxyTest, AFailedAutosaveIsToldOnceAndNeverClosesTheWindow)
     window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
     window->show();
     edit(*document, "unprotected");
-    EXPECT_FALSE(document->autosave());
+    EXPECT_FALSE(pw_test::autosaveAndWait(*document));
     edit(*document, "still unprotected");
-    EXPECT_FALSE(document->autosave());
+    EXPECT_FALSE(pw_test::autosaveAndWait(*document));
     ASSERT_EQ(alerts.size(), 1) << "told once, not at every period";
     EXPECT_TRUE(alerts[0].startsWith("Unable to Autosave")) << alerts[0].toStdString();
     EXPECT_TRUE(alerts[0].contains("cannot be made")) << alerts[0].toStdString();
@@ -700,7 +705,7 @@ TEST_F(DocumentProxyTest, AnAutosaveIsOfferedOnlyOnceTheProgramThatWritesItHasEn
 {
     auto live = newDocument();
     edit(*live, "live edit");
-    ASSERT_TRUE(live->autosave());
+    ASSERT_TRUE(pw_test::autosaveAndWait(*live));
     const QString autosave = live->autosavePath();
 
     auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
@@ -712,7 +717,7 @@ TEST_F(DocumentProxyTest, AnAutosaveIsOfferedOnlyOnceTheProgramThatWritesItHasEn
     EXPECT_EQ(DocumentProxy::recover(autosave, QString(), manager, refused), nullptr);
     EXPECT_TRUE(QFile::exists(autosave));
     edit(*live, "live edit again");
-    EXPECT_TRUE(live->autosave());
+    EXPECT_TRUE(pw_test::autosaveAndWait(*live));
     EXPECT_EQ(live->autosavePath(), autosave) << "the owner keeps its own autosave";
 
     // Its owner killed: the lock names a process that is no more.
@@ -770,7 +775,7 @@ TEST_F(DocumentProxyTest, AutosaveNamesFitAFileNameWhateverTheDocumentIsCalled)
         const QString file = DocumentProxy::autosaveFileName(name);
         SCOPED_TRACE(file.toStdString());
         // The longest companion: the origin file's temporary name while it is written.
-        EXPECT_LE((file + ".origin.XXXXXX").toUtf8().size(), 255);
+        EXPECT_LE(("." + file + ".origin.tmp-12345678").toUtf8().size(), 255);
         EXPECT_FALSE(file.contains(QLatin1Char('/')));
         EXPECT_TRUE(file.endsWith(".xml"));
         EXPECT_EQ(QString::fromUtf8(file.toUtf8()), file) << "whole characters only";
@@ -783,7 +788,7 @@ TEST_F(DocumentProxyTest, AutosaveNamesFitAFileNameWhateverTheDocumentIsCalled)
     edit(*proxy, "long name");
     QString failure;
     QObject::connect(proxy.get(), &DocumentProxy::autosaveFailed, [&failure](const QString& reason) { failure = reason; });
-    EXPECT_TRUE(proxy->autosave()) << failure.toStdString();
+    EXPECT_TRUE(pw_test::autosaveAndWait(*proxy)) << failure.toStdString();
     EXPECT_TRUE(QFile::exists(proxy->autosavePath()));
     proxy->closeCleanly();
 }
@@ -805,7 +810,7 @@ TEST_F(DocumentProxyTest, SaveAndAutosaveFailuresGiveTheSystemsReason)
     QString error;
     int code = 0;
     const bool saved = proxy->save(folder.filePath("limited.xml"), &error, &code);
-    const bool autosaved = proxy->autosave();
+    const bool autosaved = pw_test::autosaveAndWait(*proxy);
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -854,17 +859,17 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
 {
     struct Case {
         const char* what;
-        std::deque<int> answers; // Save As, Keep Mine, Reload, Cancel
+        QString answer;
         bool saved;
         bool fileHoldsEdit;
         bool copyHoldsEdit;
         bool windowStays;
     };
     const Case cases[] = {
-        {"cancel", {3}, false, false, false, true},
-        {"save as", {0}, true, false, true, true},
-        {"keep mine", {1}, true, true, false, true},
-        {"reload", {2}, false, false, false, false},
+        {"cancel", "Cancel", false, false, false, true},
+        {"save as", "Save As\u2026", true, false, true, true},
+        {"keep mine", "Keep Mine", true, true, false, true},
+        {"reload", "Reload", false, false, false, false},
     };
     WindowShowingProgram program;
     int index = 0;
@@ -893,20 +898,20 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
 
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
         QStringList windowAlerts;
-        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, copy));
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
         window->show();
-        alerts.asked.clear();
-        alerts.answers = c.answers;
+        pw_test::DiskQuestionAnswerer question({c.answer}, copy);
         EXPECT_EQ(saveAndWait(*window), c.saved);
-        ASSERT_EQ(alerts.asked.size(), 1u);
-        EXPECT_EQ(alerts.asked[0].title, "The File Was Changed by Another Program");
-        EXPECT_NE(alerts.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
+        ASSERT_EQ(question.asked.size(), 1u);
+        EXPECT_EQ(question.asked[0].title, "The File Was Changed by Another Program");
+        EXPECT_NE(question.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
+        EXPECT_EQ(question.asked[0].loopLevel, QThread::currentThread()->loopLevel()) << "asked without a loop of its own";
         EXPECT_EQ(readBytes(path).contains("mine"), c.fileHoldsEdit);
         if (!c.fileHoldsEdit) {
             EXPECT_EQ(readBytes(path), theirs) << "the other program's file is untouched";
         }
         EXPECT_EQ(readBytes(copy).contains("mine"), c.copyHoldsEdit);
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.windowStays || window.isNull() || !window->isVisible(); }, 5000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(!window.isNull() && window->isVisible(), c.windowStays);
         if (!c.windowStays) {
@@ -920,11 +925,11 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
             EXPECT_FALSE(reloaded->proxy()->isDocumentEdited());
             reloaded->close();
         } else {
-            alerts.asked.clear();
+            question.asked.clear();
             if (c.saved) {
                 edit(*window->proxy(), "mine again");
                 EXPECT_TRUE(saveAndWait(*window));
-                EXPECT_TRUE(alerts.asked.empty()) << "once saved, the file is this program's again";
+                EXPECT_TRUE(question.asked.empty()) << "once saved, the file is this program's again";
             }
             window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
             window->close();
@@ -941,17 +946,17 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
     struct Case {
         const char* what;
         bool renamed; // else deleted
-        int answer;   // Save As, Save Here, Cancel
+        QString answer;
         bool saved;
         bool placeHoldsEdit; // the file is back at its old path, with the edit
         bool copyHoldsEdit;
     };
     const Case cases[] = {
-        {"deleted, cancel", false, 2, false, false, false},
-        {"deleted, save here", false, 1, true, true, false},
-        {"renamed, save as", true, 0, true, false, true},
-        {"renamed, save here", true, 1, true, true, false},
-        {"renamed, cancel", true, 2, false, false, false},
+        {"deleted, cancel", false, "Cancel", false, false, false},
+        {"deleted, save here", false, "Save Here", true, true, false},
+        {"renamed, save as", true, "Save As\u2026", true, false, true},
+        {"renamed, save here", true, "Save Here", true, true, false},
+        {"renamed, cancel", true, "Cancel", false, false, false},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -979,15 +984,14 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
 
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
         QStringList windowAlerts;
-        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, copy));
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
         window->show();
-        alerts.asked.clear();
-        alerts.answers = {c.answer};
+        pw_test::DiskQuestionAnswerer question({c.answer}, copy);
         EXPECT_EQ(saveAndWait(*window), c.saved);
-        ASSERT_EQ(alerts.asked.size(), 1u);
-        EXPECT_EQ(alerts.asked[0].title, "The File Was Moved or Deleted");
-        EXPECT_NE(alerts.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
-        EXPECT_EQ(alerts.asked[0].message.find(QFileInfo(moved).fileName().toStdString()) != std::string::npos,
+        ASSERT_EQ(question.asked.size(), 1u);
+        EXPECT_EQ(question.asked[0].title, "The File Was Moved or Deleted");
+        EXPECT_NE(question.asked[0].message.find(QFileInfo(path).absoluteFilePath().toStdString()), std::string::npos);
+        EXPECT_EQ(question.asked[0].message.find(QFileInfo(moved).fileName().toStdString()) != std::string::npos,
                   c.renamed)
             << "the new name is told when it is known";
         EXPECT_EQ(QFile::exists(path), c.placeHoldsEdit);
@@ -999,11 +1003,11 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
             EXPECT_EQ(readBytes(moved), original) << "the file at its new place is left as it is";
         }
 
-        alerts.asked.clear();
+        question.asked.clear();
         if (c.saved) {
             edit(*window->proxy(), "mine again");
             EXPECT_TRUE(saveAndWait(*window));
-            EXPECT_TRUE(alerts.asked.empty()) << "once saved, the file is in place again";
+            EXPECT_TRUE(question.asked.empty()) << "once saved, the file is in place again";
         }
         window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
         window->close();
@@ -1040,8 +1044,7 @@ TEST_F(DocumentProxyTest, ASaveIsAJobThatWritesTheDocumentAsItWasAndEndsOnTheWin
     EXPECT_TRUE(window->windowTitle().contains("Saving")) << window->windowTitle().toStdString();
     // Nothing changed since the document was written: a second Save is the one under way.
     EXPECT_TRUE(window->commands().save(QString(), [&same](bool written) { same.push_back(written); }));
-    EXPECT_FALSE(document.autosave()) << "the autosave skips its turn while the commit is held";
-    EXPECT_FALSE(document.startAutosave());
+    EXPECT_FALSE(pw_test::autosaveAndWait(document)) << "the autosave skips its turn while the commit is held";
 
     edit(document, "changed while the file is committed");
     gate->release();
@@ -1054,7 +1057,7 @@ TEST_F(DocumentProxyTest, ASaveIsAJobThatWritesTheDocumentAsItWasAndEndsOnTheWin
     EXPECT_TRUE(document.isDocumentEdited()) << "only what was written is marked saved";
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_FALSE(window->windowTitle().contains("Saving"));
-    EXPECT_TRUE(document.autosave()) << "the next autosave takes the change the file lacks";
+    EXPECT_TRUE(pw_test::autosaveAndWait(document)) << "the next autosave takes the change the file lacks";
     EXPECT_TRUE(readBytes(document.autosavePath()).contains("changed while the file is committed"));
 
     // A Save asked for during a commit after a change follows that commit and writes the change.
@@ -1090,20 +1093,20 @@ TEST_F(DocumentProxyTest, AChangeMadeWhileAnAutosaveIsCommittedGoesIntoTheNextAu
     edit(*proxy, "autosaved first");
     auto gate = std::make_shared<CommitGate>();
     proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
-    ASSERT_TRUE(proxy->startAutosave());
+    ASSERT_TRUE(proxy->autosave());
     ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
     EXPECT_NE(gate->thread(), std::this_thread::get_id());
-    EXPECT_FALSE(proxy->startAutosave()) << "one autosave at a time";
+    EXPECT_FALSE(proxy->autosave()) << "one autosave at a time";
     edit(*proxy, "changed while the autosave is committed");
     gate->release();
     ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->saveJob().busy(); }, 10000));
     const QString autosave = proxy->autosavePath();
     EXPECT_TRUE(readBytes(autosave).contains("autosaved first"));
     EXPECT_FALSE(readBytes(autosave).contains("changed while the autosave is committed"));
-    EXPECT_TRUE(proxy->startAutosave()) << "the change the autosave lacks is written at the next turn";
+    EXPECT_TRUE(proxy->autosave()) << "the change the autosave lacks is written at the next turn";
     ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->saveJob().busy(); }, 10000));
     EXPECT_TRUE(readBytes(autosave).contains("changed while the autosave is committed"));
-    EXPECT_FALSE(proxy->startAutosave()) << "once it holds everything, nothing more is written";
+    EXPECT_FALSE(proxy->autosave()) << "once it holds everything, nothing more is written";
     proxy->closeCleanly();
 }
 
@@ -1112,12 +1115,13 @@ TEST_F(DocumentProxyTest, AChangeMadeWhileAnAutosaveIsCommittedGoesIntoTheNextAu
 TEST_F(DocumentProxyTest, TheProgramsEndWritesTheAutosaveAtOnce)
 {
     auto proxy = newDocument();
-    EXPECT_TRUE(proxy->autosaveNow()) << "nothing to write is no failure";
+    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(3); };
+    EXPECT_EQ(proxy->autosaveForProgramEnd(deadline()), EndAutosave::NothingToWrite);
     EXPECT_TRUE(proxy->autosavePath().isEmpty());
     edit(*proxy, "typed before the end");
     SaveJob::setPointerProbe([] { return true; });
-    EXPECT_FALSE(proxy->autosave()) << "the timer's autosave waits for the drop";
-    EXPECT_TRUE(proxy->autosaveNow());
+    EXPECT_FALSE(pw_test::autosaveAndWait(*proxy)) << "the timer's autosave waits for the drop";
+    EXPECT_EQ(proxy->autosaveForProgramEnd(deadline()), EndAutosave::Written);
     SaveJob::setPointerProbe({});
     EXPECT_TRUE(readBytes(proxy->autosavePath()).contains("typed before the end"));
     proxy->closeCleanly();
@@ -1165,10 +1169,10 @@ TEST_F(DocumentProxyTest, ASaveAskedForDuringADragWaitsForTheDropAndAsksAboutThe
 {
     struct Case {
         const char* what;
-        int answer; // Save As, Keep Mine, Reload, Cancel
+        QString answer;
         bool written;
     };
-    const Case cases[] = {{"keep mine", 1, true}, {"cancel", 3, false}};
+    const Case cases[] = {{"keep mine", "Keep Mine", true}, {"cancel", "Cancel", false}};
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1184,8 +1188,7 @@ TEST_F(DocumentProxyTest, ASaveAskedForDuringADragWaitsForTheDropAndAsksAboutThe
         bool buttonHeld = true;
         SaveJob::setPointerProbe([&buttonHeld] { return buttonHeld; });
         std::vector<bool> written;
-        alerts.asked.clear();
-        alerts.answers = {c.answer};
+        pw_test::DiskQuestionAnswerer question({c.answer});
         ASSERT_TRUE(window->commands().save(QString(), [&written](bool ok) { written.push_back(ok); }));
         EXPECT_EQ(window->proxy()->saveJob().state(), SaveJob::State::WaitingForDrop);
         EXPECT_TRUE(window->windowTitle().contains("Saving after the drag")) << window->windowTitle().toStdString();
@@ -1198,12 +1201,12 @@ TEST_F(DocumentProxyTest, ASaveAskedForDuringADragWaitsForTheDropAndAsksAboutThe
         const QByteArray theirs = readBytes(path);
         QTest::qWait(300);
         EXPECT_TRUE(written.empty()) << "nothing is written while the button is held";
-        EXPECT_TRUE(alerts.asked.empty()) << "nor asked";
+        EXPECT_TRUE(question.asked.empty()) << "nor asked";
         buttonHeld = false;
         EXPECT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 10000));
         SaveJob::setPointerProbe({});
-        ASSERT_EQ(alerts.asked.size(), 1u) << "the disk question is asked after the wait";
-        EXPECT_EQ(alerts.asked[0].title, "The File Was Changed by Another Program");
+        ASSERT_EQ(question.asked.size(), 1u) << "the disk question is asked after the wait";
+        EXPECT_EQ(question.asked[0].title, "The File Was Changed by Another Program");
         EXPECT_EQ(written, std::vector<bool>{c.written});
         if (c.written) {
             EXPECT_TRUE(readBytes(path).contains("dropped"));
@@ -1319,9 +1322,9 @@ TEST_F(DocumentProxyTest, ChangesOutsideTheHistoryKeepTheMarkAndReachTheNextAuto
             if (!duringCommit) {
                 c.change();
                 EXPECT_TRUE(document.isDocumentEdited()) << "the change marks the document";
-                ASSERT_TRUE(document.autosave()) << "the change reaches the next autosave";
+                ASSERT_TRUE(pw_test::autosaveAndWait(document)) << "the change reaches the next autosave";
                 EXPECT_NE(readBytes(document.autosavePath()), readBytes(path));
-                EXPECT_FALSE(document.autosave()) << "and only once";
+                EXPECT_FALSE(pw_test::autosaveAndWait(document)) << "and only once";
                 continue;
             }
             // Something to write, then the change while the file is committed.
@@ -1338,7 +1341,7 @@ TEST_F(DocumentProxyTest, ChangesOutsideTheHistoryKeepTheMarkAndReachTheNextAuto
             EXPECT_NE(readBytes(path), before) << "the save wrote";
             EXPECT_TRUE(document.isDocumentEdited()) << "the change made during the commit keeps the mark";
             EXPECT_TRUE(window->isWindowModified());
-            ASSERT_TRUE(document.autosave()) << "and reaches the next autosave";
+            ASSERT_TRUE(pw_test::autosaveAndWait(document)) << "and reaches the next autosave";
             EXPECT_NE(readBytes(document.autosavePath()), readBytes(path)) << "the file lacks it";
         }
     }
@@ -1364,8 +1367,8 @@ TEST_F(DocumentProxyTest, ASecondCloseWhileTheQuestionIsOpenAsksNothingMore)
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_FALSE(window->close()) << "the question is open; the window waits for its answer";
-        std::vector<bool> closedByCtrlW;
-        window->closeDocument([&closedByCtrlW](bool closed) { closedByCtrlW.push_back(closed); });
+        std::vector<DocumentClose::Outcome> closedByCtrlW;
+        window->closeDocument([&closedByCtrlW](DocumentClose::Outcome closed) { closedByCtrlW.push_back(closed); });
         EXPECT_FALSE(window->close());
         const auto questions = [] {
             QList<QMessageBox*> open;
@@ -1383,7 +1386,8 @@ TEST_F(DocumentProxyTest, ASecondCloseWhileTheQuestionIsOpenAsksNothingMore)
         EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull());
-        EXPECT_EQ(closedByCtrlW, std::vector<bool>{true}) << "Ctrl+W heard the one answer, once";
+        EXPECT_EQ(closedByCtrlW, std::vector<DocumentClose::Outcome>{DocumentClose::Outcome::Closed})
+            << "Ctrl+W heard the one answer, once";
         EXPECT_TRUE(questions().isEmpty()) << "nothing more was asked";
         EXPECT_EQ(readBytes(path).contains("the edit"), save);
         EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
@@ -1491,4 +1495,265 @@ TEST_F(DocumentProxyTest, ACommitThatFailsOffTheWindowThreadIsToldAndLeavesTheOl
     window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+/// A real save file that counts the times it was opened: when the document was written.
+class CountingSink : public SaveFileSink {
+public:
+    explicit CountingSink(int& opened) : m_opened(opened) {}
+    bool open(const std::string& path) override
+    {
+        ++m_opened;
+        return SaveFileSink::open(path);
+    }
+
+private:
+    int& m_opened;
+};
+
+} // namespace
+
+/// Two programs save one file at once (here two document objects read from it, each in its
+/// window), the first one's commit slow or not: one file holds one of the texts, the other one
+/// is asked about the file, and no window says saved for what is not in the file.
+TEST_F(DocumentProxyTest, OfTwoSavesOfOneFileAtOnceOneIsWrittenAndTheOtherAsked)
+{
+    for (const bool slowCommit : {true, false}) {
+        SCOPED_TRACE(slowCommit ? "the first commit slow" : "both commits as fast as the disk");
+        const QString path = folder.filePath(QStringLiteral("shared-%1.pwd").arg(slowCommit));
+        ASSERT_TRUE(newDocument()->save(path));
+        QList<QPointer<DocWindowController>> windows;
+        QStringList windowAlerts;
+        auto gate = std::make_shared<CommitGate>();
+        for (const char* text : {"ONE", "TWO"}) {
+            DocumentOpening refused;
+            auto proxy = DocumentProxy::open(path, manager, refused);
+            ASSERT_TRUE(proxy) << refused.recoverySuggestion;
+            edit(*proxy, text);
+            if (slowCommit && windows.isEmpty())
+                proxy->setSinkFactory([gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+            windows.append(new DocWindowController(std::move(proxy)));
+            windows.back()->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
+            windows.back()->show();
+        }
+        pw_test::DiskQuestionAnswerer question({QStringLiteral("Cancel")});
+        std::vector<std::optional<bool>> written(2);
+        ASSERT_TRUE(windows[0]->commands().save(QString(), [&written](bool ok) { written[0] = ok; }));
+        if (slowCommit) {
+            ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+        }
+        QTest::qWait(50);
+        ASSERT_TRUE(windows[1]->commands().save(QString(), [&written](bool ok) { written[1] = ok; }));
+        if (slowCommit) {
+            ASSERT_TRUE(QTest::qWaitFor([&written] { return written[1].has_value(); }, 10000));
+            gate->release();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&written] { return written[0].has_value() && written[1].has_value(); }, 10000));
+        const QByteArray file = readBytes(path);
+        const bool holdsOne = file.contains("ONE");
+        EXPECT_NE(holdsOne, file.contains("TWO")) << "the file holds one of the texts";
+        ASSERT_EQ(question.asked.size(), 1u) << "the other one is asked";
+        EXPECT_EQ(question.asked[0].title, "The File Was Changed by Another Program");
+        for (int i = 0; i < 2; ++i) {
+            const bool inFile = (i == 0) == holdsOne;
+            EXPECT_EQ(*written[i], inFile) << "window " << i;
+            EXPECT_EQ(windows[i]->proxy()->isDocumentEdited(), !inFile) << "window " << i;
+            EXPECT_EQ(windows[i]->isWindowModified(), !inFile) << "window " << i;
+        }
+        if (slowCommit) {
+            EXPECT_TRUE(file.contains("TWO")) << "the slow commit found the other's file and replaced nothing";
+        }
+        EXPECT_TRUE(windowAlerts.isEmpty()) << windowAlerts.join("; ").toStdString();
+        for (const QPointer<DocWindowController>& window : windows) {
+            window->setSaveReviewer([](const QString&) { return SaveReview::Answer::DontSave; });
+            window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+/// Whatever waits on the document's job says so in the title at once: a Save behind an autosave
+/// being committed, a close behind it, and a Save as soon as it is asked for, before the
+/// document is written at the loop's next turn.
+TEST_F(DocumentProxyTest, EveryWaitOnTheJobIsShownInTheTitleAtOnce)
+{
+    const QString path = folder.filePath("shown.pwd");
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(path));
+    edit(*proxy, "typed");
+    int opened = 0;
+    proxy->setSinkFactory([&opened] { return std::make_unique<CountingSink>(opened); });
+    QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    DocumentProxy& document = *window->proxy();
+    QStringList alerts;
+    window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+    window->show();
+    const auto title = [&window] { return window->windowTitle().toStdString(); };
+
+    std::optional<bool> saved;
+    ASSERT_TRUE(window->commands().save(QString(), [&saved](bool ok) { saved = ok; }));
+    EXPECT_NE(title().find("Saving"), std::string::npos) << title();
+    EXPECT_EQ(opened, 0) << "the title says so before the document is written";
+    ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved.has_value(); }, 10000));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(title().find("Saving"), std::string::npos) << title();
+
+    // An autosave held in its commit, as on a home folder that lags.
+    edit(document, "typed again");
+    auto gate = std::make_shared<CommitGate>();
+    document.setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    ASSERT_TRUE(document.autosave());
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    EXPECT_EQ(title().find("Saving"), std::string::npos) << "an autosave alone is not shown: " << title();
+    saved.reset();
+    ASSERT_TRUE(window->commands().save(QString(), [&saved](bool ok) { saved = ok; }));
+    EXPECT_NE(title().find("Saving\u2026"), std::string::npos) << "a Save behind the autosave: " << title();
+    window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
+    EXPECT_FALSE(window->close());
+    EXPECT_NE(title().find("Closing after the save\u2026"), std::string::npos) << title();
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
+    EXPECT_EQ(saved, std::optional<bool>(true));
+    EXPECT_TRUE(readBytes(path).contains("typed again"));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// "Unable to Save" names the document's size, whatever was written before the failure: a disk
+/// full after a few bytes, or a folder that is not there (nothing written).
+TEST_F(DocumentProxyTest, UnableToSaveStatesTheDocumentsSizeNotWhatWasWritten)
+{
+    struct Case {
+        const char* what;
+        QString path;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"a full disk", folder.filePath("full.pwd"), true},
+        {"a folder that is not there", folder.filePath("missing/doc.pwd"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto proxy = newDocument(4);
+        edit(*proxy, "a document of some size");
+        const QString size = fileSizeString(documentFileSize(*proxy->getQ7Document()));
+        if (c.fullDisk)
+            proxy->setSinkFactory([] { return std::make_unique<FullDiskSink>(100); });
+        QString error;
+        EXPECT_FALSE(proxy->save(c.path, &error));
+        EXPECT_TRUE(error.contains("Document file size: " + size)) << error.toStdString();
+        EXPECT_FALSE(error.contains("Document file size: " + fileSizeString(100))) << error.toStdString();
+        EXPECT_FALSE(error.contains("Document file size: " + fileSizeString(0))) << error.toStdString();
+    }
+}
+
+/// A close that comes due while a dialog of the window is open (shown with open(), or run in a
+/// loop of its own) takes effect once the dialog is answered: its own action first, then the
+/// close, never under it.
+TEST_F(DocumentProxyTest, ACloseThatComesDueUnderADialogOfTheWindowWaitsForItsAnswer)
+{
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "the dialog in a loop of its own" : "the dialog shown with open()");
+        // The test's turns of the loop are the program's own; a dialog's exec() is nested.
+        TopLevelLoop::setOwnLoopLevel(0);
+        const QString path = folder.filePath(QStringLiteral("under-%1.pwd").arg(nested));
+        auto proxy = newDocument();
+        ASSERT_TRUE(proxy->save(path));
+        edit(*proxy, "saved as the window closes");
+        auto gate = std::make_shared<CommitGate>();
+        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+        QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        QStringList alerts;
+        window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
+        window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
+        window->show();
+        ASSERT_TRUE(window->commands().save());
+        ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+        EXPECT_FALSE(window->close()) << "the close waits for the save";
+
+        bool windowThereAfterTheSave = false;
+        auto* dialog = new QDialog(window);
+        QPointer<QDialog> guard = dialog;
+        const auto answerOnceSaved = [&] {
+            gate->release();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->proxy()->saveJob().busy(); }, 10000));
+            QTest::qWait(100);
+            windowThereAfterTheSave = !window.isNull() && window->isVisible() && !guard.isNull();
+            if (!guard.isNull())
+                guard->accept();
+        };
+        if (nested) {
+            QTimer::singleShot(0, answerOnceSaved);
+            dialog->exec();
+        } else {
+            dialog->open();
+            answerOnceSaved();
+        }
+        EXPECT_TRUE(windowThereAfterTheSave) << "nothing closed under the dialog";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 10000))
+            << "the window closes once the dialog is answered";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(readBytes(path).contains("saved as the window closes"));
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+        TopLevelLoop::setOwnLoopLevel(1);
+    }
+}
+
+/// The program ends while a save is held in its commit for good, as on a network disk that
+/// stopped answering: the end returns by its deadline with the autosave written beside it, and
+/// the program ends with status 0, whether the commit never ends or ends after the document went.
+TEST_F(DocumentProxyTest, TheProgramsEndLeavesAStuckCommitAndWritesTheAutosave)
+{
+    for (const char* mode : {"forever", "after"}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir here;
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(PW_END_PROBE, {here.path(), mode});
+        ASSERT_TRUE(probe.waitForFinished(120000)) << "the program never ended";
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.exitCode(), 0);
+        const QStringList said = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed().split(' ');
+        ASSERT_EQ(said.size(), 3) << said.join(' ').toStdString();
+        EXPECT_EQ(said[0], "end");
+        EXPECT_EQ(said[1], "Written");
+        EXPECT_TRUE(readBytes(said[2]).contains("typed during the held save")) << "the autosave holds the last text";
+        EXPECT_EQ(readBytes(here.filePath("Doc.pwd")).contains("the held save"), std::string(mode) == "after")
+            << "a commit let go after the document went still puts its file in place";
+    }
+}
+
+/// A title given while a save's commit is held, which then fails, stays: the failure takes back
+/// only what the save itself did (a new document's title taken from its file's name).
+TEST_F(DocumentProxyTest, ATitleGivenWhileAFailingCommitIsHeldStays)
+{
+    for (const bool hasFile : {true, false}) {
+        SCOPED_TRACE(hasFile ? "a document with a file" : "a new document");
+        auto proxy = newDocument();
+        const QString path = folder.filePath(QStringLiteral("titled-%1.pwd").arg(hasFile));
+        if (hasFile) {
+            ASSERT_TRUE(proxy->save(path));
+        }
+        if (hasFile)
+            edit(*proxy, "before the save");
+        else
+            proxy->getQ7Document()->setModified();
+        auto gate = std::make_shared<CommitGate>();
+        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, true); });
+        std::optional<bool> written;
+        EXPECT_EQ(proxy->startSave(path, nullptr, [&written](bool ok) { written = ok; }), SaveJob::Taken::Started);
+        ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+        if (!hasFile) {
+            EXPECT_EQ(proxy->getQ7Document()->title, "titled-0") << "titled after its file while it is written";
+        }
+        edit(*proxy, "given during the commit");
+        gate->release();
+        ASSERT_TRUE(QTest::qWaitFor([&written] { return written.has_value(); }, 10000));
+        EXPECT_EQ(written, std::optional<bool>(false));
+        EXPECT_EQ(proxy->getQ7Document()->title, "given during the commit");
+        proxy->closeCleanly();
+    }
 }

@@ -5,10 +5,13 @@
 #include "ui/shell/PlatformTimerAdapter.h"
 
 #include "application/q7_application_manager.h"
+#include "core_engine/commands/q7_document_setting_commands.h"
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
 #include "support/child_process.h"
+#include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
+#include "ui/autosave_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +24,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <ios>
 #include <memory>
@@ -214,6 +218,47 @@ TEST_F(SaveLeftoversTest, AKilledSavesTemporaryGoesAtTheNextSaveOrOpeningAndNoOt
         ASSERT_TRUE(live.commit()) << live.errors().toStdString();
         EXPECT_TRUE(readBytes(document).startsWith("the save of")) << readBytes(document).left(80).toStdString();
         EXPECT_FALSE(QFile::exists(here.filePath(liveTemporary)));
+    }
+}
+
+/// An autosave whose program was killed while it wrote it (the autosave and its companion, each
+/// half-written beside it): declined at the next start, it goes with those temporaries, a hidden
+/// copy of what the user chose to discard; taken back, the temporaries go as it is taken over.
+/// Another document's temporary stays either way.
+TEST_F(SaveLeftoversTest, ADeclinedOrRecoveredAutosaveTakesItsTemporariesWithIt)
+{
+    for (const bool declined : {true, false}) {
+        SCOPED_TRACE(declined ? "declined" : "recovered");
+        QString autosave;
+        {
+            auto proxy = newDocument();
+            proxy->getQ7Document()->executeCommand(std::make_unique<DocCMD_SetDocumentTitle>("autosaved"));
+            ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
+            autosave = proxy->autosavePath();
+        } // left as a killed program leaves it
+        const QString folder = QFileInfo(autosave).absolutePath();
+        const QString name = QFileInfo(autosave).fileName();
+        QSet<QString> before = entriesOf(folder);
+        SaveProbe killed({autosave, autosave + ".origin", folder + "/Another-document.xml"});
+        ASSERT_TRUE(killed.writing()) << killed.errors().toStdString();
+        const QString autosaveTemporary = madeSince(folder, before, name + ".tmp");
+        const QString companionTemporary = madeSince(folder, before, name + ".origin.tmp");
+        const QString otherTemporary = madeSince(folder, before, "Another-document");
+        killed.kill();
+
+        pw_test::ScriptedModalAlert alerts(declined ? std::deque<int>{1} : std::deque<int>{0, 0});
+        DocumentOpening refused;
+        auto recovered = DocumentProxy::recover(autosave, QString(), manager, refused);
+        EXPECT_EQ(recovered == nullptr, declined) << refused.recoverySuggestion;
+        EXPECT_EQ(QFile::exists(autosave), !declined);
+        EXPECT_FALSE(QFile::exists(folder + "/" + autosaveTemporary));
+        EXPECT_FALSE(QFile::exists(folder + "/" + companionTemporary));
+        EXPECT_TRUE(QFile::exists(folder + "/" + otherTemporary)) << "another document's temporary went";
+        if (recovered) {
+            EXPECT_EQ(recovered->getQ7Document()->title, "autosaved");
+            recovered->closeCleanly();
+        }
+        QFile::remove(folder + "/" + otherTemporary);
     }
 }
 

@@ -27,6 +27,8 @@
 #include "support/commands.h"
 #include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
+#include "ui/autosave_wait.h"
+#include "ui/documents/disk_question_answerer.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,20 +298,20 @@ TEST_F(SaveWhileConvertingTest, TheAutosaveSkipsATurnWhileAPictureConvertsAndCat
     document().title = "edited";
     document().setModified();
     const std::shared_ptr<ImageConversion> conversion = paste(kEndlessEPS);
-    EXPECT_FALSE(proxy.autosave());
+    EXPECT_FALSE(pw_test::autosaveAndWait(proxy));
     EXPECT_EQ(conversion->state(), ImageConversion::State::Running) << "the autosave did not wait for it";
     EXPECT_TRUE(proxy.autosavePath().isEmpty());
     EXPECT_TRUE(QDir(DocumentProxy::autosaveFolder()).entryList(QDir::Files).isEmpty());
 
     strip().cancelConversions();
     ASSERT_EQ(conversion->state(), ImageConversion::State::Cancelled);
-    EXPECT_TRUE(proxy.autosave()) << "the next turn writes";
+    EXPECT_TRUE(pw_test::autosaveAndWait(proxy)) << "the next turn writes";
     EXPECT_TRUE(QFile::exists(proxy.autosavePath()));
 }
 
 TEST_F(SaveWhileConvertingTest, AFileChangedOnDiskWhileTheSaveWaitsIsAskedAboutBeforeTheWrite)
 {
-    pw_test::ScriptedModalAlert alerts({3}); // Cancel
+    pw_test::DiskQuestionAnswerer alerts({QStringLiteral("Cancel")});
     const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
     QByteArray theirs;
     LoopWatch watch(*this, [&] {

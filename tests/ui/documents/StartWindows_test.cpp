@@ -1,8 +1,10 @@
 // The windows of the program's start and of files handed over by a later start: a document
 // asked for is shown at once, never held back by the welcome panel or the task chooser, and
-// what the settings say to do without one waits for the welcome panel.
+// what the settings say to do without one waits for the welcome panel; a file open already
+// shows its one window, by whatever path it comes again.
 
 #include "ui/documents/DocumentProxy.h"
+#include "ui/services/FileIdentity.h"
 #include "ui/shell/AppController.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/shell/TaskChooserController.h"
@@ -20,6 +22,8 @@
 #include "ui/wait_until.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +33,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -215,4 +221,56 @@ TEST_F(StartWindowsTest, EachNewDocumentWindowCascadesFromTheLastInsteadOfHiding
             EXPECT_EQ(apart.x(), apart.y()) << "not on one diagonal";
         }
     }
+}
+
+// One document per file: a file open already, reached again by another path, from the Open
+// dialog, a later start's hand-over or Open Recent, brings its window forward. Two documents of
+// one file would each save over the other's text.
+TEST_F(StartWindowsTest, AFileOpenAlreadyByAnyPathBringsItsWindowForwardAndACopyIsAnotherDocument)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkpath("inner"));
+    const QString path = folder.filePath("inner/Doc.pwd");
+    std::string error;
+    ASSERT_TRUE(saveDocument(Document(210.0, 297.0, 1, 1, false), path.toStdString(), error)) << error;
+    const auto link = [](const QString& target, const QString& at, bool hard) {
+        const QByteArray from = QFile::encodeName(target);
+        const QByteArray to = QFile::encodeName(at);
+        return (hard ? ::link(from.constData(), to.constData()) : ::symlink(from.constData(), to.constData())) == 0;
+    };
+    ASSERT_TRUE(link(path, folder.filePath("Symbolic.pwd"), /*hard=*/false));
+    ASSERT_TRUE(link(path, folder.filePath("Hard.pwd"), /*hard=*/true));
+    ASSERT_TRUE(link(folder.filePath("inner"), folder.filePath("alias"), /*hard=*/false));
+    ASSERT_TRUE(QFile::copy(path, folder.filePath("Copy.pwd")));
+
+    ASSERT_EQ(app->openFiles({path}), 1);
+    ASSERT_EQ(AppController::documentWindows().size(), 1);
+    DocWindowController* first = AppController::documentWindows().front();
+    const struct {
+        const char* how;
+        QString path;
+    } ways[] = {
+        {"a symbolic link", folder.filePath("Symbolic.pwd")},
+        {"a hard link", folder.filePath("Hard.pwd")},
+        {"a path through ..", folder.filePath("inner/../inner/./Doc.pwd")},
+        {"a linked folder", folder.filePath("alias/Doc.pwd")},
+        {"a path relative to the working folder", QDir::current().relativeFilePath(path)},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        EXPECT_TRUE(FileIdentity::sameFile(way.path, path));
+        EXPECT_EQ(app->openFiles({way.path}), 1);
+        EXPECT_EQ(AppController::documentWindows(), QList<DocWindowController*>{first});
+    }
+    // A later start's hand-over and Open Recent go the same way.
+    app->openHandedFiles({folder.filePath("Symbolic.pwd")});
+    EXPECT_TRUE(app->openRecentDocument(folder.filePath("Hard.pwd")));
+    EXPECT_EQ(AppController::documentWindows(), QList<DocWindowController*>{first});
+    EXPECT_TRUE(alerts.asked.empty());
+
+    // A copy holds the same bytes but is a file of its own: a document of its own.
+    EXPECT_FALSE(FileIdentity::sameFile(folder.filePath("Copy.pwd"), path));
+    EXPECT_EQ(app->openFiles({folder.filePath("Copy.pwd")}), 1);
+    EXPECT_EQ(AppController::documentWindows().size(), 2);
+    // Paths to nothing are no file at all, not one file.
+    EXPECT_FALSE(FileIdentity::sameFile(folder.filePath("none.pwd"), folder.filePath("none.pwd")));
 }

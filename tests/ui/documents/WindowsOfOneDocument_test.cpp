@@ -13,6 +13,7 @@
 #include "core_engine/presentation/q7_doc_presentation_context.h"
 #include "integration/q7_platform_services.h"
 #include "support/qt_test_application.h"
+#include "ui/autosave_wait.h"
 #include "ui/document_windows.h"
 
 #include <QFile>
@@ -151,7 +152,7 @@ TEST_F(WindowsOfOneDocumentTest, OnlyTheLastWindowOfAnEditedDocumentAsksAndItsAn
         Document& document = *proxy->getQ7Document();
         document.title = "edited";
         document.setModified();
-        ASSERT_TRUE(proxy->autosave());
+        ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
         const QString autosave = proxy->autosavePath();
         proxy.reset();
 
@@ -194,7 +195,8 @@ TEST_F(WindowsOfOneDocumentTest, ClosingTheDocumentAsksOnceForAllItsWindows)
         int asked = 0;
         answerReviews(c.answer, asked);
         std::optional<bool> closed;
-        all[1]->closeDocument([&closed](bool went) { closed = went; });
+        all[1]->closeDocument(
+            [&closed](DocumentClose::Outcome outcome) { closed = outcome == DocumentClose::Outcome::Closed; });
         EXPECT_EQ(closed, std::optional<bool>(c.closed)) << "answered at once, decided at once";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(asked, 1);

@@ -461,6 +461,43 @@ TEST(FillPalette, ASliderDragIsOneUndoStep)
     EXPECT_EQ(fill.document.getUndoCount(), 0u);
 }
 
+TEST(FillPalette, AControlGivenTheKeyboardKeepsItThroughTheChangeItMakes)
+{
+    // Switched off and on again as the palette showed the change, a control lost the keyboard a
+    // click had given it, and the wheel turned over it next scrolled the inspector instead.
+    const struct {
+        const char* name;
+        Style style;
+        QWidget& (*control)(Palette&);
+        void (*change)(Palette&);
+    } cases[] = {
+        {"flat opacity slider", flat(0.5), [](Palette& p) -> QWidget& { return p.flatOpacitySlider(); },
+         [](Palette& p) { p.flatOpacitySlider().triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"gradient angle slider", gradient(), [](Palette& p) -> QWidget& { return p.gradAngleSlider(); },
+         [](Palette& p) { p.gradAngleSlider().triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"gradient type pop-up", gradient(), [](Palette& p) -> QWidget& { return p.gradType(); },
+         [](Palette& p) { pw_test::choose(p.gradType(), 1); }},
+        {"flat opacity field", flat(0.5), [](Palette& p) -> QWidget& { return p.flatOpacityText().lineEdit(); },
+         [](Palette& p) { type(p.flatOpacityText(), QStringLiteral("40")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillPalette fill({c.style, c.style});
+        Palette& p = *fill.palette;
+        QWidget& control = c.control(p);
+        QWidget* shown = control.window();
+        shown->show();
+        shown->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+        control.setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(control.hasFocus());
+        c.change(p);
+        EXPECT_EQ(fill.document.getUndoCount(), 1u) << "the change made no step";
+        EXPECT_TRUE(control.hasFocus()) << "the palette took the keyboard from the control that changed it";
+        shown->hide();
+    }
+}
+
 TEST(FillPalette, ChoosingTheGradientButtonTurnsItsControlsOnAtOnce)
 {
     FillPalette fill({flat(), flat()});

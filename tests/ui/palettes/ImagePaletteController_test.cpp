@@ -60,20 +60,26 @@ ImageCopy bitmap(unsigned long width = 400, unsigned long height = 300, unsigned
 struct ScriptedChooser {
     explicit ScriptedChooser(QString answer = {}) : path(std::move(answer))
     {
-        Palette::setImageFileChooser([this](QWidget*) {
+        Palette::setImageFileChooser([this](QWidget*, std::function<void(const QString&)> answer) {
             ++asked;
-            return path;
+            if (holdAnswer)
+                held = std::move(answer);
+            else
+                answer(path);
         });
     }
     ~ScriptedChooser()
     {
-        Palette::setImageFileChooser([](QWidget*) { return QString(); });
+        Palette::setImageFileChooser([](QWidget*, std::function<void(const QString&)> answer) { answer(QString()); });
     }
     ScriptedChooser(const ScriptedChooser&) = delete;
     ScriptedChooser& operator=(const ScriptedChooser&) = delete;
 
     QString path;
     int asked = 0;
+    /// Keeps the answer for the test to give later, as a person answers a dialog left open.
+    bool holdAnswer = false;
+    std::function<void(const QString&)> held;
 };
 
 /// Two 40 by 30 mm rectangles, both selected, the first (and, when asked, the second) holding

@@ -12,6 +12,7 @@
 #include <QCollator>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -155,21 +156,22 @@ TEST(FontMenus, RecentMenuCountsItsFontsAndCopiesKeepTheirItems)
     EXPECT_EQ(fontActions(*first, FontMenus::kRecentFontTag).size(), 1) << "a copy handed out earlier is unchanged";
 }
 
-TEST(DesktopAlertPresenter, ShowsTheWarningWithItsOneButton)
+TEST(DesktopAlertPresenter, ShowsTheWarningWithItsOneButtonAndWaitsForNothing)
 {
     pw_test::qtTestApplication();
-    QString title, text, button;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        title = box->windowTitle();
-        text = box->text();
-        button = box->buttons().value(0) ? box->buttons().value(0)->text() : QString();
-        box->accept();
-    });
     DesktopAlertPresenter().showAlert("Unable To Load Default Font", "Preferred default font is not available", "OK");
-    EXPECT_EQ(title, "Unable To Load Default Font");
-    EXPECT_EQ(text, "Preferred default font is not available");
-    EXPECT_EQ(button, "OK");
+    // Back at once with the box still up: the paste or drop that failed goes on, and no loop of
+    // the box's own ran inside it.
+    QPointer<QMessageBox> box;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<QMessageBox*>(window); shown != nullptr && shown->isVisible())
+            box = shown;
+    ASSERT_FALSE(box.isNull());
+    EXPECT_EQ(box->windowTitle(), "Unable To Load Default Font");
+    EXPECT_EQ(box->informativeText(), "Preferred default font is not available");
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().front()->text(), "OK");
+    box->buttons().front()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull()) << "the box goes once read";
 }

@@ -3,7 +3,10 @@
 #include "support/qt_test_application.h"
 #include "../wait_until.h"
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -126,4 +129,76 @@ TEST_F(TopLevelWork, AnOutcomeOthersWaitForRunsAfterTheDialogEvenWhenItsWindowHa
     EXPECT_EQ(ran, "");
     window.reset();
     PW_WAIT_EQ(ran, std::string("told"), 2000);
+}
+
+// A drag's or a modal alert's loop runs with the window's widgets on its stack: a close of the
+// window that comes due in it (the window manager's, a timer's) waits for the loop to end and
+// then happens once, never deleting the widgets under the loop.
+TEST_F(TopLevelWork, AClosedWindowWhoseClosesAreHeldGoesOnceAfterTheNestedLoop)
+{
+    struct Counted : QWidget {
+        explicit Counted(int& closes) : closes(closes) { setAttribute(Qt::WA_DeleteOnClose); }
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++closes;
+            QWidget::closeEvent(event);
+        }
+        int& closes;
+    };
+    int closes = 0;
+    QPointer<QWidget> window = new Counted(closes);
+    window->show();
+    auto* view = new QWidget(window);
+    QEventLoop drag;
+    QTimer::singleShot(0, view, [&] {
+        EXPECT_TRUE(TopLevelLoop::inNestedLoop());
+        EXPECT_FALSE(window->close()) << "held while the loop turns";
+        EXPECT_FALSE(window->close());
+        // What the loop would run next: the window's deletion, had the close gone through.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window.isNull());
+        drag.quit();
+    });
+    {
+        const TopLevelLoop::CloseHold hold(view);
+        drag.exec();
+    }
+    EXPECT_FALSE(window.isNull());
+    EXPECT_EQ(closes, 0);
+    PW_WAIT_UNTIL(window.isNull(), 2000);
+    EXPECT_EQ(closes, 1) << "the closes asked meanwhile come as one";
+}
+
+// A close of a window that comes due while a dialog of the window is up (a save's end, a timer,
+// any code) waits for the dialog's answer and then happens once; the dialog is never taken
+// along unanswered. A close once the dialog is answered goes through at once.
+TEST_F(TopLevelWork, AWindowsDialogHoldsItsClosesUntilItIsAnswered)
+{
+    QPointer<QWidget> window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QPointer<QDialog> dialog = new QDialog(window);
+    TopLevelLoop::holdClosesWhileShown(*dialog);
+    dialog->open();
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->close());
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull()) << "closed under its dialog";
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->accept();
+    PW_WAIT_UNTIL(window.isNull(), 2000);
+
+    // Answered already: nothing is held.
+    QPointer<QWidget> second = new QWidget;
+    second->setAttribute(Qt::WA_DeleteOnClose);
+    second->show();
+    auto* answered = new QDialog(second);
+    TopLevelLoop::holdClosesWhileShown(*answered);
+    answered->open();
+    answered->accept();
+    EXPECT_TRUE(second->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
 }

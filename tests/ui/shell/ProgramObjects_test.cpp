@@ -11,6 +11,7 @@
 #include "integration/images/q7_image_conversion.h"
 #include "integration/images/q7_pdf_image.h"
 #include "integration/q7_platform_services.h"
+#include "support/test_main.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,8 @@ TEST(ProgramObjects, EndTheRunningConversionsBeforeThePicturesOnTheClipboards)
             return ConvertedPicture{};
         });
     {
+        // The program's own objects, in place of the test program's.
+        const pw_test::ProcessManagersAside aside;
         const ProgramObjects objects;
         DragManager::instance().adopt(std::make_unique<EmptyDragPlatform>());
         std::unique_ptr<RenderImage_IF> picture =

@@ -1,5 +1,7 @@
 #include "ui/shell/SettingsUserDefaults.h"
 
+#include "ui/shell/SettingsFileWriter.h"
+
 #include "application/q7_usage_metrics.h"
 #include "integration/colour/q7_platform_colour.h"
 
@@ -12,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -202,4 +207,55 @@ TEST_F(SettingsFile, ChangesAreWrittenOffTheCallersThreadNewestLast)
     }
     EXPECT_EQ(fileHolds("ShowGrid"), "true") << "written as the store went";
     EXPECT_EQ(fileHolds("WorkingUnits"), "3");
+}
+
+namespace {
+
+/// The child's run: a change handed to the settings while their file is held, as by a disk
+/// that lags (let go after 0.3 s) or never answers, then the program's end at once.
+[[noreturn]] void endAtOnceWithAChangeOnItsWay(const QString& path, bool letGo)
+{
+    using namespace std::chrono_literals;
+    auto held = std::make_unique<QLockFile>(path + ".lock");
+    if (!held->lock())
+        std::_Exit(2);
+    SettingsFileWriter writer(path);
+    writer.write({{"WorkingUnits", "3"}});
+    if (letGo)
+        std::thread([&held] {
+            std::this_thread::sleep_for(300ms);
+            held->unlock();
+        }).detach();
+    SettingsFileWriter::holdWritesForExit(letGo ? 10000ms : 500ms);
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST_F(SettingsFile, AnEndAtOnceWaitsForTheChangesOnTheirWayButNotForADiskThatNeverAnswers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        bool letGo;
+    };
+    // The child runs this test again from its start, with a folder of its own: it is told the
+    // parent's.
+    const char* kFolder = "PW_TEST_SETTINGS_FOLDER";
+    if (!qEnvironmentVariableIsSet(kFolder))
+        qputenv(kFolder, folder.path().toUtf8());
+    const QDir shared(qEnvironmentVariable(kFolder));
+    for (const Case& c : {Case{"the disk lags", true}, Case{"the disk never answers", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = shared.filePath(QString("%1.ini").arg(c.letGo));
+        const auto from = std::chrono::steady_clock::now();
+        EXPECT_EXIT(endAtOnceWithAChangeOnItsWay(file, c.letGo), testing::ExitedWithCode(0), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(8)) << "the end waited past its patience";
+        if (!c.letGo)
+            continue;
+        EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("WorkingUnits").toString(), "3")
+            << "the change handed over before the end is not in the file";
+        EXPECT_FALSE(QFileInfo::exists(file + ".lock")) << "the end left the settings' lock";
+    }
+    qunsetenv(kFolder);
 }

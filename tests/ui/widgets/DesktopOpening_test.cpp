@@ -28,19 +28,15 @@ TEST(DesktopOpening, AnAddressNoProgramTakesIsReportedWithTheAddressAndOneThatOp
         SCOPED_TRACE(c.desktopTakesIt ? "taken" : "refused");
         QList<QUrl> handed;
         QString shown;
-        QTimer closer; // ends with the case: it never answers the next case's box
-        closer.setSingleShot(true);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
-            }
-        });
-        closer.start(0);
         const bool opened = openOnDesktop(address, nullptr, [&](const QUrl& url) {
             handed.push_back(url);
             return c.desktopTakesIt;
         });
+        // Back at once, the alert (if any) still up: it runs no loop of its own.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
         EXPECT_EQ(opened, c.desktopTakesIt);
         EXPECT_EQ(handed, QList<QUrl>{address});
         if (c.desktopTakesIt)

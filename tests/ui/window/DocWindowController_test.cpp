@@ -989,12 +989,14 @@ TEST_F(DocWindowControllerTest, APanelWithTheKeyboardLeavesTheWindowWorkedInCurr
     first->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(first.get()));
 
-    // A dialog is not a panel: the window gives its context up as before.
+    // Nor does a dialog that is neither the panel's nor the window's (Preferences): only
+    // another document window worked in takes the window's place.
     QWidget dialog(nullptr, Qt::Dialog);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    EXPECT_EQ(m_manager->getCurrentPC(), nullptr);
+    EXPECT_EQ(m_manager->getCurrentPC(), first->getDocPresentationContext());
+    EXPECT_TRUE(context(*first).isActive());
     first->close();
     second->close();
 }

@@ -40,6 +40,7 @@
 #include "support/fake_screen_resolution.h"
 #include "support/persisted.h"
 #include "support/text_fit.h"
+#include "support/text_frames.h"
 #include "ui/palettes/PWDocumentThumbViewController.h"
 #include "ui/services/PWPopoverManager.h"
 #include "ui/widgets/QCPopover.h"
@@ -113,20 +114,7 @@ protected:
     /// A text frame at (x, y) on the first page whose own new flow holds the text.
     static Flow& addTextFrame(Document& document, double x, double y, const std::string& text)
     {
-        PageManager& body = document.getBodyPages();
-        Flow& flow = body.getFlowManager().createFlow();
-        ContentStream items;
-        for (const char c : text)
-            items.pushBack(std::make_unique<CodePointCSItem>(static_cast<unsigned char>(c), 0, 0));
-        flow.insert(std::prev(flow.end()), items.begin(), items.end());
-        auto frame = std::make_unique<DEGraphic>(
-            std::make_unique<PWGraphic>(std::make_unique<GenericShape>(PWPathDef(PWBounds(150.0, 40.0)), false)));
-        frame->getBoundedLayoutContainer()->appendToFlow(flow, body.getFlowManager());
-        frame->setLocation(PWLocation(PWPosition(x, y), PWOrientation(0.0)));
-        body.getPage(0).spread->getWorkspace().getLayer(0).appendGraphic(std::move(frame));
-        flow.resetLayout();
-        flow.relayout();
-        return flow;
+        return pw_test::addTextFrame(document, PWPosition(x, y), text);
     }
 
     /// The selected text as UTF-8; empty without a range.

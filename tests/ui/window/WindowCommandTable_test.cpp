@@ -1,10 +1,21 @@
 // The window command table: every row's tag is named and held by one row only, every row sits
-// in a menu that exists, and the tag names read back to their values.
+// in a menu that exists, and the tag names read back to their values; every standard key of the
+// table has keys on the desktop the suite runs on (the generic one of a plain window manager by
+// the suite's run under xvfb-run), and no two commands share a key.
 
 #include "ui/window/WindowCommandTable.h"
 
+#include "support/qt_test_application.h"
+#include "ui/services/StandardKeys.h"
+
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -119,4 +130,84 @@ TEST(WindowCommandTable, TagNamesReadBackToTheirValues)
     EXPECT_EQ(static_cast<int>(WindowTag::ArrangementDocThumbs), 1205);
     EXPECT_FALSE(windowTagNamed("NoSuchCommand").has_value());
     EXPECT_TRUE(windowTagName(7).empty());
+}
+
+namespace {
+
+std::string titleOf(const WindowCommandRow& row)
+{
+    return row.title != nullptr ? row.title : (row.name != nullptr ? row.name : nameOfTag(row.tag.value));
+}
+
+std::string text(const QKeySequence& keys) { return keys.toString(QKeySequence::PortableText).toStdString(); }
+
+/// Every key the row answers to: its shortcut, made of the desktop's keys, or of those Linux
+/// users expect, for a standard key; then its further keys.
+QList<QKeySequence> keysOf(const WindowCommandRow& row, bool expectedOnly)
+{
+    const bool standard = row.keys.standard != QKeySequence::UnknownKey;
+    QList<QKeySequence> keys{expectedOnly && standard ? StandardKeys::expected(row.keys.standard) : row.keys.sequence()};
+    if (row.moreKeys != nullptr)
+        keys += QKeySequence::listFromString(QString::fromUtf8(row.moreKeys));
+    keys.removeAll(QKeySequence());
+    return keys;
+}
+
+} // namespace
+
+TEST(WindowCommandKeys, EveryStandardKeyOfTheTableHasKeysAndTheDesktopsOwnStay)
+{
+    pw_test::qtTestApplication();
+    // The suite's run under xvfb-run is there for the scheme of a plain window manager; it
+    // would check nothing of it under another one.
+    if (qEnvironmentVariableIsSet("PW_EXPECT_GENERIC_KEYS")) {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_TRUE(QKeySequence(QKeySequence::SaveAs).isEmpty()) << "not the generic key scheme";
+    }
+    std::string listed;
+    for (const WindowCommandRow& row : windowCommandRows()) {
+        if (row.keys.standard == QKeySequence::UnknownKey)
+            continue;
+        const QKeySequence desktop(row.keys.standard);
+        const QKeySequence shortcut = row.keys.sequence();
+        listed += titleOf(row) + " " + text(shortcut) + (desktop.isEmpty() ? " (the desktop names none)" : "") + "; ";
+        EXPECT_FALSE(shortcut.isEmpty()) << titleOf(row) << " has no keys";
+        if (!desktop.isEmpty()) {
+            EXPECT_EQ(text(shortcut), text(desktop)) << titleOf(row) << ": the desktop's own keys give way";
+        }
+        EXPECT_FALSE(StandardKeys::expected(row.keys.standard).isEmpty())
+            << titleOf(row) << " would have no keys on a desktop that names none";
+    }
+    // The keys the desktops that name them give, and their users look for where it does not.
+    const struct {
+        QKeySequence::StandardKey key;
+        const char* keys;
+    } expected[] = {{QKeySequence::SaveAs, "Ctrl+Shift+S"}, {QKeySequence::FullScreen, "F11"},
+                    {QKeySequence::Quit, "Ctrl+Q"}};
+    for (const auto& c : expected) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(text(StandardKeys::expected(c.key)), c.keys);
+        if (QKeySequence(c.key).isEmpty()) {
+            EXPECT_EQ(text(StandardKeys::keys(c.key)), c.keys);
+        }
+    }
+    std::cout << "[ keys     ] " << QGuiApplication::platformName().toStdString() << ": " << listed << "\n";
+}
+
+TEST(WindowCommandKeys, NoTwoCommandsShareAKey)
+{
+    pw_test::qtTestApplication();
+    // Once with the keys of the desktop the suite runs on, once as on a desktop that names none.
+    for (const bool expectedOnly : {false, true}) {
+        SCOPED_TRACE(expectedOnly ? "the keys expected where the desktop names none" : "the desktop's keys");
+        std::map<std::string, std::string> owners;
+        for (const WindowCommandRow& row : windowCommandRows()) {
+            if (row.tag.value == kSeparator)
+                continue;
+            for (const QKeySequence& keys : keysOf(row, expectedOnly)) {
+                const auto [owner, first] = owners.emplace(text(keys), titleOf(row));
+                EXPECT_TRUE(first) << text(keys) << " is the key of both " << owner->second << " and " << titleOf(row);
+            }
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "ui/window/WindowBars.h"
 #include "ui/window/WindowFontMenus.h"
 #include "ui/window/WindowMenus.h"
+#include "ui/services/TopLevelLoop.h"
 #include "ui/widgets/DesktopOpening.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
@@ -39,11 +40,15 @@
 #include "support/fake_screen_resolution.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
+#include "ui/scripted_window_dialogs.h"
 #include "ui/wait_until.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -53,6 +58,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -79,53 +85,17 @@ using W = WindowTag;
 using P = PresentationCommandId;
 using D = DocumentCommandId;
 
-/// Answers the window's questions from the test: records alerts, offers a fixed path, the
-/// files and the print settings the test gives, and remembers what it was offered.
-class ScriptedDialogs : public WindowDialogs_IF {
-public:
-    ScriptedDialogs(QStringList* alerts, QString path) : m_alerts(alerts), m_path(std::move(path)) {}
-    void alert(const QString& title, const QString& message) override { m_alerts->push_back(title + ": " + message); }
-    QString chooseSavePath(const QString&, const QString& startPath, const QString&) override
-    {
-        offeredPath = startPath;
-        return m_path;
-    }
-    QStringList chooseOpenPaths(const QString& title, const QStringList& suffixes) override
-    {
-        openTitle = title;
-        openSuffixes = suffixes;
-        return openPaths;
-    }
-    bool choosePrint(const PrinterList&, int pageCount, const QString& proposedPdfPath, PrintChoice& choice) override
-    {
-        printPageCount = pageCount;
-        offeredPath = proposedPdfPath;
-        if (!print)
-            return false;
-        choice = *print;
-        return true;
-    }
-
-    QString offeredPath;
-    QStringList openPaths;
-    QString openTitle;
-    QStringList openSuffixes;
-    std::optional<PrintChoice> print;
-    int printPageCount = 0;
-
-private:
-    QStringList* m_alerts;
-    QString m_path;
-};
+using ScriptedDialogs = pw_test::ScriptedWindowDialogs;
 
 /// Records what following a link asked of the desktop.
 class RecordingDesktop : public LinkDesktop_IF {
 public:
     void open(const QUrl& url) override { opened.push_back(url); }
-    bool confirm(const QString& question) override
+    void confirm(const QString& question, std::function<void()> agreed) override
     {
         questions.push_back(question);
-        return agree;
+        if (agree)
+            agreed();
     }
     void alert(const QString& title, const QString&) override { alerts.push_back(title); }
 
@@ -678,7 +648,7 @@ TEST_F(WindowCommandsTest, FlowExportFailuresAlertWithTheReasonAndLeaveNoFileBeh
         // A folder that does not exist: nothing can be written there.
         const QString missing = folder.filePath("no such folder/book." + suffix);
         window->commands().setDialogs(std::make_unique<ScriptedDialogs>(&alerts, missing));
-        EXPECT_FALSE(window->commands().exportFlow(epub));
+        window->commands().exportFlow(epub);
         ASSERT_EQ(alerts.size(), 1);
         EXPECT_TRUE(alerts.front().contains(missing)) << alerts.front().toStdString();
         EXPECT_FALSE(QFile::exists(missing));
@@ -705,7 +675,7 @@ TEST_F(WindowCommandsTest, PdfExportWritesTheFileAndAFailureIsAnAlert)
     QFile pdf(folder.filePath("out.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
-    EXPECT_FALSE(window->commands().exportPDF(0, folder.filePath("missing/out.pdf")));
+    EXPECT_FALSE(window->commands().exportPDFTo(0, folder.filePath("missing/out.pdf")));
     EXPECT_EQ(alerts.size(), 1);
     window->close();
 }
@@ -1447,6 +1417,94 @@ TEST_F(WindowCommandsTest, FlippingImagesFlipsAllUnlessAllAreFlippedAndEachIsOne
     window->close();
 }
 
+// A picture put into a selected frame out of view replaces the frame's picture and brings
+// the frame into view, so that the user sees what changed.
+TEST_F(WindowCommandsTest, AnImageInsertedIntoASelectedFrameOutOfViewScrollsTheFrameIntoView)
+{
+    QTemporaryDir folder;
+    const QString png = writePng(folder, "photo.png", Qt::darkMagenta);
+    auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    LE_IF* box = addBox(*document, 160, 250, 30, 30);
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    DocPresentationContext& pc = context(*window);
+    pc.setZoom(400.0);
+    const double top = 0.0;
+    pc.scrollToFraction(0, &top);
+    pc.scrollToFraction(1, &top);
+    const auto boxInView = [&] {
+        const BoundedView& view = pc.getBoundedView();
+        const PWBounds visible = view.getVisibleArea();
+        const PWPosition offset = view.getOffset();
+        const PWBounds bounds = box->getDE()->getBounds();
+        const PWPosition at = pc.getSpreadLocation().position;
+        const double x = box->getDE()->getLocation().position.x + at.x + bounds.extents.width / 2.0;
+        const double y = box->getDE()->getLocation().position.y + at.y + bounds.extents.height / 2.0;
+        const double left = visible.origin.x + offset.x;
+        const double bottom = visible.origin.y + offset.y;
+        return x >= left && x <= left + visible.extents.width && y >= bottom && y <= bottom + visible.extents.height;
+    };
+    ASSERT_FALSE(boxInView()) << "the fixture starts with the frame out of view";
+    QStringList alerts;
+    auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
+    dialogs->openPaths = {png};
+    window->commands().setDialogs(std::move(dialogs));
+    context(*window).selection().addGraphic(box, true);
+    window->commands().perform(W::InsertImageFromFile);
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.join("\n").toStdString();
+    EXPECT_NE(box->getDE()->getImage(), nullptr) << "the frame's picture is replaced";
+    EXPECT_EQ(window->document().getUndoCount(), 1u);
+    EXPECT_TRUE(boxInView());
+    window->close();
+}
+
+// Each PDF form asks in a dialog that says what it exports and proposes a name of its own,
+// so that confirming the proposal never replaces another form's file; nothing is written
+// before the answer, which may come long after the question.
+TEST_F(WindowCommandsTest, EachPDFFormAsksWithItsOwnTitleAndNameAndWritesOnceAnswered)
+{
+    PW_REQUIRE_TOOL("pdfinfo");
+    auto document = std::make_unique<Document>(210.0, 297.0, 4, 1, true);
+    document->name = "news";
+    std::unique_ptr<DocWindowController> window = show(std::move(document));
+    QTemporaryDir folder;
+    QStringList alerts;
+    auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
+    ScriptedDialogs& asked = *dialogs;
+    asked.holdAnswers = true;
+    window->commands().setDialogs(std::move(dialogs));
+    const struct {
+        const char* item;
+        const char* title;
+        const char* name;
+        const char* pages; // four pages: each page; spreads 1, 2|3, 4; two sides of one sheet
+    } forms[] = {
+        {"export-pdf", "Export as PDF", "news.pdf", "4"},
+        {"export-spreads", "Export Reader Spreads as PDF", "news-spreads.pdf", "3"},
+        {"export-booklet", "Export Booklet as PDF", "news-booklet.pdf", "2"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.item);
+        window->menus().documentAction(form.item)->trigger();
+        EXPECT_EQ(asked.offeredTitle, QString::fromLatin1(form.title));
+        EXPECT_EQ(QFileInfo(asked.offeredPath).fileName(), QString::fromLatin1(form.name));
+        const QString target = folder.filePath(QString::fromLatin1(form.name));
+        asked.savePath = target;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFile::exists(target)) << "nothing is written before the answer";
+        ASSERT_TRUE(asked.answerHeld());
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("\n").toStdString();
+        const std::string info = pw_test::runCommand("pdfinfo '" + target.toStdString() + "' | grep '^Pages:'").output;
+        EXPECT_NE(info.find(std::string(" ") + form.pages + "\n"), std::string::npos) << info;
+    }
+    // Cancelled: nothing is written and nothing is said.
+    asked.savePath.clear();
+    window->menus().documentAction("export-booklet")->trigger();
+    ASSERT_TRUE(asked.answerHeld());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(alerts.isEmpty());
+    window->close();
+}
+
 TEST_F(WindowCommandsTest, InsertedFilesBecomeCentredGraphicsOrReplaceTheSelectedTextAndBadFilesAlert)
 {
     QTemporaryDir folder;
@@ -1653,10 +1711,12 @@ TEST_F(WindowCommandsTest, PrintingAsksWhereAndWritesTheChosenPagesOrAlerts)
     auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
     ScriptedDialogs& asked = *dialogs;
     window->commands().setDialogs(std::move(dialogs));
-    // Cancelled: nothing is printed.
-    EXPECT_FALSE(window->commands().print());
+    // Cancelled: nothing is printed. A file is proposed a name of its own, never the exported
+    // PDF's.
+    window->commands().print();
     EXPECT_EQ(asked.printPageCount, 5);
-    EXPECT_TRUE(asked.offeredPath.endsWith("Quarterly.pdf")) << asked.offeredPath.toStdString();
+    EXPECT_TRUE(asked.offeredPath.endsWith("Quarterly-print.pdf")) << asked.offeredPath.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
 
     const struct {
         int first, last;
@@ -1668,7 +1728,7 @@ TEST_F(WindowCommandsTest, PrintingAsksWhereAndWritesTheChosenPagesOrAlerts)
         choice.firstPage = range.first;
         choice.lastPage = range.last;
         asked.print = choice;
-        EXPECT_TRUE(window->commands().print());
+        window->commands().print();
         EXPECT_TRUE(alerts.isEmpty()) << alerts.join("\n").toStdString();
         const std::string info =
             pw_test::runCommand("pdfinfo '" + choice.pdfPath.toStdString() + "' | grep '^Pages:'").output;
@@ -1681,13 +1741,13 @@ TEST_F(WindowCommandsTest, PrintingAsksWhereAndWritesTheChosenPagesOrAlerts)
     EXPECT_EQ(titleOf(folder.filePath("printed-0.pdf")), "Quarterly\n");
     EXPECT_EQ(window->document().title, "Untitled");
     window->document().title = "Annual report";
-    ASSERT_TRUE(window->commands().exportPDF(0, folder.filePath("exported.pdf")));
+    ASSERT_TRUE(window->commands().exportPDFTo(0, folder.filePath("exported.pdf")));
     EXPECT_EQ(titleOf(folder.filePath("exported.pdf")), "Annual report\n");
     // A queue that does not exist: an alert with the reason.
     PrintChoice queue;
     queue.printer = QStringLiteral("pw-no-such-queue");
     asked.print = queue;
-    EXPECT_FALSE(window->commands().print());
+    window->commands().print();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.front().startsWith("Unable to Print:")) << alerts.front().toStdString();
     window->close();
@@ -1721,6 +1781,102 @@ TEST(PrintDialog, OffersTheDefaultQueueOrAPdfFileAndReturnsTheChosenPages)
     EXPECT_FALSE(dialog.printButton().isEnabled()) << "a PDF file needs a name";
 }
 
+TEST(PrintDialog, PrintingToAFileThatIsThereAsksFirstAndReturnKeepsIt)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    const QString there = folder.filePath("news-print.pdf");
+    {
+        QFile file(there);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("printed before");
+    }
+    QWidget window;
+    window.show();
+    const struct {
+        const char* what;
+        QString path;
+        bool asks;
+    } cases[] = {{"a new file", folder.filePath("fresh.pdf"), false}, {"a file that is there", there, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* dialog = new PrintDialog(PrinterList{}, 3, c.path, &window);
+        QPointer<PrintDialog> alive(dialog);
+        dialog->open();
+        dialog->printButton().click();
+        if (c.asks) {
+            ASSERT_NE(dialog->replaceQuestion(), nullptr);
+            EXPECT_EQ(dialog->result(), 0) << "not printed before the answer";
+            QTest::keyClick(dialog->replaceQuestion(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog->isVisible()) << "Return keeps the file and the dialog";
+            dialog->printButton().click();
+            ASSERT_NE(dialog->replaceQuestion(), nullptr);
+            dialog->replaceQuestion()->findChild<QAbstractButton*>("replaceButton")->click();
+        } else {
+            EXPECT_EQ(dialog->replaceQuestion(), nullptr);
+        }
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog->isVisible());
+        delete dialog;
+    }
+}
+
+// The window's own dialogs and alerts run no loop of their own: each call returns at once with
+// the dialog up over the window, which holds back what waits for the window's dialogs; alerts
+// come one at a time; and an answer never reaches a window that has gone.
+TEST_F(WindowCommandsTest, TheWindowsDialogsReturnAtOnceAndAnswerLaterAndAlertsComeOneAtATime)
+{
+    auto owned = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+    owned->name = "news";
+    QPointer<DocWindowController> window = show(std::move(owned)).release();
+    window->setAttribute(Qt::WA_DeleteOnClose, true);
+    const auto shown = [&window](const char* name) {
+        QList<QWidget*> found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->objectName() == QLatin1String(name) && top->parentWidget() == window.data())
+                found.push_back(top);
+        return found;
+    };
+    WindowDialogs_IF& dialogs = window->commands().dialogs();
+    dialogs.alert("First", "one");
+    dialogs.alert("Second", "two");
+    ASSERT_EQ(shown("windowAlert").size(), 1) << "one alert at a time";
+    EXPECT_EQ(qobject_cast<QMessageBox*>(shown("windowAlert").front())->text(), "one");
+    EXPECT_EQ(shown("windowAlert").front()->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(TopLevelLoop::dialogOpenOver(window.data()));
+    QTest::keyClick(shown("windowAlert").front(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown("windowAlert").size(), 1);
+    EXPECT_EQ(qobject_cast<QMessageBox*>(shown("windowAlert").front())->text(), "two");
+    QTest::keyClick(shown("windowAlert").front(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown("windowAlert").isEmpty());
+
+    // Export Booklet as PDF: the chooser is up, titled for what it exports, the call is over.
+    window->menus().documentAction("export-booklet")->trigger();
+    ASSERT_EQ(shown("fileChooser").size(), 1);
+    auto* chooser = qobject_cast<QFileDialog*>(shown("fileChooser").front());
+    EXPECT_EQ(chooser->windowTitle(), "Export Booklet as PDF");
+    EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(chooser->selectedFiles().value(0).endsWith("/news-booklet.pdf")) << chooser->selectedFiles().value(0).toStdString();
+    EXPECT_TRUE(TopLevelLoop::dialogOpenOver(window.data()));
+    chooser->reject();
+    QCoreApplication::processEvents();
+
+    // The print dialog likewise; a close of the window that comes due under it waits for the
+    // answer, then happens.
+    window->commands().print();
+    ASSERT_EQ(shown("printDialog").size(), 1);
+    EXPECT_EQ(shown("printDialog").front()->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull()) << "closed under its print dialog";
+    ASSERT_EQ(shown("printDialog").size(), 1);
+    qobject_cast<QDialog*>(shown("printDialog").front())->reject();
+    PW_WAIT_UNTIL(window.isNull(), 2000);
+}
+
 TEST_F(WindowCommandsTest, SaveAsProposesTheDocumentsName)
 {
     auto document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
@@ -1730,7 +1886,7 @@ TEST_F(WindowCommandsTest, SaveAsProposesTheDocumentsName)
     auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
     ScriptedDialogs& asked = *dialogs;
     window->commands().setDialogs(std::move(dialogs));
-    EXPECT_FALSE(window->commands().saveAs());
+    window->commands().saveAs();
     EXPECT_EQ(QFileInfo(asked.offeredPath).fileName(), QStringLiteral("Untitled-4.pwd"));
     window->close();
 }

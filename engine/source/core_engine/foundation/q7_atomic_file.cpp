@@ -239,6 +239,38 @@ int createLocked(const std::string& prefixPath, mode_t mode, std::string& path, 
 
 } // namespace
 
+namespace {
+
+FileStamp stampOf(const struct stat& status)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<std::uint64_t>(status.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+    stamp.size = static_cast<std::int64_t>(status.st_size);
+    stamp.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    return stamp;
+}
+
+} // namespace
+
+FileStamp FileStamp::of(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return {};
+    return stampOf(status);
+}
+
+FileStamp FileStamp::ofOpen(int fd)
+{
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return {};
+    return stampOf(status);
+}
+
 bool writeWhole(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -430,8 +462,52 @@ bool AtomicFileWriter::flushBuffer()
     return false;
 }
 
+void AtomicFileWriter::expectTarget(const FileStamp& expected)
+{
+    m_expected = expected;
+    m_checkTarget = true;
+}
+
+AtomicFileWriter::Replaced AtomicFileWriter::replaceTarget()
+{
+    const char* from = m_temporaryPath.c_str();
+    const char* to = m_writtenPath.c_str();
+    if (!m_checkTarget)
+        return ::rename(from, to) == 0 ? Replaced::Done : Replaced::Failed;
+    if (!m_expected.exists) {
+        // Nothing may be there: the rename itself refuses a file made meanwhile, where the file
+        // system can tell (a network one may not).
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+            return Replaced::Done;
+        if (errno == EEXIST)
+            return Replaced::TargetChanged;
+        if (errno != EINVAL && errno != ENOSYS)
+            return Replaced::Failed;
+        if (FileStamp::of(m_writtenPath).exists)
+            return Replaced::TargetChanged;
+        return ::rename(from, to) == 0 ? Replaced::Done : Replaced::Failed;
+    }
+    // The file to be replaced is locked while it is looked at and replaced: a writer of another
+    // program replacing it at this moment waits, and then finds it replaced. A file system
+    // without such locks leaves only the instant between the look and the rename open.
+    const int held = ::open(to, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (held < 0)
+        return Replaced::TargetChanged;
+    while (::flock(held, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    Replaced outcome = Replaced::TargetChanged;
+    // The file locked is the one expected, and the path still names it.
+    if (FileStamp::ofOpen(held) == m_expected && FileStamp::of(m_writtenPath) == m_expected)
+        outcome = ::rename(from, to) == 0 ? Replaced::Done : Replaced::Failed;
+    const int reason = errno;
+    ::close(held);
+    errno = reason;
+    return outcome;
+}
+
 bool AtomicFileWriter::commit(const FinishingStep& finishing)
 {
+    m_targetChanged = false;
     if (!isOpen())
         return fail("nothing to commit for " + m_targetPath, 0);
     if (!flushBuffer()) {
@@ -448,13 +524,24 @@ bool AtomicFileWriter::commit(const FinishingStep& finishing)
         discard();
         return fail("cannot flush " + m_targetPath + " to the disk", reason);
     }
+    // Taken before the rename, which changes neither: the stamp of the file this writer put in
+    // place, never that of one another program puts there a moment later.
+    const FileStamp written = FileStamp::ofOpen(m_fd);
     // The lock is held until the file has its final name, so that no other writer takes it
     // for a stale temporary file.
-    if (::rename(m_temporaryPath.c_str(), m_writtenPath.c_str()) != 0) {
+    switch (replaceTarget()) {
+    case Replaced::Done: break;
+    case Replaced::TargetChanged:
+        discard();
+        m_targetChanged = true;
+        return fail("cannot replace " + m_targetPath + ": another program changed it since it was read", 0);
+    case Replaced::Failed: {
         const int reason = errno;
         discard();
         return fail("cannot replace " + m_targetPath, reason);
     }
+    }
+    m_committedStamp = written;
     ::close(m_fd);
     m_fd = -1;
     m_temporaryPath.clear();

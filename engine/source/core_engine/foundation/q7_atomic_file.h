@@ -13,6 +13,24 @@ namespace Q7_NS {
 /// with errno set, when the system refuses the rest (a full disk).
 bool writeWhole(int fd, const char* data, std::size_t size);
 
+/// What a file on disk is: which file (device and inode), how long, and when it was last
+/// written; to tell whether another program has written, replaced or removed it since.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    /// The file at the path, links followed; one that is not there, or cannot be looked at,
+    /// does not exist.
+    static FileStamp of(const std::string& path);
+    /// The file open on the descriptor.
+    static FileStamp ofOpen(int fd);
+    bool operator==(const FileStamp&) const = default;
+};
+
 /// Replaces a file as a whole or not at all: the new content goes to a hidden temporary file in
 /// the target's folder (so the rename stays on one file system), which is flushed to the disk
 /// and then renamed over the target. Until commit succeeds the old file stays as it was; a
@@ -29,6 +47,11 @@ bool writeWhole(int fd, const char* data, std::size_t size);
 /// The writes and the commit may run on different threads (written on the window's thread,
 /// committed on a worker), one after the other, never at once: commit touches nothing but this
 /// object and the file system.
+///
+/// A writer told what the target must still be (expectTarget) replaces it only while it is:
+/// right before the rename, under a lock on the file replaced that another writer of this kind
+/// takes too, it looks again, and when another program wrote, replaced, created or removed the
+/// file meanwhile nothing is replaced and targetChanged() says so.
 class AtomicFileWriter {
 public:
     /// A last step on the complete temporary file before it replaces the target (a repair
@@ -59,11 +82,18 @@ public:
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
     /// Bytes appended so far.
     std::uint64_t size() const;
+    /// The commit replaces the target only while it is still the file `expected` describes
+    /// (none there, for an expected stamp that does not exist).
+    void expectTarget(const FileStamp& expected);
     /// Flushes and syncs the temporary file and renames it over the target. False, with
     /// error() set and the target untouched, when any step fails.
     bool commit(const FinishingStep& finishing = {});
     /// Drops what was written; the target stays as it was.
     void discard();
+    /// Whether the last commit failed because the target was no longer the expected file.
+    bool targetChanged() const { return m_targetChanged; }
+    /// The file the commit put in place, as it was when renamed (not there before a commit).
+    const FileStamp& committedStamp() const { return m_committedStamp; }
 
     /// What went wrong first, naming the file, the step and the system's reason; empty after
     /// success.
@@ -79,6 +109,10 @@ private:
     /// Notes the failure unless an earlier one is noted: the first is the cause.
     bool fail(const std::string& step, int errorNumber);
     bool flushBuffer();
+    enum class Replaced { Done, Failed, TargetChanged };
+    /// Renames the temporary over the target, once the target is found as expected; the reason
+    /// of a failure in errno.
+    Replaced replaceTarget();
 
     std::string m_targetPath;
     /// The file that is replaced: the target, or where a symbolic link there leads.
@@ -90,6 +124,10 @@ private:
     std::string m_error;
     int m_errorNumber = 0;
     bool m_committed = false;
+    FileStamp m_expected;
+    bool m_checkTarget = false;
+    bool m_targetChanged = false;
+    FileStamp m_committedStamp;
 };
 
 } // namespace Q7_NS

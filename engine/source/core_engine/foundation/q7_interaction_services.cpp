@@ -54,4 +54,13 @@ int runModalAlert(const std::string& title, const std::string& message, const st
     return chosen >= 0 && chosen < static_cast<int>(buttons.size()) ? chosen : 0;
 }
 
+void tellUser(const std::string& title, const std::string& message)
+{
+    if (g_modalAlert == nullptr) {
+        q7Log("tellUser() NO ONE TO TELL: %s: %s, line %d", title.c_str(), message.c_str(), __LINE__);
+        return;
+    }
+    g_modalAlert->tellUser(title, message);
+}
+
 } // namespace Q7_NS

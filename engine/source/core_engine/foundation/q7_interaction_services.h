@@ -42,11 +42,20 @@ public:
     /// Shows the alert and waits; the index of the button chosen (0 the first, the default).
     virtual int runModalAlert(const std::string& title, const std::string& message,
                               const std::vector<std::string>& buttons) = 0;
+    /// Tells the user something that needs no answer and returns at once, without waiting for
+    /// it to be read. Unless replaced, the alert with one button, waited for.
+    virtual void tellUser(const std::string& title, const std::string& message)
+    {
+        runModalAlert(title, message, {"OK"});
+    }
 };
 
 ModalAlert_IF* setModalAlert(ModalAlert_IF* alert);
 /// The registered alert's answer, kept within the buttons given. Without an alert, or with no
 /// buttons, the alert is logged (so that it is never lost) and the default, 0, is the answer.
 int runModalAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons);
+/// The registered alert's notice, for what needs no answer: where the caller would only wait
+/// for an OK. Without an alert the notice is logged.
+void tellUser(const std::string& title, const std::string& message);
 
 } // namespace Q7_NS

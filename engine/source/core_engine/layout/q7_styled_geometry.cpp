@@ -96,6 +96,12 @@ LEGeomImpl<G>::LEGeomImpl(G geometry, HandleType<StrokeRenderStyle> style)
         throw Q7ProgramError("LEGeomImpl", "LEGeomImpl()", "illegal state - no stroke style");
 }
 
+template class LEGeomImpl<PWPathDef>;
+template class LEGeomImpl<PWLineSegDef>;
+
+// Defined after the classes' instantiations and instantiated on its own: some compilers take the
+// instantiation of the whole class for every member, constraint or not, and the line segment
+// has no shared path to be made from.
 template <class G>
 LEGeomImpl<G>::LEGeomImpl(PWSharedPath path, HandleType<StrokeRenderStyle> style)
     requires std::is_same_v<G, PWPathDef>
@@ -105,8 +111,7 @@ LEGeomImpl<G>::LEGeomImpl(PWSharedPath path, HandleType<StrokeRenderStyle> style
         throw Q7ProgramError("LEGeomImpl", "LEGeomImpl()", "illegal state - no stroke style");
 }
 
-template class LEGeomImpl<PWPathDef>;
-template class LEGeomImpl<PWLineSegDef>;
+template LEGeomImpl<PWPathDef>::LEGeomImpl(PWSharedPath path, HandleType<StrokeRenderStyle> style);
 
 LERegionImpl::LERegionImpl(const PWRegionDef& region, HandleType<FillRenderStyle> style)
     : LERegionImpl(PWSharedRegion(region), std::move(style))

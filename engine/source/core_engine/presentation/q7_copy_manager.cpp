@@ -159,43 +159,18 @@ ClipboardChangeRelay::ClipboardChangeRelay(DocPresentationContext& context) : m_
 
 void ClipboardChangeRelay::clipboardContentsChanged(CopyManagerSubject_IF&) { m_Context->clipboardContentsChanged(); }
 
-namespace {
-
-/// The owner of the process's copy manager; null while there is none.
-ProcessCopyManager* g_CopyManagerOwner = nullptr;
-
-} // namespace
-
 void setUpCopyManager()
 {
+    // A run that owns no copy manager (a build tool, a fuzz target) has none to set up.
+    if (!ProcessCopyManager::owned())
+        return;
     CopyManagerBase& manager = CopyManagerBase::instance();
     if (manager.isSetup())
         return;
     std::unique_ptr<PlatformClipboard_IF> clipboard = makePlatformClipboard(PasteboardKind::kGeneral);
     if (!clipboard)
         return;
-    auto platform = std::make_unique<PasteboardCopyManager>(std::move(clipboard));
-    manager.setup(platform.get());
-    // It lives as long as the manager, which keeps a plain pointer to it.
-    if (g_CopyManagerOwner != nullptr)
-        g_CopyManagerOwner->m_Platform = std::move(platform);
-    else
-        (void)platform.release(); // beside the manager that is never destroyed
-}
-
-ProcessCopyManager::ProcessCopyManager()
-{
-    if (g_CopyManagerOwner != nullptr)
-        throw Q7ProgramError("ProcessCopyManager", "ProcessCopyManager()", "one owner of the copy manager at a time");
-    g_CopyManagerOwner = this;
-}
-
-ProcessCopyManager::~ProcessCopyManager()
-{
-    // Whatever asks for the manager from here on gets one that is never destroyed.
-    g_CopyManagerOwner = nullptr;
-    m_Manager.reset();
-    m_Platform.reset();
+    manager.adopt(std::make_unique<PasteboardCopyManager>(std::move(clipboard)));
 }
 
 bool PasteLocation::operator<(const PasteLocation& other) const
@@ -217,18 +192,7 @@ CopyManagerBase::~CopyManagerBase()
     releaseObservers();
 }
 
-CopyManagerBase& CopyManagerBase::instance()
-{
-    if (g_CopyManagerOwner != nullptr) {
-        if (g_CopyManagerOwner->m_Manager == nullptr)
-            g_CopyManagerOwner->m_Manager = std::make_unique<CopyManagerBase>();
-        return *g_CopyManagerOwner->m_Manager;
-    }
-    // A process without an owner (a test of the engine alone): never destroyed, so that what
-    // it holds at exit stays rather than going after the statics of the libraries it uses.
-    static CopyManagerBase* const unowned = new CopyManagerBase;
-    return *unowned;
-}
+CopyManagerBase& CopyManagerBase::instance() { return ProcessCopyManager::object(); }
 
 void CopyManagerBase::setup(PlatformCopyManager_IF* platform)
 {
@@ -237,6 +201,13 @@ void CopyManagerBase::setup(PlatformCopyManager_IF* platform)
     m_PlatformCopyManager = platform;
     m_Clipboard.setup(&platform->getPlatformClipboard());
     m_IsSetup = true;
+}
+
+void CopyManagerBase::adopt(std::unique_ptr<PlatformCopyManager_IF> platform)
+{
+    setup(platform.get());
+    if (m_PlatformCopyManager == platform.get())
+        m_OwnedPlatform = std::move(platform);
 }
 
 void CopyManagerBase::synchWithPlatform()

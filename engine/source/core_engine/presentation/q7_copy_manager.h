@@ -99,12 +99,14 @@ public:
     CopyManagerBase(const CopyManagerBase&) = delete;
     CopyManagerBase& operator=(const CopyManagerBase&) = delete;
 
-    /// The process's: a ProcessCopyManager's while one lives, else one never destroyed.
+    /// The process's: its ProcessCopyManager's (Q7ProgramError when the process owns none).
     static CopyManagerBase& instance();
 
     /// Binds the clipboard to the platform's general pasteboard; until then every operation
     /// does nothing and every predicate answers false.
     void setup(PlatformCopyManager_IF* platform);
+    /// setup() with a pasteboard that this manager owns and destroys after its clipboard.
+    void adopt(std::unique_ptr<PlatformCopyManager_IF> platform);
     bool isSetup() const { return m_IsSetup; }
     /// Takes in what another program put on the pasteboard (counts only; data on first use).
     void synchWithPlatform();
@@ -180,6 +182,8 @@ private:
     bool m_HasOwnData = false;
     PWPosition m_PasteAnchor;
     PlatformCopyManager_IF* m_PlatformCopyManager = nullptr;
+    /// Declared before the clipboard, which points into it, so that it goes after it.
+    std::unique_ptr<PlatformCopyManager_IF> m_OwnedPlatform;
     Clipboard m_Clipboard;
     PasteLocation m_CopySource;
     PasteLocation m_PasteTarget;

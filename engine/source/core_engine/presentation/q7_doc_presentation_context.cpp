@@ -234,6 +234,15 @@ void DocPresentationContext::deactivate()
     performRedraw();
 }
 
+void DocPresentationContext::setProgramInFront(bool inFront)
+{
+    if (inFront == m_programInFront)
+        return;
+    m_programInFront = inFront;
+    if (m_active && m_tool)
+        m_tool->programInFrontChanged();
+}
+
 void DocPresentationContext::setTool(long toolId)
 {
     if (toolId == m_toolId && m_tool) {

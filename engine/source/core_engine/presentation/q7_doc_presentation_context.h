@@ -109,6 +109,10 @@ public:
     bool isSetUp() const { return m_setUp; }
     bool isActive() const { return m_active && m_idle; }
     bool isActiveFlag() const { return m_active; }
+    /// Whether the program has the keyboard (true until told otherwise). Behind another program
+    /// the context stays active, its selection and caret as they were; its tool is told.
+    void setProgramInFront(bool inFront);
+    bool isProgramInFront() const { return m_programInFront; }
 
     // ---- tools and modes ----
     /// std::out_of_range for an identifier not registered.
@@ -379,6 +383,7 @@ private:
     bool m_snapToMargins = false;
     AutoScroller m_autoScroller;
     bool m_idle = true;
+    bool m_programInFront = true;
     PWPosition m_savedScrollCentre;
     uint64_t m_flags = 0;
     bool m_snappingSuspended = false;

@@ -97,6 +97,8 @@ public:
     virtual void selectionChanged() {}
     virtual void textSelectionChanged() {}
     virtual void flowChanged() {}
+    /// The program went behind another one or came back (DocPresentationContext::isProgramInFront).
+    virtual void programInFrontChanged() {}
     /// An external drag over the view, its leaving and its drop; only the active context calls.
     virtual void dragEntered(const PWPosition& modelPosition) = 0;
     virtual void dragExited(const PWPosition& modelPosition) = 0;

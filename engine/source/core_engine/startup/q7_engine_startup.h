@@ -45,7 +45,8 @@ struct EngineOptions {
 /// Call once, first thing: colours, styles and documents made before are void. The seams
 /// share ownership of what they hold and release it at exit; a test swaps a single seam with
 /// its Seam<...>::Scoped. The copy manager and the pasteboard it is given belong to a
-/// program's ProcessCopyManager, made before this and ended before main returns.
+/// program's ProcessCopyManager, made before this and ended before main returns; a run that owns
+/// none has no copy manager to give a pasteboard.
 void startEngine(const EngineOptions& options);
 
 } // namespace Q7_NS

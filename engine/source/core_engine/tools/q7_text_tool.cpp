@@ -200,6 +200,7 @@ void TextTool::activate(DocPresentationContext& context)
     ToolBase::activate(context);
     context.selection().clearGraphicSelection(/*notify=*/true);
     m_caret = std::make_unique<VisibleCaret>(context, /*blinking=*/true);
+    m_caret->setResting(!context.isProgramInFront());
     gestureReset();
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
@@ -531,6 +532,12 @@ void TextTool::textSelectionChanged()
     if (m_caret)
         m_caret->update();
     updateState(kToolEventSelectionChanged, m_context ? m_context->getModifierFlags() : 0);
+}
+
+void TextTool::programInFrontChanged()
+{
+    if (m_caret && m_context)
+        m_caret->setResting(!m_context->isProgramInFront());
 }
 
 void TextTool::dragStarted(const PWPosition&)

@@ -66,6 +66,8 @@ public:
     void flagsChanged(uint64_t flags) override;
     bool usesModifier(uint64_t mask) const override;
     void textSelectionChanged() override;
+    /// The caret rests while the program is behind another one.
+    void programInFrontChanged() override;
 
     // The keyboard: nothing while a press of the tool is under way.
     void keyTyped(uint32_t codePoint) override;

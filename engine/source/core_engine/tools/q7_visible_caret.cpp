@@ -114,7 +114,7 @@ void VisibleCaret::update()
         setCursor(*m_context->selection().getTextCursor());
         if (m_visible)
             m_context->scrollToShow(m_bounds);
-        if (m_blinking) {
+        if (m_blinking && !m_resting) {
             m_blinkOn = true;
             m_timer->restart();
         }
@@ -127,6 +127,22 @@ void VisibleCaret::update()
     }
 }
 
+void VisibleCaret::setResting(bool resting)
+{
+    if (resting == m_resting)
+        return;
+    m_resting = resting;
+    if (m_blinking) {
+        m_blinkOn = !resting && m_visible;
+        if (m_blinkOn)
+            m_timer->restart();
+        else
+            m_timer->stop();
+    }
+    m_context->requestRedraw(RA_ToolOverlay);
+    m_context->performRedraw();
+}
+
 double VisibleCaret::drawnWidth(double scale, double imageWidth)
 {
     const double factor = scale <= 1.0 ? 1.0 + std::log10(1.0 / scale) : 1.0;
@@ -135,7 +151,7 @@ double VisibleCaret::drawnWidth(double scale, double imageWidth)
 
 void VisibleCaret::portray()
 {
-    if (!m_visible || (m_blinking && !m_blinkOn))
+    if (!m_visible || m_resting || (m_blinking && !m_blinkOn))
         return;
     BoundedView& view = m_context->getBoundedView();
     view.setTransform(PWLocation());

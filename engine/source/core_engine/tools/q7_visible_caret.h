@@ -29,8 +29,12 @@ public:
     /// Invisible at a flow's end or in overmatter.
     void setCursor(const FlowCursor& cursor);
     /// Follows the context's text selection: shown (and the view scrolled to it) at a caret,
-    /// hidden otherwise; a blinking caret starts its on phase anew.
+    /// hidden otherwise; a blinking caret starts its on phase anew unless it rests.
     void update();
+    /// A resting caret is not drawn and its timer stands (the program is behind another one, whose
+    /// window has the keyboard); woken, a blinking caret shows at once and blinks again.
+    void setResting(bool resting);
+    bool isResting() const { return m_resting; }
     /// The model area the caret covers, 1 mm to spare on every side.
     PWBounds getBounds() const { return m_bounds; }
     /// Draws the caret image stretched to the line, or a line of the same width without an image.
@@ -63,6 +67,7 @@ private:
     PWPosition m_lineEnd;
     std::unique_ptr<Timer> m_timer;
     bool m_blinking;
+    bool m_resting = false;
     PWLocation m_location;
     float m_height = 0.0F;
     float m_bottom = 0.0F;

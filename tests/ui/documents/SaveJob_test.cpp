@@ -1,0 +1,445 @@
+// The save job's states driven from the test's own turns of the loop, with a writer and a
+// question of the test's: what the job asks, writes and tells, and what it never does while it
+// waits (write, ask twice, run what waits on it).
+#include "ui/documents/SaveJob.h"
+
+#include "ui/documents/DocumentProxy.h"
+#include "ui/shell/PlatformTimerAdapter.h"
+
+#include "application/q7_application_manager.h"
+#include "application/q7_document_saving.h"
+#include "core_engine/commands/q7_document_setting_commands.h"
+#include "core_engine/document/q7_document.h"
+#include "integration/q7_platform_services.h"
+#include "support/qt_test_application.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Q7_NS;
+using namespace std::chrono_literals;
+
+/// Where a commit waits until the test lets it go; shared by the sink, so that a commit left
+/// to itself outlives whatever the test drops.
+class Gate {
+public:
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool entered()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    bool m_entered = false;
+};
+
+/// A file in memory: its commit passes the gate, when there is one, and then succeeds or finds
+/// the target changed, as told.
+class MemorySink : public DocumentFileSink_IF {
+public:
+    explicit MemorySink(std::shared_ptr<Gate> gate = nullptr, bool changedOnDisk = false)
+        : m_gate(std::move(gate)), m_changed(changedOnDisk)
+    {
+    }
+    bool open(const std::string&) override { return true; }
+    bool write(const char*, std::size_t) override { return true; }
+    uint64_t size() const override { return 0; }
+    bool commit() override
+    {
+        if (m_gate)
+            m_gate->pass();
+        return !m_changed;
+    }
+    void cancel() override {}
+    std::string errorString() const override { return m_changed ? "changed" : ""; }
+    bool changedOnDisk() const override { return m_changed; }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+    bool m_changed;
+};
+
+/// The job's writer, recording what the job asks of it.
+struct ScriptedWriter {
+    struct Write {
+        SaveJob::Kind kind;
+        QString target;
+        std::optional<FileStamp> accepted;
+    };
+    struct Completion {
+        SaveJob::Kind kind;
+        SaveJob::Outcome outcome;
+    };
+    /// How the target looks until the user accepted it.
+    SaveJob::DiskChange change = SaveJob::DiskChange::None;
+    /// What the next commits find, in turn (then: a plain commit).
+    std::vector<std::shared_ptr<MemorySink>> sinks;
+    std::vector<Write> writes;
+    std::vector<Completion> completions;
+
+    SaveJob::Writer writer(Document& document)
+    {
+        SaveJob::Writer made;
+        made.diskChange = [this](const QString&, const std::optional<FileStamp>& accepted) {
+            return accepted ? SaveJob::DiskChange::None : change;
+        };
+        made.stampOf = [](const QString&) {
+            FileStamp seen;
+            seen.exists = true;
+            seen.size = 42;
+            return seen;
+        };
+        made.write = [this, &document](SaveJob::Kind kind, const QString& target,
+                                       const std::optional<FileStamp>& accepted) {
+            writes.push_back({kind, target, accepted});
+            auto written = std::make_unique<SaveJob::Written>();
+            written->changes = document.changeCount();
+            if (sinks.empty()) {
+                written->sink = std::make_shared<MemorySink>();
+            } else {
+                written->sink = sinks.front();
+                sinks.erase(sinks.begin());
+            }
+            return written;
+        };
+        made.complete = [this](SaveJob::Kind kind, SaveJob::Written&, SaveJob::Outcome outcome) {
+            completions.push_back({kind, outcome});
+            return outcome == SaveJob::Outcome::Committed;
+        };
+        return made;
+    }
+};
+
+/// The question put by the job, held for the test to answer when it likes.
+struct HeldQuestion {
+    struct Asked {
+        QString target;
+        SaveJob::DiskChange change;
+        SaveJob::Answer answer;
+    };
+    std::vector<Asked> asked;
+    SaveJob::Ask ask()
+    {
+        return [this](const QString& target, SaveJob::DiskChange change, SaveJob::Answer answer) {
+            asked.push_back({target, change, std::move(answer)});
+        };
+    }
+};
+
+/// Counts the calls of a job's continuation and what each heard.
+struct Heard {
+    std::vector<bool> written;
+    SaveJob::Done done()
+    {
+        return [this](bool ok) { written.push_back(ok); };
+    }
+};
+
+struct SaveJobTest : ::testing::Test {
+    QTemporaryDir data;
+    ApplicationManagerImpl manager;
+    std::unique_ptr<DocumentProxy> first;
+    std::unique_ptr<DocumentProxy> second;
+    const QString target = QStringLiteral("/nowhere/Doc.pwd");
+
+    static void SetUpTestSuite()
+    {
+        pw_test::qtTestApplication();
+        DesktopServices desktop;
+        desktop.timers = &PlatformTimerAdapter::create;
+        startPlatformEngine(desktop);
+    }
+
+    SaveJobTest()
+    {
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        first = newDocument();
+        second = newDocument();
+        EXPECT_TRUE(second->save(data.filePath("Other.pwd")));
+    }
+
+    std::unique_ptr<DocumentProxy> newDocument()
+    {
+        NewDocumentSettings settings;
+        settings.pageCount = 1;
+        QString error;
+        auto proxy = DocumentProxy::createNew(settings, manager, error);
+        EXPECT_TRUE(proxy) << error.toStdString();
+        return proxy;
+    }
+
+    static void edit(Document& document, const std::string& title)
+    {
+        document.executeCommand(std::make_unique<DocCMD_SetDocumentTitle>(title));
+    }
+};
+
+/// The question about the file on disk is a state of the job: asked once, answered later, and
+/// nothing that comes due meanwhile (another document's job ending and what waited on it, a
+/// hand-over and a second Save, the autosave timer, a conversion's end) moves the job on or asks
+/// again. Only the answer does; a second answer to the same question is ignored.
+TEST_F(SaveJobTest, WhileTheDiskQuestionWaitsNothingEntersTheJobAndItIsAskedOnce)
+{
+    Document& document = *first->getQ7Document();
+    ScriptedWriter writer;
+    writer.change = SaveJob::DiskChange::Changed;
+    SaveJob job(document, writer.writer(document));
+    HeldQuestion question;
+    QObject window;
+    Heard save;
+    Heard handOver;
+    Heard secondSave;
+    Heard autosave;
+
+    EXPECT_EQ(job.request(SaveJob::Kind::Save, target, &window, save.done(), question.ask()), SaveJob::Taken::Started);
+    EXPECT_EQ(job.state(), SaveJob::State::Asking) << "the request returned with the question open";
+    ASSERT_EQ(question.asked.size(), 1u);
+    EXPECT_EQ(question.asked[0].change, SaveJob::DiskChange::Changed);
+    EXPECT_TRUE(writer.writes.empty());
+
+    // Another document's save ends meanwhile; what waited on it hands this document's file over
+    // (the window is to come forward once its save has ended) and saves it again.
+    Heard other;
+    bool otherContinuationRan = false;
+    SaveJob& otherJob = second->saveJob();
+    otherJob.request(SaveJob::Kind::Save, second->fileName(), &window, [&](bool) {
+        otherContinuationRan = true;
+        job.whenDone(&window, handOver.done());
+        EXPECT_EQ(job.request(SaveJob::Kind::Save, target, &window, secondSave.done(), question.ask()),
+                  SaveJob::Taken::Merged);
+    });
+    // The autosave timer fires, and a conversion ends (the job looks at its pictures again).
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] {
+        timerFired = true;
+        EXPECT_EQ(job.request(SaveJob::Kind::Autosave, QString(), nullptr, autosave.done()), SaveJob::Taken::Refused);
+        job.cancelPictureWait();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return otherContinuationRan && timerFired; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(job.state(), SaveJob::State::Asking);
+    EXPECT_EQ(question.asked.size(), 1u) << "one question";
+    EXPECT_TRUE(writer.writes.empty()) << "nothing written while the question waits";
+    EXPECT_TRUE(save.written.empty());
+    EXPECT_TRUE(handOver.written.empty());
+    EXPECT_TRUE(secondSave.written.empty());
+    EXPECT_TRUE(autosave.written.empty());
+
+    // Keep Mine: the same file, as it was when asked.
+    const SaveJob::Answer answer = question.asked[0].answer;
+    answer(target);
+    EXPECT_EQ(job.state(), SaveJob::State::Asking) << "the answer is taken at the loop's next turn, not inside the box";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
+    answer(target);
+    QTest::qWait(50);
+    ASSERT_EQ(writer.writes.size(), 1u) << "written once, whatever answered twice";
+    ASSERT_TRUE(writer.writes[0].accepted.has_value());
+    EXPECT_EQ(writer.writes[0].accepted->size, 42) << "over the file as it was when the user was asked";
+    EXPECT_EQ(save.written, std::vector<bool>{true});
+    EXPECT_EQ(secondSave.written, std::vector<bool>{true});
+    EXPECT_EQ(handOver.written, std::vector<bool>{true});
+    EXPECT_TRUE(autosave.written.empty()) << "the refused autosave is not told";
+    EXPECT_EQ(question.asked.size(), 1u);
+    EXPECT_EQ(job.state(), SaveJob::State::Idle);
+}
+
+/// Each answer to the disk question, and what the job writes then.
+TEST_F(SaveJobTest, TheAnswerDecidesWhatIsWrittenAndWhere)
+{
+    struct Case {
+        const char* what;
+        std::optional<QString> answer;
+        std::optional<QString> writtenTo; // none: nothing written
+    };
+    const Case cases[] = {
+        {"keep mine", target, target},
+        {"save as", QStringLiteral("/elsewhere/Copy.pwd"), QStringLiteral("/elsewhere/Copy.pwd")},
+        {"cancel", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document& document = *first->getQ7Document();
+        ScriptedWriter writer;
+        writer.change = SaveJob::DiskChange::Gone;
+        SaveJob job(document, writer.writer(document));
+        HeldQuestion question;
+        Heard save;
+        job.request(SaveJob::Kind::Save, target, nullptr, save.done(), question.ask());
+        ASSERT_EQ(question.asked.size(), 1u);
+        EXPECT_EQ(question.asked[0].change, SaveJob::DiskChange::Gone);
+        question.asked[0].answer(c.answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
+        EXPECT_EQ(save.written, std::vector<bool>{c.writtenTo.has_value()});
+        ASSERT_EQ(writer.writes.size(), c.writtenTo ? 1u : 0u);
+        if (c.writtenTo) {
+            EXPECT_EQ(writer.writes[0].target, *c.writtenTo);
+            // Over the file seen only where it was asked about; another file is the one there.
+            EXPECT_EQ(writer.writes[0].accepted.has_value(), *c.writtenTo == target);
+        }
+    }
+}
+
+/// Another program writes the file after the question (or none was due) and before the rename:
+/// the commit replaces nothing, and the user is asked rather than told it saved; a save that
+/// has nobody to ask fails, and nothing says it saved.
+TEST_F(SaveJobTest, ACommitThatFindsTheFileChangedAsksInsteadOfSayingSaved)
+{
+    for (const bool withQuestion : {true, false}) {
+        SCOPED_TRACE(withQuestion ? "asked" : "nobody to ask");
+        Document& document = *first->getQ7Document();
+        ScriptedWriter writer;
+        writer.sinks = {std::make_shared<MemorySink>(nullptr, /*changedOnDisk=*/true)};
+        SaveJob job(document, writer.writer(document));
+        HeldQuestion question;
+        Heard save;
+        job.request(SaveJob::Kind::Save, target, nullptr, save.done(), withQuestion ? question.ask() : SaveJob::Ask());
+        if (!withQuestion) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
+            EXPECT_EQ(save.written, std::vector<bool>{false});
+            ASSERT_EQ(writer.completions.size(), 1u);
+            EXPECT_EQ(writer.completions[0].outcome, SaveJob::Outcome::ChangedOnDisk);
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job.state() == SaveJob::State::Asking; }, 10000));
+        ASSERT_EQ(question.asked.size(), 1u);
+        EXPECT_EQ(question.asked[0].change, SaveJob::DiskChange::Changed)
+            << "asked though the file looks unchanged to the question's own look";
+        ASSERT_EQ(writer.completions.size(), 1u);
+        EXPECT_EQ(writer.completions[0].outcome, SaveJob::Outcome::Abandoned) << "given up without a word";
+        EXPECT_TRUE(save.written.empty()) << "nothing said while the user decides";
+        question.asked[0].answer(target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
+        EXPECT_EQ(save.written, std::vector<bool>{true});
+        EXPECT_EQ(writer.writes.size(), 2u) << "written again, over the file the user saw";
+    }
+}
+
+/// The job's two ends. The program's end waits for a commit only until its deadline, leaves one
+/// that goes on to itself and drops what waited, saying nothing; the job can go at once and the
+/// commit may end later without touching it. The document's close waits for the commit and
+/// tells everything that waited, a save that had not written yet included.
+TEST_F(SaveJobTest, TheProgramsEndLeavesAStuckCommitAndTheDocumentsCloseTellsEveryWait)
+{
+    Document& document = *first->getQ7Document();
+    {
+        auto gate = std::make_shared<Gate>();
+        ScriptedWriter writer;
+        writer.sinks = {std::make_shared<MemorySink>(gate)};
+        auto job = std::make_unique<SaveJob>(document, writer.writer(document));
+        Heard save;
+        Heard queued;
+        job->request(SaveJob::Kind::Save, target, nullptr, save.done());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered(); }, 10000));
+        edit(document, "after the write");
+        job->request(SaveJob::Kind::Save, target, nullptr, queued.done());
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_FALSE(job->endForProgram(before + 200ms)) << "the commit was left running";
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "returned by the deadline";
+        EXPECT_EQ(job->state(), SaveJob::State::Idle);
+        ASSERT_EQ(writer.completions.size(), 1u);
+        EXPECT_EQ(writer.completions[0].outcome, SaveJob::Outcome::Abandoned);
+        job.reset();
+        // The commit ends after the job went; it touches nothing of it.
+        gate->open();
+        QTest::qWait(100);
+        EXPECT_TRUE(save.written.empty()) << "dropped deliberately: the program ends";
+        EXPECT_TRUE(queued.written.empty());
+    }
+    {
+        auto gate = std::make_shared<Gate>();
+        ScriptedWriter writer;
+        writer.sinks = {std::make_shared<MemorySink>(gate)};
+        SaveJob job(document, writer.writer(document));
+        Heard save;
+        Heard queued;
+        job.request(SaveJob::Kind::Save, target, nullptr, save.done());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered(); }, 10000));
+        edit(document, "after the second write");
+        EXPECT_EQ(job.request(SaveJob::Kind::Save, target, nullptr, queued.done()), SaveJob::Taken::Queued);
+        std::thread letGo([gate] {
+            std::this_thread::sleep_for(50ms);
+            gate->open();
+        });
+        job.endForClose();
+        letGo.join();
+        QTest::qWait(20);
+        EXPECT_EQ(save.written, std::vector<bool>{true}) << "the commit was waited for";
+        EXPECT_EQ(queued.written, std::vector<bool>{false}) << "the save not begun is told it was not written";
+        EXPECT_FALSE(job.busy());
+    }
+}
+
+/// A save whose commit hangs (a network disk that never answers) does not turn the autosave
+/// off: after a while the autosave is written beside it, and the save's end, when it comes, waits
+/// for that autosave's.
+TEST_F(SaveJobTest, TheAutosaveGoesBesideASaveWhoseCommitIsStuck)
+{
+    Document& document = *first->getQ7Document();
+    auto gate = std::make_shared<Gate>();
+    auto besideGate = std::make_shared<Gate>();
+    ScriptedWriter writer;
+    writer.sinks = {std::make_shared<MemorySink>(gate), std::make_shared<MemorySink>(besideGate)};
+    SaveJob job(document, writer.writer(document));
+    Heard save;
+    Heard refused;
+    Heard beside;
+    job.request(SaveJob::Kind::Save, target, nullptr, save.done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered(); }, 10000));
+    edit(document, "typed after Ctrl+S");
+    EXPECT_EQ(job.request(SaveJob::Kind::Autosave, QString(), nullptr, refused.done()), SaveJob::Taken::Refused)
+        << "a commit that has just begun is waited for";
+    QTest::qWait(static_cast<int>(SaveJob::kStuckCommit.count()) + 100);
+    EXPECT_EQ(job.request(SaveJob::Kind::Autosave, QString(), nullptr, beside.done()), SaveJob::Taken::Beside);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return besideGate->entered(); }, 10000));
+    ASSERT_EQ(writer.writes.size(), 2u);
+    EXPECT_EQ(writer.writes[1].kind, SaveJob::Kind::Autosave);
+    EXPECT_EQ(job.request(SaveJob::Kind::Autosave, QString(), nullptr, refused.done()), SaveJob::Taken::Refused)
+        << "one autosave beside at a time";
+    // The stuck save comes back first; it ends only once the autosave beside it has.
+    gate->open();
+    QTest::qWait(100);
+    EXPECT_TRUE(save.written.empty());
+    besideGate->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
+    EXPECT_EQ(beside.written, std::vector<bool>{true});
+    EXPECT_EQ(save.written, std::vector<bool>{true});
+    ASSERT_EQ(writer.completions.size(), 2u);
+    EXPECT_EQ(writer.completions[0].kind, SaveJob::Kind::Autosave);
+    EXPECT_EQ(writer.completions[1].kind, SaveJob::Kind::Save);
+    EXPECT_TRUE(refused.written.empty());
+}
+
+} // namespace

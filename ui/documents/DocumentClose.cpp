@@ -1,0 +1,202 @@
+#include "ui/documents/DocumentClose.h"
+
+#include "ui/documents/ClosingWindow_IF.h"
+#include "ui/documents/DocumentProxy.h"
+#include "ui/services/TopLevelLoop.h"
+
+#include <QWidget>
+
+#include <utility>
+
+namespace Q7_NS {
+
+namespace {
+
+ClosingWindow_IF* closingWindowOf(QWidget* widget) { return dynamic_cast<ClosingWindow_IF*>(widget); }
+
+} // namespace
+
+DocumentClose::DocumentClose(DocumentProxy& document, ClosingWindow_IF& window)
+    : QObject(&document), m_document(document), m_from(&window.closingWidget())
+{
+}
+
+DocumentClose::~DocumentClose()
+{
+    // Gone with its document, whose windows went: for whoever waits, the document is closed.
+    // The document may be half gone already (this is its child): nothing of it is touched.
+    if (!m_ended) {
+        m_ended = true;
+        for (const Done& done : std::exchange(m_waiting, {}))
+            done(Outcome::Closed);
+    }
+}
+
+void DocumentClose::request(ClosingWindow_IF& window, Done done)
+{
+    DocumentProxy* document = window.closingDocument();
+    if (document == nullptr) {
+        const bool closed = window.closingWidget().close();
+        if (done)
+            done(closed ? Outcome::Closed : Outcome::Kept);
+        return;
+    }
+    if (DocumentClose* underWay = document->closeUnderWay()) {
+        if (done)
+            underWay->m_waiting.push_back(std::move(done));
+        return raise(window);
+    }
+    auto* close = new DocumentClose(*document, window);
+    document->setCloseUnderWay(close);
+    if (done)
+        close->m_waiting.push_back(std::move(done));
+    close->whenFree(&DocumentClose::decide);
+}
+
+void DocumentClose::raise(ClosingWindow_IF& window)
+{
+    const DocumentProxy* document = window.closingDocument();
+    const DocumentClose* close = document != nullptr ? document->closeUnderWay() : nullptr;
+    if (close != nullptr && !close->m_question.isNull())
+        return close->m_question->raise();
+    window.closingWidget().raise();
+    window.closingWidget().activateWindow();
+}
+
+void DocumentClose::setStep(Step step)
+{
+    m_step = step;
+    emit m_document.closeChanged();
+}
+
+ClosingWindow_IF* DocumentClose::window() const
+{
+    const QList<QWidget*> windows = m_document.windowControllers();
+    if (ClosingWindow_IF* from = closingWindowOf(m_from.data()); from != nullptr && windows.contains(m_from.data()))
+        return from;
+    for (QWidget* each : windows)
+        if (ClosingWindow_IF* window = closingWindowOf(each))
+            return window;
+    return nullptr;
+}
+
+void DocumentClose::whenFree(void (DocumentClose::*step)())
+{
+    // A dialog of any of the document's windows is answered first: its own action, then this.
+    for (QWidget* each : m_document.windowControllers()) {
+        if (!TopLevelLoop::mayRun(each)) {
+            TopLevelLoop::runAfterDialogsOf(each, [close = QPointer<DocumentClose>(this), step] {
+                if (!close.isNull())
+                    close->whenFree(step);
+            });
+            return;
+        }
+    }
+    TopLevelLoop::run(this, [this, step] { (this->*step)(); });
+}
+
+void DocumentClose::decide()
+{
+    if (window() == nullptr)
+        return end(Outcome::Closed);
+    // A save under way ends first (the window saying meanwhile that it closes after it): the
+    // question is about the document as it is then.
+    SaveJob& job = m_document.saveJob();
+    if (job.busy()) {
+        setStep(Step::WaitingForSave);
+        job.whenDone(this, [this](bool) { whenFree(&DocumentClose::decide); });
+        return;
+    }
+    if (m_document.isDocumentEdited())
+        window()->takeBackUnfinishedEdit();
+    if (!m_document.isDocumentEdited())
+        return closeWindows();
+    ask();
+}
+
+void DocumentClose::ask()
+{
+    ClosingWindow_IF* asked = window();
+    if (asked == nullptr)
+        return end(Outcome::Closed);
+    setStep(Step::Asking);
+    QWidget& widget = asked->closingWidget();
+    widget.raise();
+    widget.activateWindow();
+    const QString name = m_document.displayName();
+    if (const std::optional<SaveReview::Answer> given = asked->answerWithoutQuestion(name))
+        return answered(*given);
+    const auto answered = [close = QPointer<DocumentClose>(this)](SaveReview::Answer answer) {
+        if (!close.isNull())
+            close->answered(answer);
+    };
+    m_question = SaveReviewQuestion::open(&widget, name, answered);
+}
+
+void DocumentClose::answered(SaveReview::Answer answer)
+{
+    m_question = nullptr;
+    ClosingWindow_IF* saving = window();
+    switch (answer) {
+    case SaveReview::Answer::Cancel: return end(Outcome::Kept);
+    case SaveReview::Answer::DontSave: return closeWindows();
+    case SaveReview::Answer::Save:
+        if (saving == nullptr)
+            return end(Outcome::Kept);
+        setStep(Step::Saving);
+        saving->saveBeforeClose([close = QPointer<DocumentClose>(this)](bool written) {
+            if (!close.isNull())
+                close->saved(written);
+        });
+        return;
+    }
+}
+
+void DocumentClose::saved(bool written)
+{
+    if (!written)
+        return end(Outcome::Kept);
+    // A change made while the file was written is not in it: the user is asked about it.
+    if (m_document.isDocumentEdited())
+        return whenFree(&DocumentClose::decide);
+    closeWindows();
+}
+
+void DocumentClose::closeWindows()
+{
+    setStep(Step::Closing);
+    whenFree(&DocumentClose::closeNow);
+}
+
+void DocumentClose::closeNow()
+{
+    // An autosave may have begun since the answer: the windows go once it has written.
+    SaveJob& job = m_document.saveJob();
+    if (job.busy()) {
+        job.whenDone(this, [this](bool) { whenFree(&DocumentClose::closeNow); });
+        return;
+    }
+    // Answered once for all of them: each window closes without asking again.
+    for (QWidget* each : m_document.windowControllers()) {
+        if (!each->close())
+            return end(Outcome::Kept);
+    }
+    end(Outcome::Closed);
+}
+
+void DocumentClose::end(Outcome outcome)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    // A close asked for from here on is a new one.
+    if (m_document.closeUnderWay() == this) {
+        m_document.setCloseUnderWay(nullptr);
+        emit m_document.closeChanged();
+    }
+    deleteLater();
+    for (const Done& done : std::exchange(m_waiting, {}))
+        done(outcome);
+}
+
+} // namespace Q7_NS

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace Q7_NS {
+
+/// A file on disk as the system knows it, by its device and inode: one file whatever path
+/// reaches it (a symbolic link, a hard link, a path through `..`).
+class FileIdentity {
+public:
+    /// The identity of the file at `path`, links followed; nothing when no file is there.
+    static std::optional<FileIdentity> of(const QString& path);
+    /// Whether both paths reach one file that is there.
+    static bool sameFile(const QString& first, const QString& second);
+
+    bool operator==(const FileIdentity&) const = default;
+
+private:
+    FileIdentity(std::uint64_t device, std::uint64_t inode) : m_device(device), m_inode(inode) {}
+
+    std::uint64_t m_device;
+    std::uint64_t m_inode;
+};
+
+} // namespace Q7_NS
