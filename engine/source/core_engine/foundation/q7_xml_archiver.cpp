@@ -1,7 +1,6 @@
 #include "core_engine/foundation/q7_xml_archiver.h"
 
 #include "core_engine/foundation/q7_content_stream_item.h"
-#include "core_engine/foundation/q7_pooled_allocation.h"
 
 #include <algorithm>
 #include <array>
@@ -352,7 +351,10 @@ void XMLArchiver::writeParagraphs(ContentItemPosition first, ContentItemPosition
     }
     // Handed on as they are, after what came before them, and let go.
     flush();
-    prepared->bytes.writeTo(m_out);
+    prepared->bytes.forEachPiece([this](const char* data, std::size_t size) {
+        m_out.write(data, static_cast<std::streamsize>(size));
+        return true;
+    });
     m_prepared.erase(prepared);
 }
 
@@ -362,7 +364,7 @@ class XMLArchiver::Preparing {
 public:
     Preparing(XMLArchiver& archiver, ContentItemPosition first, ContentItemPosition last) : m_archiver(archiver)
     {
-        m_archiver.m_prepared.push_back(Prepared{first, last, AheadBytes()});
+        m_archiver.m_prepared.push_back(Prepared{first, last, ByteBlocks()});
         m_archiver.m_noting = true;
         m_archiver.m_ahead = &m_archiver.m_prepared.back().bytes;
         m_archiver.m_staging.clear();
@@ -394,60 +396,6 @@ void XMLArchiver::prepareParagraphs(ContentItemPosition first, ContentItemPositi
     Preparing preparing(*this, first, last);
     writeParagraphsTo(m_staging, first, last);
     preparing.done();
-}
-
-// ---- XMLArchiver::AheadBytes ----
-
-XMLArchiver::AheadBytes::AheadBytes(AheadBytes&& other) noexcept : m_blocks(std::move(other.m_blocks))
-{
-    other.m_blocks.clear();
-}
-
-XMLArchiver::AheadBytes& XMLArchiver::AheadBytes::operator=(AheadBytes&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_blocks = std::move(other.m_blocks);
-        other.m_blocks.clear();
-    }
-    return *this;
-}
-
-XMLArchiver::AheadBytes::~AheadBytes() { release(); }
-
-void XMLArchiver::AheadBytes::release() noexcept
-{
-    for (const Block& block : m_blocks) {
-        if (block.large)
-            pool_memory::giveBackLargeSlab(block.data);
-        else
-            ::operator delete(block.data);
-    }
-    m_blocks.clear();
-}
-
-void XMLArchiver::AheadBytes::append(const std::string& bytes)
-{
-    constexpr std::size_t kBlockBytes = pool_memory::kLargeSlabBytes;
-    for (std::size_t done = 0; done < bytes.size();) {
-        if (m_blocks.empty() || m_blocks.back().size == kBlockBytes) {
-            m_blocks.reserve(m_blocks.size() + 1);
-            void* memory = pool_memory::takeLargeSlab();
-            const bool large = memory != nullptr;
-            m_blocks.push_back(Block{static_cast<char*>(large ? memory : ::operator new(kBlockBytes)), 0, large});
-        }
-        Block& block = m_blocks.back();
-        const std::size_t count = std::min(bytes.size() - done, kBlockBytes - block.size);
-        std::memcpy(block.data + block.size, bytes.data() + done, count);
-        block.size += count;
-        done += count;
-    }
-}
-
-void XMLArchiver::AheadBytes::writeTo(std::ostream& out) const
-{
-    for (const Block& block : m_blocks)
-        out.write(block.data, static_cast<std::streamsize>(block.size));
 }
 
 void XMLArchiver::writeStyledText(ContentItemPosition first, ContentItemPosition last)

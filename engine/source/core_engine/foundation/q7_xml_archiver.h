@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_byte_blocks.h"
 
 #include <cstdint>
 #include <ostream>
@@ -87,38 +88,14 @@ private:
     std::string m_paragraph;
     std::string* m_target = &m_pending;
 
-    /// Bytes written ahead, in whole large blocks (pool_memory's, which the system may back
-    /// with huge pages): a long book's text is many megabytes, which then cost a few page
-    /// faults and no copying as they grow. The blocks go back with the bytes.
-    class AheadBytes {
-    public:
-        AheadBytes() = default;
-        AheadBytes(AheadBytes&& other) noexcept;
-        AheadBytes& operator=(AheadBytes&& other) noexcept;
-        AheadBytes(const AheadBytes&) = delete;
-        AheadBytes& operator=(const AheadBytes&) = delete;
-        ~AheadBytes();
-
-        void append(const std::string& bytes);
-        void writeTo(std::ostream& out) const;
-
-    private:
-        struct Block {
-            char* data;
-            std::size_t size;
-            /// From pool_memory, else the heap.
-            bool large;
-        };
-        void release() noexcept;
-
-        std::vector<Block> m_blocks;
-    };
     class Preparing;
     /// Paragraphs written ahead by prepareParagraphs, by their range, until they are written.
     struct Prepared {
         ContentItemPosition first;
         ContentItemPosition last;
-        AheadBytes bytes;
+        /// In whole large blocks: a long book's text is many megabytes, which then cost no
+        /// copying as they grow, and no fresh pages from the second save on.
+        ByteBlocks bytes;
     };
     std::vector<Prepared> m_prepared;
     StyleIndices m_styles;
@@ -126,7 +103,7 @@ private:
     /// through the staging bytes to the ahead bytes.
     bool m_noting = false;
     std::string m_staging;
-    AheadBytes* m_ahead = nullptr;
+    ByteBlocks* m_ahead = nullptr;
     /// How many calls are under way (a call made from inside another one is not the last).
     int m_depth = 0;
 };
