@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_text.h"
 #include "support/content_items.h"
 #include "support/persisted.h"
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <list>
 #include <memory>
 #include <set>
@@ -138,6 +141,44 @@ TEST(XMLArchiver, AttributeNamesAndValuesAreEscapedAndReadBackUnchanged)
     const std::string readable = persisted([&](XMLArchiver& a) { a.emptyElement("R", {{"v", value}}); });
     EXPECT_EQ(wellFormednessErrors(readable), "");
     EXPECT_EQ(readBack(readable, "string(/R/@v)"), value);
+}
+
+TEST(XMLArchiver, PlainAttributesWriteWhatTheSameListWrites)
+{
+    // Numbers of every form (a value long enough to leave the list's own room among them,
+    // more than once), words that need escaping, and an element of none.
+    const double numbers[] = {12.0, -0.5, -1e-9, 0.0000005, 1234567.25, std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::max(), std::numeric_limits<double>::quiet_NaN()};
+    const std::string word = "a\"b<c\td";
+    PlainAttributes plain;
+    AttributeList list;
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        plain.addDouble("d", numbers[i]);
+        list.push_back(makeDoubleAttribute("d", numbers[i]));
+    }
+    plain.addSigned("s", std::numeric_limits<int64_t>::min());
+    list.push_back(makeSignedAttribute("s", std::numeric_limits<int64_t>::min()));
+    plain.addUnsigned("u", std::numeric_limits<uint64_t>::max());
+    list.push_back(makeAttribute("u", std::numeric_limits<uint64_t>::max()));
+    plain.add("w<", word);
+    list.emplace_back("w<", word);
+    EXPECT_EQ(plain.toList(), list);
+    PlainAttributes none;
+    EXPECT_EQ(persisted([&](XMLArchiver& a) {
+                  a.emptyPlainElement("E", plain);
+                  a.openPlainElement("O", none);
+                  a.openPlainElement("P", plain);
+              }),
+              persisted([&](XMLArchiver& a) {
+                  a.emptyElement("E", list);
+                  a.openElement("O", {});
+                  a.openElement("P", list);
+              }));
+
+    PlainAttributes full;
+    for (std::size_t i = 0; i < PlainAttributes::kMostAttributes; ++i)
+        full.addDouble("n", 1.0);
+    EXPECT_THROW(full.add("over", "1"), Q7ProgramError);
 }
 
 TEST(XMLArchiver, CDataSplitsEveryClosingSequenceInBothForms)

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <locale.h>
 
@@ -36,19 +37,18 @@ std::optional<long long> plainMillionths(double value)
 
 } // namespace
 
-std::string formatFixed6(double value)
+std::size_t formatFixed6Into(char* out, double value)
 {
     // Nearly every number a document writes is a plain one: whole digits, no big-number
     // formatting (which takes a few hundred instructions a value, many thousand values a page).
     if (const std::optional<long long> millionths = plainMillionths(value)) {
         const unsigned long long magnitude = *millionths < 0 ? 0ULL - static_cast<unsigned long long>(*millionths)
                                                               : static_cast<unsigned long long>(*millionths);
-        char digits[32];
-        char* end = digits;
+        char* end = out;
         // A value that rounds to zero is zero, whichever side it came from.
         if (*millionths < 0)
             *end++ = '-';
-        end = std::to_chars(end, digits + sizeof digits, magnitude / 1000000ULL).ptr;
+        end = std::to_chars(end, out + kFixed6Room, magnitude / 1000000ULL).ptr;
         *end++ = '.';
         unsigned long long fraction = magnitude % 1000000ULL;
         for (int place = 5; place >= 0; --place) {
@@ -56,16 +56,23 @@ std::string formatFixed6(double value)
             fraction /= 10;
         }
         end += 6;
-        return std::string(digits, end);
+        return static_cast<std::size_t>(end - out);
     }
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const auto result = std::to_chars(out, out + kFixed6Room, value, std::chars_format::fixed, 6);
+    std::string_view text(out, static_cast<std::size_t>(result.ptr - out));
     // A value that rounds to zero is zero, whichever side it came from: "-0.000000" would make
     // two equal documents differ (a value and the same value moved there and back).
-    if (text.size() > 1 && text.front() == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos)
-        text.remove_prefix(1);
-    return std::string(text);
+    if (text.size() > 1 && text.front() == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos) {
+        std::memmove(out, out + 1, text.size() - 1);
+        return text.size() - 1;
+    }
+    return text.size();
+}
+
+std::string formatFixed6(double value)
+{
+    char digits[kFixed6Room];
+    return std::string(digits, formatFixed6Into(digits, value));
 }
 
 double parseAtof(std::string_view text)

@@ -21,7 +21,7 @@ constexpr std::size_t kSpillBytes = std::size_t{1} << 16;
 // Calls emit(codePoint) for each code point of UTF-8 text; malformed sequences and code
 // points XML forbids arrive as U+FFFD. ASCII, the common case, takes the short path.
 template <typename Emit>
-void forEachXMLCodePoint(const std::string& text, Emit emit)
+void forEachXMLCodePoint(std::string_view text, Emit emit)
 {
     size_t asciiEnd = 0;
     while (asciiEnd < text.size()) {
@@ -33,7 +33,7 @@ void forEachXMLCodePoint(const std::string& text, Emit emit)
     }
     if (asciiEnd == text.size())
         return;
-    for (char32_t cp : decodeUTF8(std::string_view(text).substr(asciiEnd)))
+    for (char32_t cp : decodeUTF8(text.substr(asciiEnd)))
         emit(isXMLChar(cp) ? static_cast<uint32_t>(cp) : kReplacement);
 }
 
@@ -70,6 +70,19 @@ public:
     {
         release();
         m_out += "]]>";
+    }
+
+    /// Gathers a printable ASCII character but the two that may end a section; false, taking
+    /// nothing, for any other.
+    bool addPlain(uint32_t cp)
+    {
+        if (cp - 0x20 >= 0x60 || cp == ']' || cp == '>')
+            return false;
+        m_brackets = 0;
+        m_gathered[m_count++] = static_cast<char>(cp);
+        if (m_count == kGathered)
+            release();
+        return true;
     }
 
     void add(uint32_t cp)
@@ -155,6 +168,13 @@ public:
         }
         m_section->add(static_cast<uint32_t>(item.codePoint));
     }
+    /// A plain character of the run under way, as nearly every item of a story is: gathered
+    /// at once. False, taking nothing, for any other item.
+    bool addPlain(const ContentStreamItem_IF::Reading& item)
+    {
+        return m_section && item.styleIndex == m_style && item.customIndex == m_custom && item.extras == nullptr &&
+               m_section->addPlain(static_cast<uint32_t>(item.codePoint));
+    }
     void end()
     {
         if (!m_section)
@@ -204,12 +224,12 @@ void XMLArchiver::writeNumber(uint32_t value)
     out().append(digits, written.ptr);
 }
 
-void XMLArchiver::writeEscaped(const std::string& text)
+void XMLArchiver::writeEscaped(std::string_view text)
 {
     std::string& bytes = out();
     // Names and numbers, nearly every attribute, go as they are.
     if (std::all_of(text.begin(), text.end(), [](char c) { return kPlainInAttribute[static_cast<unsigned char>(c)]; })) {
-        bytes += text;
+        bytes.append(text);
         return;
     }
     forEachXMLCodePoint(text, [&bytes](uint32_t cp) {
@@ -236,6 +256,37 @@ void XMLArchiver::writeAttributes(const AttributeList& attributes)
         writeEscaped(attribute.second);
         out() += "\" ";
     }
+}
+
+void XMLArchiver::writeAttributes(const PlainAttributes& attributes)
+{
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        writeEscaped(attributes.name(i));
+        out() += "=\"";
+        writeEscaped(attributes.value(i));
+        out() += "\" ";
+    }
+}
+
+void XMLArchiver::openPlainElement(const std::string& name, const PlainAttributes& attributes)
+{
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += ' ';
+    writeAttributes(attributes);
+    out() += ">\n";
+}
+
+void XMLArchiver::emptyPlainElement(const std::string& name, const PlainAttributes& attributes)
+{
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += ' ';
+    writeAttributes(attributes);
+    out() += "/>\n";
+    spill();
 }
 
 void XMLArchiver::openElement(const std::string& name)
@@ -296,6 +347,8 @@ ContentItemPosition XMLArchiver::writeItems(ContentItemPosition first, ContentIt
     for (; first != last; ++first) {
         const ContentStreamItem_IF& item = **first;
         const ContentStreamItem_IF::Reading values = item.read();
+        if (runs.addPlain(values))
+            continue;
         if (end == ItemsEnd::AtMark && values.codePoint == ContentStreamItem_IF::kParagraphSeparator)
             break;
         if (selfWriting == SelfWriting::Itself && values.extras && values.extras->writesItself()) {

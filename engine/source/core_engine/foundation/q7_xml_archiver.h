@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Q7_NS {
@@ -41,6 +42,8 @@ public:
     void openElement(const std::string& name, const AttributeList& attributes) override;
     void emptyElement(const std::string& name, const AttributeList& attributes) override;
     void closeElement(const std::string& name) override;
+    void openPlainElement(const std::string& name, const PlainAttributes& attributes) override;
+    void emptyPlainElement(const std::string& name, const PlainAttributes& attributes) override;
     void writeParagraphs(ContentItemPosition first, ContentItemPosition last) override;
     void writeStyledText(ContentItemPosition first, ContentItemPosition last) override;
     void writeStyledCharacters(ContentItemPosition first, ContentItemPosition end) override;
@@ -64,7 +67,8 @@ private:
     void spill();
     void flush();
     void writeAttributes(const AttributeList& attributes);
-    void writeEscaped(const std::string& text);
+    void writeAttributes(const PlainAttributes& attributes);
+    void writeEscaped(std::string_view text);
     void writeNumber(uint32_t value);
     /// The paragraphs as writeParagraphs writes them, into `to`.
     void writeParagraphsTo(std::string& to, ContentItemPosition first, ContentItemPosition last);
