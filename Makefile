@@ -52,8 +52,9 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:suppressions=$(CURDIR)/tools/ubsan_suppressions.txt \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The benchmarks that show windows are built into bin/, beside the desktop's shared library.
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/*_bench $(BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
 
 # The libFuzzer targets of tests/fuzz, always with clang, in their own build folder; never part
 # of `make test`. `make fuzz-run` runs each for FUZZ_SECONDS from its seed corpus.

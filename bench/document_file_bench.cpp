@@ -1,9 +1,12 @@
 // Times writing and reading the document file of the benchmark book (200 pages, 100,000
 // words, 1,000 graphics): the file written to memory and saved atomically to disk, and read
 // back into a new document (parse and build, no text layout), with the peak resident memory
-// of the read, in this process and in a fresh driver process that only opens the file. The
-// read is timed for a book ten times as long too: reading must cost in proportion to the file.
+// of the read, in this process and in a fresh driver process that only opens the file. Writing,
+// saving and reading are timed for a book ten times as long too: each must cost in proportion
+// to the file (goal for the write of 2,000 pages: 52 ms, a quarter of what it took before it was
+// written in one walk).
 #include "bench_engine.h"
+#include "process_memory.h"
 
 #include "book/pw_book.h"
 #include "core_engine/document/q7_document.h"
@@ -29,6 +32,8 @@
 extern char** environ;
 
 using namespace Q7_NS;
+using pw_bench::resetPeakResidentMemory;
+using pw_bench::statusKilobytes;
 
 namespace {
 
@@ -63,34 +68,23 @@ const std::string& bookFile(int pages = kPages)
     return bytes;
 }
 
-/// A value in kilobytes from /proc/self/status ("VmHWM"); -1 when it is not there.
-long statusKilobytes(const std::string& name)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(name + ":"))
-            return std::stol(line.substr(name.size() + 1));
-    return -1;
-}
-
-/// Starts a new peak of the resident memory (Linux 4.0 and later); false when it cannot.
-bool resetPeakResidentMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 std::string temporaryFile(const char* name)
 {
     return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".q7"))
         .string();
 }
 
+/// The time per page of a case over `pages` pages, as a counter.
+benchmark::Counter perPage(int pages)
+{
+    return benchmark::Counter(static_cast<double>(pages) / 1000.0,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_WriteBookToMemory(benchmark::State& state)
 {
-    const Document& document = book();
+    const int pages = static_cast<int>(state.range(0));
+    const Document& document = book(pages);
     std::size_t size = 0;
     for (auto _ : state) {
         std::ostringstream out;
@@ -99,12 +93,55 @@ void BM_WriteBookToMemory(benchmark::State& state)
         benchmark::DoNotOptimize(size);
     }
     state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["ms_per_page"] = perPage(pages);
 }
-BENCHMARK(BM_WriteBookToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBookToMemory)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond);
+
+/// Counts the bytes written to it and keeps none: what writing the file costs the writer alone.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t size() const { return m_size; }
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override
+    {
+        m_size += static_cast<std::size_t>(count);
+        return count;
+    }
+    int_type overflow(int_type ch) override
+    {
+        if (!traits_type::eq_int_type(ch, traits_type::eof()))
+            ++m_size;
+        return traits_type::not_eof(ch);
+    }
+
+private:
+    std::size_t m_size = 0;
+};
+
+// The serialisation alone, as a save runs it on the window's thread: the file's bytes handed on
+// in large pieces, none of them kept.
+void BM_SerializeBook(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    const Document& document = book(pages);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        CountingBuffer counted;
+        std::ostream out(&counted);
+        writeDocument(out, document);
+        size = counted.size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["ms_per_page"] = perPage(pages);
+}
+BENCHMARK(BM_SerializeBook)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond);
 
 void BM_SaveBookToDisk(benchmark::State& state)
 {
-    const Document& document = book();
+    const int pages = static_cast<int>(state.range(0));
+    const Document& document = book(pages);
     const std::string path = temporaryFile("pw_document_file_bench_save_");
     for (auto _ : state) {
         std::string error;
@@ -113,9 +150,10 @@ void BM_SaveBookToDisk(benchmark::State& state)
             break;
         }
     }
+    state.counters["ms_per_page"] = perPage(pages);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveBookToDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBookToDisk)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond);
 
 void BM_ReadBook(benchmark::State& state)
 {
@@ -136,9 +174,7 @@ void BM_ReadBook(benchmark::State& state)
     if (peakReset)
         state.counters["process_peak_RSS_MB"] = static_cast<double>(statusKilobytes("VmHWM")) / 1024.0;
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
-    state.counters["ms_per_page"] = benchmark::Counter(static_cast<double>(pages) / 1000.0,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["ms_per_page"] = perPage(pages);
 }
 BENCHMARK(BM_ReadBook)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,15 @@
 // Times the document object on the 200-page benchmark book (100,000 words, 1,000 graphics):
 // opening the file to a laid-out document, saving it atomically through a temporary file, and an
-// autosave, which writes only when the document changed since the last one.
+// autosave, which writes only when the document changed since the last one; and the part of a
+// save that runs on the window's thread, at 200 and 2,000 pages.
 #include "bench_book.h"
 #include "bench_engine.h"
 
 #include "ui/documents/DocumentProxy.h"
+#include "ui/documents/SaveFileSink.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_document_saving.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"
 
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -116,5 +120,37 @@ void BM_AutosaveUnchangedBook(benchmark::State& state)
     proxy->closeCleanly();
 }
 BENCHMARK(BM_AutosaveUnchangedBook)->Unit(benchmark::kMicrosecond);
+
+/// What a save costs the window: the document written through the save's own sink, as the
+/// document object does on the window's thread before it hands the commit (the flush to the
+/// disk and the rename) to a worker, which runs here untimed. The book is made in memory at the
+/// given length (five graphics a page); the file is in the fixture's folder.
+void BM_SaveWindowShare(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    const int pages = static_cast<int>(state.range(0));
+    static std::map<int, std::unique_ptr<Document>> books;
+    std::unique_ptr<Document>& book = books[pages];
+    if (!book)
+        book = pw_book::makeBenchmarkBook(pages, pages * kGraphics / kPages);
+    const std::string target = fixture.folder.filePath("window-share.xml").toStdString();
+    uint64_t size = 0;
+    for (auto _ : state) {
+        SaveFileSink sink(SaveFileSink::Writing::AtCommit);
+        if (writeDocumentTemporary(*book, sink, target, size) != kFileWritten) {
+            state.SkipWithError("the book could not be written");
+            break;
+        }
+        state.PauseTiming();
+        const bool committed = sink.commit();
+        state.ResumeTiming();
+        if (!committed) {
+            state.SkipWithError("the book's file could not be committed");
+            break;
+        }
+    }
+    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_SaveWindowShare)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,16 +16,25 @@
 // 100, and a key that wraps its line at page 1 (goal 16 ms each), pasting 10,000 words at page 1
 // (100 ms), and one drag step of a graphic over wrapped two-column text at page 1 (16 ms; on a
 // 4-page book, 4 ms).
+// Saves, with the window's loop turning as it does for a user, a timer due every millisecond
+// noting the longest time the window could not answer: Ctrl+S on a settled book (goal: 8 ms at
+// 200 pages, 40 ms at 2,000), Ctrl+S 0.1 s after a Return at page 1 (the same goal; the same
+// Returns without a save beside it, and the memory each leaves), and a letter typed every 0.1 s
+// at page 1 with an autosave every second (from the key's due time to the repaired screen: p90
+// within 16 ms, the longest within 50 ms; the same typing without autosaves beside it).
 // `--pages=N` takes a book of N pages (five graphics a page) instead of 200, for the growth
-// table's edit-to-screen rows.
+// table's edit-to-screen rows and the saves of the long book.
 #include "bench_book.h"
 #include "bench_engine.h"
+#include "process_memory.h"
 
 #include "ui/documents/DocumentProxy.h"
+#include "ui/documents/SaveJob.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/window/DocViewHolder.h"
 #include "ui/window/DocViewOrganiser.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/WindowCommands.h"
 #include "ui/window/WindowLayoutSlices.h"
 
 #include "book/pw_book.h"
@@ -59,6 +68,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QTemporaryDir>
@@ -128,6 +138,17 @@ struct Fixture {
     /// Ends the fixture, and with it the application, while Qt's own statics still stand: left
     /// to the statics' destruction at exit, the application would outlive some of them.
     static void release() { held().reset(); }
+
+    /// A copy of the book of its own for a benchmark that saves, so that what it saves (its
+    /// edits) never reaches the book the others open.
+    QString bookCopy(const QString& name)
+    {
+        const QString copy = folder.filePath(name + ".xml");
+        QFile::remove(copy);
+        if (!QFile::copy(path, copy))
+            throw std::runtime_error("the book could not be copied");
+        return copy;
+    }
 
     /// The book opened as the program opens it, in a shown window, painted once.
     std::unique_ptr<DocWindowController> openWindow(const QString& book = {})
@@ -672,6 +693,199 @@ void BM_DragStepOverWrappedTextOf4PageBook(benchmark::State& state)
     dragStepOverWrappedText(state, Fixture::instance().shortBook);
 }
 BENCHMARK(BM_DragStepOverWrappedTextOf4PageBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// ---- Saves ----
+
+/// The window's thread as a user meets it: a timer due every millisecond notes when each of its
+/// turns comes, and the longest time between two is the longest a key or a paint waited.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+
+    void start()
+    {
+        m_longest = 0.0;
+        m_last = Clock::now();
+        m_timer.start();
+    }
+    /// The longest time between two turns since start(), the time up to now included.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void tick()
+    {
+        const Clock::time_point now = Clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    Clock::time_point m_last;
+    double m_longest = 0.0;
+};
+
+/// What a benchmark's run did to the process's memory: how much more is resident at its end
+/// than at its start, and how far above the start its peak went.
+struct MemoryGrowth {
+    MemoryGrowth() : before(pw_bench::statusKilobytes("VmRSS")) { pw_bench::resetPeakResidentMemory(); }
+
+    void report(benchmark::State& state) const
+    {
+        using pw_bench::statusKilobytes;
+        state.counters["rss_growth_MB"] = static_cast<double>(statusKilobytes("VmRSS") - before) / 1024.0;
+        state.counters["peak_growth_MB"] = static_cast<double>(statusKilobytes("VmHWM") - before) / 1024.0;
+    }
+
+    long before;
+};
+
+/// Ctrl+S in the window as its Save command runs it, the window's loop turning until the file
+/// is in place, then for `after` milliseconds more: the longest stall from the key on.
+double saveWatched(DocWindowController& window, int after = 0)
+{
+    StallWatch watch;
+    QEventLoop loop;
+    bool ended = false;
+    bool written = false;
+    watch.start();
+    window.commands().save(QString(), [&](bool saved) {
+        ended = true;
+        written = saved;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    if (after > 0)
+        idleFor(after);
+    const double longest = watch.stop();
+    if (!written)
+        throw std::runtime_error("the save failed");
+    return longest;
+}
+
+/// Ctrl+S on the book laid out whole and shown, nothing else under way.
+void BM_SaveStallIdle(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::instance();
+    std::unique_ptr<DocWindowController> window = fixture.openWindow(fixture.bookCopy("idle-save"));
+    Flow::finishAllPendingLayout();
+    window->getDocPresentationContext()->performRedraw();
+    Fixture::repairScreen();
+    idleFor(50);
+    const Clock::time_point start = Clock::now();
+    int runs = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(saveWatched(*window));
+        ++runs;
+    }
+    state.counters["save_to_file_in_place_ms"] = 1000.0 * secondsSince(start) / std::max(runs, 1);
+}
+BENCHMARK(BM_SaveStallIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// The window after a Return at page 1: 0.1 s of its loop (the layout slices run), then Ctrl+S
+/// when `save`; the longest stall from then on for 0.3 s, or until the save has ended and 0.3 s
+/// after. The story is then left to the slices before the next Return, none undone, as a user
+/// types on: the memory figures are those of the whole run.
+void returnThenSave(benchmark::State& state, bool save)
+{
+    constexpr int kBeforeSaveMs = 100;
+    constexpr int kWatchedAfterMs = 300;
+    Fixture& fixture = Fixture::instance();
+    EditWindow edit(fixture, 0, 60.0, 150.0, fixture.bookCopy(save ? "return-save" : "return-only"));
+    idleFor(50);
+    const MemoryGrowth memory;
+    Slices slices;
+    int runs = 0;
+    int pending = 0;
+    for (auto _ : state) {
+        edit.key(Qt::Key_Return, QStringLiteral("\r"));
+        idleFor(kBeforeSaveMs);
+        pending += pw_book::bookFlow(edit.document).layoutPending() ? 1 : 0;
+        if (save) {
+            state.SetIterationTime(saveWatched(*edit.window, kWatchedAfterMs));
+        } else {
+            StallWatch watch;
+            watch.start();
+            idleFor(kWatchedAfterMs);
+            state.SetIterationTime(watch.stop());
+        }
+        slices.settle(*edit.window, edit.fixture);
+        ++runs;
+    }
+    slices.report(state, std::max(runs, 1));
+    memory.report(state);
+    state.counters["pending_at_save"] = static_cast<double>(pending) / std::max(runs, 1);
+}
+
+void BM_SaveStallAfterReturn(benchmark::State& state) { returnThenSave(state, true); }
+BENCHMARK(BM_SaveStallAfterReturn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReturnWithoutSave(benchmark::State& state) { returnThenSave(state, false); }
+BENCHMARK(BM_ReturnWithoutSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// A letter (or a space) typed every 0.1 s at page 1, each from the moment it is due to the
+/// repaired screen: a key that falls due while the window is busy waits, as a user's would.
+/// With `autosave`, the document autosaves every second meanwhile. One iteration a key.
+void steadyTyping(benchmark::State& state, bool autosave)
+{
+    constexpr auto kKeyEvery = std::chrono::milliseconds(100);
+    const QString text = QStringLiteral("the quick brown fox jumps over a lazy dog ");
+    Fixture& fixture = Fixture::instance();
+    EditWindow edit(fixture, 0, 60.0, 150.0, fixture.bookCopy(autosave ? "typing-autosave" : "typing"));
+    DocumentProxy& proxy = *edit.window->proxy();
+    int autosaves = 0;
+    SaveJob& job = proxy.saveJob();
+    QObject::connect(&job, &SaveJob::stateChanged, &job, [&] {
+        autosaves += job.state() == SaveJob::State::Committing && job.kind() == SaveJob::Kind::Autosave ? 1 : 0;
+    });
+    if (autosave)
+        proxy.setAutosaveInterval(1.0);
+    const MemoryGrowth memory;
+    std::vector<double> latencies;
+    Clock::time_point due = Clock::now() + kKeyEvery;
+    for (auto _ : state) {
+        // The loop turns until the key is due; whatever holds it then holds the key too.
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+        if (wait.count() > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(static_cast<int>(wait.count()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        while (Clock::now() < due)
+            QCoreApplication::processEvents();
+        const QString letter = text.mid(static_cast<int>(latencies.size() % static_cast<std::size_t>(text.size())), 1);
+        const int code = letter == QStringLiteral(" ") ? Qt::Key_Space : Qt::Key_A + (letter[0].unicode() - 'a');
+        edit.key(code, letter);
+        const double latency = secondsSince(due);
+        latencies.push_back(latency);
+        state.SetIterationTime(latency);
+        due += kKeyEvery;
+    }
+    proxy.setAutosaveInterval(0.0);
+    memory.report(state);
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        state.counters["p90_ms"] = 1000.0 * latencies[latencies.size() * 9 / 10];
+        state.counters["max_ms"] = 1000.0 * latencies.back();
+    }
+    state.counters["autosaves"] = autosaves;
+}
+
+void BM_TypingWithAutosaveEverySecond(benchmark::State& state) { steadyTyping(state, true); }
+BENCHMARK(BM_TypingWithAutosaveEverySecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_TypingWithoutAutosave(benchmark::State& state) { steadyTyping(state, false); }
+BENCHMARK(BM_TypingWithoutAutosave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 

@@ -39,6 +39,7 @@ public:
         elements.push_back({"empty", name, attributes, {}});
     }
     void closeElement(const std::string& name) override { elements.push_back({"close", name, {}, {}}); }
+    void writeParagraphs(ContentItemPosition, ContentItemPosition) override {}
     void writeStyledText(ContentItemPosition, ContentItemPosition) override {}
     void writeStyledCharacters(ContentItemPosition, ContentItemPosition) override {}
     void writeCData(CodepointString::const_iterator, CodepointString::const_iterator) override {}

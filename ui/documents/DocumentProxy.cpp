@@ -73,7 +73,8 @@ struct DocumentProxy::PreparedWrite : SaveJob::Written {
 
 DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path)
     : m_manager(manager), m_document(std::move(document)), m_path(std::move(path)),
-      m_sinkFactory([] { return std::make_unique<SaveFileSink>(); })
+      // The disk's time is the commit's, on a worker: the window writes into memory.
+      m_sinkFactory([] { return std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit); })
 {
     m_observer = std::make_unique<QtDocumentObserver>(*m_document, this);
     if (!m_path.isEmpty())

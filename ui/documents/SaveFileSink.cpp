@@ -2,9 +2,11 @@
 
 #include "core_engine/foundation/q7_atomic_file.h"
 
+#include <new>
+
 namespace Q7_NS {
 
-SaveFileSink::SaveFileSink() = default;
+SaveFileSink::SaveFileSink(Writing writing) : m_writing(writing) {}
 SaveFileSink::~SaveFileSink() = default;
 
 void SaveFileSink::noteFailure()
@@ -30,27 +32,52 @@ bool SaveFileSink::open(const std::string& path)
 
 bool SaveFileSink::write(const char* data, std::size_t size)
 {
-    if (m_writer && m_writer->write(data, size) && m_writer->flush())
+    if (!m_writer || !m_writer->isOpen()) {
+        noteFailure();
+        return false;
+    }
+    if (m_writing == Writing::AtCommit && m_writer->size() == 0 && m_held.size() + size <= kMostHeldBytes) {
+        try {
+            m_held.append(data, size);
+            return true;
+        } catch (const std::bad_alloc&) {
+            // What is held goes to the file now, and the rest after it.
+        }
+    }
+    if (writeHeld() && m_writer->write(data, size) && m_writer->flush())
         return true;
     noteFailure();
     return false;
 }
 
+bool SaveFileSink::writeHeld()
+{
+    const bool written = m_held.forEachPiece([this](const char* data, std::size_t size) {
+        return m_writer->write(data, size) && m_writer->flush();
+    });
+    m_held.clear();
+    return written;
+}
+
 uint64_t SaveFileSink::size() const
 {
-    return m_writer ? m_writer->size() : 0u;
+    return (m_writer ? m_writer->size() : 0u) + m_held.size();
 }
 
 bool SaveFileSink::commit()
 {
-    if (m_writer && m_writer->commit())
+    // The held bytes go back to the spare blocks once written, failed or not.
+    if (m_writer && writeHeld() && m_writer->commit())
         return true;
     noteFailure();
+    if (m_writer)
+        m_writer->discard();
     return false;
 }
 
 void SaveFileSink::cancel()
 {
+    m_held.clear();
     if (m_writer)
         m_writer->discard();
     m_state = "Writing canceled by the application";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/q7_document_saving.h"
+#include "core_engine/foundation/q7_byte_blocks.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,10 +17,17 @@ class AtomicFileWriter;
 /// window's thread and the commit or the cancel on a worker, one after the other.
 class SaveFileSink : public DocumentFileSink_IF {
 public:
-    SaveFileSink();
+    /// When the bytes written go to the file. AtOnce: a full disk fails the very write that met
+    /// it. AtCommit: they are held in memory and the commit writes them, so that the window's
+    /// share of a save is the serialisation alone and the disk's time is the worker's; a full
+    /// disk then fails the commit, the target untouched. Past kMostHeldBytes (a file of large
+    /// pictures) the bytes held and all that follow go to the file at once.
+    enum class Writing { AtOnce, AtCommit };
+    static constexpr std::size_t kMostHeldBytes = std::size_t(256) << 20;
+
+    explicit SaveFileSink(Writing writing = Writing::AtOnce);
     ~SaveFileSink() override;
     bool open(const std::string& path) override;
-    /// Handed to the file at once, so that a full disk fails the very write that met it.
     bool write(const char* data, std::size_t size) override;
     uint64_t size() const override;
     bool commit() override;
@@ -33,8 +41,12 @@ public:
 
 private:
     void noteFailure();
+    /// Hands the bytes held to the file; false, with the failure noted, when it refuses them.
+    bool writeHeld();
 
     std::unique_ptr<AtomicFileWriter> m_writer;
+    Writing m_writing;
+    ByteBlocks m_held;
     std::optional<FileStamp> m_expected;
     std::string m_error;
     /// What errorString gives when no failure was noted.

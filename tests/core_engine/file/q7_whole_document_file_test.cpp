@@ -1,6 +1,7 @@
 #include "core_engine/file/q7_document_file.h"
 
 #include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_factory.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_grouper.h"
@@ -16,6 +17,7 @@
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/styles/q7_cs_para_style.h"
+#include "core_engine/text/q7_layout_viewers.h"
 
 #include "support/recording_url_cache.h"
 
@@ -213,6 +215,70 @@ TEST(WholeDocumentFileTest, SavedAtomicallyAndOpenedFromDisk)
     EXPECT_FALSE(openDocument((folder / "absent.q7").string(), report));
     EXPECT_NE(report.error.find("cannot be opened"), std::string::npos) << report.error;
     std::filesystem::remove_all(folder);
+}
+
+/// A four-page document of linked two-column frames whose story runs through most of them,
+/// laid out.
+std::unique_ptr<Document> longStory()
+{
+    auto document = std::make_unique<Document>(210.0, 297.0, 4, 1, false);
+    EXPECT_TRUE(document->createDefaultTextFrames(true, 2, 5.0));
+    std::string words;
+    for (int i = 0; i < 1500; ++i)
+        words += "word" + std::string(static_cast<std::size_t>(i % 6), 'w') + (i % 90 == 89 ? "\n" : " ");
+    ContentStream text;
+    std::size_t start = 0;
+    for (std::size_t end = words.find('\n'); end != std::string::npos; end = words.find('\n', start = end + 1)) {
+        appendTextRunItems(text, decodeUTF8(words.substr(start, end - start)), {});
+        text.appendParagraphSeparator(0);
+    }
+    document->getBodyPages().getFlowManager().flowAt(0).appendItems(text.begin(), text.end());
+    return document;
+}
+
+/// A window showing only the first column of every story, while it lives: an edit lays out
+/// that column at once and leaves the rest pending.
+class FirstColumnShown final : public LayoutViewer_IF {
+public:
+    FirstColumnShown() { addLayoutViewer(*this); }
+    ~FirstColumnShown() override { removeLayoutViewer(*this); }
+    FirstColumnShown(const FirstColumnShown&) = delete;
+    FirstColumnShown& operator=(const FirstColumnShown&) = delete;
+    long lastShownContainer(const Flow&) const override { return 0; }
+};
+
+// The file holds no layout: a save neither waits for the layout an edit left pending, nor lays
+// out any other document's, and what it writes is what the finished layout would have given.
+TEST(WholeDocumentFileTest, LayoutLeftPendingIsNotLaidOutBySavesAndTheFileIsTheSameAsAfterIt)
+{
+    const std::unique_ptr<Document> saved = longStory();
+    const std::unique_ptr<Document> other = longStory();
+    Flow& savedFlow = saved->getBodyPages().getFlowManager().flowAt(0);
+    Flow& otherFlow = other->getBodyPages().getFlowManager().flowAt(0);
+    ASSERT_GE(savedFlow.flowContainers().size(), 4u);
+    std::string pendingFile;
+    {
+        const FirstColumnShown window;
+        for (Flow* flow : {&savedFlow, &otherFlow}) {
+            flow->insertItem(flow->begin(),
+                             std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, 0, 0));
+            ASSERT_TRUE(flow->layoutPending()) << "a Return at the start left nothing pending";
+        }
+        pendingFile = written(*saved);
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / "pw_pending_layout_test.q7";
+        std::string error;
+        ASSERT_TRUE(saveDocument(*saved, path.string(), error)) << error;
+        std::filesystem::remove(path);
+        EXPECT_TRUE(savedFlow.layoutPending()) << "the save laid out its own document";
+        EXPECT_TRUE(otherFlow.layoutPending()) << "the save laid out another document";
+    }
+    Flow::finishAllPendingLayout();
+    EXPECT_TRUE(pendingFile == written(*saved)) << "the file differs once the layout is finished";
+
+    DocumentOpenReport report;
+    const std::unique_ptr<Document> copy = read(pendingFile, report);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(textOf(copy->getBodyPages().getFlowManager().flowAt(0)), textOf(savedFlow));
 }
 
 // The suite's start-up installs the file format behind the document's own entry points.

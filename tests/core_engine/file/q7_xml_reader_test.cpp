@@ -244,6 +244,36 @@ TEST(XMLReaderTest, TextIsGatheredAcrossSectionsAndReferences)
     EXPECT_EQ(textOf(onlyFlow(context)), U"a]]>bAB< \uE666\uE667\u2029");
 }
 
+// The archiver writes a CR of the text as a reference between two sections, where it is the
+// only character: it is text all the same, not the white space between elements.
+TEST(XMLReaderTest, ACarriageReturnWrittenAsAReferenceIsKept)
+{
+    struct Case {
+        const char* what;
+        std::string run;
+        std::u32string text;
+    };
+    const Case cases[] = {
+        {"between letters", "<![CDATA[a]]>&#13;<![CDATA[b]]>", U"a\rb"},
+        {"alone", "<![CDATA[]]>&#13;<![CDATA[]]>", U"\r"},
+        {"two, and a line end of the file", "&#13;\n&#xD;", U"\r\n\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XMLLoadContext context;
+        context.keepDetachedObjects = true;
+        const std::string flow = "<Flow id=\"3\"><Para style=\"0\"><Text style =\"0\">" + c.run + "</Text></Para></Flow>";
+        ASSERT_TRUE(parseXMLData(inFile(flow), context)) << context.message;
+        EXPECT_EQ(textOf(onlyFlow(context)), c.text + U"\u2029");
+    }
+    DocumentOpenReport report;
+    const std::string file = kHeader + "<Document><DocumentTitle><![CDATA[A]]>&#13;<![CDATA[B]]></DocumentTitle>"
+                                       "<Body no_of_pages=\"1\"/></Document></q7:File>";
+    const std::unique_ptr<Document> document = readDocumentData(file, report);
+    ASSERT_NE(document, nullptr) << report.error;
+    EXPECT_EQ(document->title, "A\rB");
+}
+
 TEST(XMLReaderTest, ValidLinkURLsGoToTheURLCacheAndEveryLinkKeepsItsURL)
 {
     RecordingURLCache cache;

@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_text.h"
 #include "support/content_items.h"
 #include "support/persisted.h"
@@ -13,8 +14,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <list>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -139,6 +143,44 @@ TEST(XMLArchiver, AttributeNamesAndValuesAreEscapedAndReadBackUnchanged)
     EXPECT_EQ(readBack(readable, "string(/R/@v)"), value);
 }
 
+TEST(XMLArchiver, PlainAttributesWriteWhatTheSameListWrites)
+{
+    // Numbers of every form (a value long enough to leave the list's own room among them,
+    // more than once), words that need escaping, and an element of none.
+    const double numbers[] = {12.0, -0.5, -1e-9, 0.0000005, 1234567.25, std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::max(), std::numeric_limits<double>::quiet_NaN()};
+    const std::string word = "a\"b<c\td";
+    PlainAttributes plain;
+    AttributeList list;
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        plain.addDouble("d", numbers[i]);
+        list.push_back(makeDoubleAttribute("d", numbers[i]));
+    }
+    plain.addSigned("s", std::numeric_limits<int64_t>::min());
+    list.push_back(makeSignedAttribute("s", std::numeric_limits<int64_t>::min()));
+    plain.addUnsigned("u", std::numeric_limits<uint64_t>::max());
+    list.push_back(makeAttribute("u", std::numeric_limits<uint64_t>::max()));
+    plain.add("w<", word);
+    list.emplace_back("w<", word);
+    EXPECT_EQ(plain.toList(), list);
+    PlainAttributes none;
+    EXPECT_EQ(persisted([&](XMLArchiver& a) {
+                  a.emptyPlainElement("E", plain);
+                  a.openPlainElement("O", none);
+                  a.openPlainElement("P", plain);
+              }),
+              persisted([&](XMLArchiver& a) {
+                  a.emptyElement("E", list);
+                  a.openElement("O", {});
+                  a.openElement("P", list);
+              }));
+
+    PlainAttributes full;
+    for (std::size_t i = 0; i < PlainAttributes::kMostAttributes; ++i)
+        full.addDouble("n", 1.0);
+    EXPECT_THROW(full.add("over", "1"), Q7ProgramError);
+}
+
 TEST(XMLArchiver, CDataSplitsEveryClosingSequenceInBothForms)
 {
     struct Case {
@@ -196,6 +238,87 @@ TEST(XMLArchiver, StyledTextWritesRunsAndSelfWritingItemsButNotTheSeparator)
     acrossRuns.text(U"]]", 1).text(U">", 2).separator();
     EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeStyledText(acrossRuns.begin(), acrossRuns.end()); }),
               "<Text style =\"1\"><![CDATA[]]]]></Text><Text style =\"2\"><![CDATA[>]]></Text>");
+}
+
+TEST(XMLArchiver, ParagraphsTakeTheirMarksStyleAndATrailingRunTheDefault)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ContentItems&)> items;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](ContentItems&) {}, ""},
+        {"only a mark", [](ContentItems& c) { c.separator(3); }, "<Para style=\"3\" >\n</Para>\n"},
+        {"runs, a page number and two marks",
+         [](ContentItems& c) { c.text(U"Ab", 3).text(U"c", 4, 2).pageNumber(3).separator(7).text(U"d", 0).separator(); },
+         "<Para style=\"7\" >\n<Text style =\"3\"><![CDATA[Ab]]></Text><Text style =\"4\" custom =\"2\"><![CDATA[c]]>"
+         "</Text><PageNumber style=\"3\" />\n</Para>\n<Para style=\"0\" >\n<Text style =\"0\"><![CDATA[d]]></Text></Para>\n"},
+        {"text after the last mark",
+         [](ContentItems& c) { c.separator(2).text(U"tail", 5).pageNumber(5); },
+         "<Para style=\"2\" >\n</Para>\n<Para style=\"0\" >\n<Text style =\"5\"><![CDATA[tail]]></Text>"
+         "<PageNumber style=\"5\" />\n</Para>\n"},
+        {"styles beyond those an item holds in its links",
+         [](ContentItems& c) { c.text(U"x", 5000).text(U"y", 5000, 9).separator(4000); },
+         "<Para style=\"4000\" >\n<Text style =\"5000\"><![CDATA[x]]></Text><Text style =\"5000\" custom =\"9\">"
+         "<![CDATA[y]]></Text></Para>\n"},
+        {"a closing sequence and a CR in a run",
+         [](ContentItems& c) { c.text(U"a]]]>\rb", 1).separator(); },
+         "<Para style=\"0\" >\n<Text style =\"1\"><![CDATA[a]]]>]]&gt;<![CDATA[]]>&#13;<![CDATA[b]]></Text></Para>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentItems items;
+        c.items(items);
+        EXPECT_EQ(persisted([&](XMLArchiver& a) { a.writeParagraphs(items.begin(), items.end()); }), c.expected);
+        // Written ahead, then handed on where the range is written: the same bytes.
+        EXPECT_EQ(persisted([&](XMLArchiver& a) {
+                      a.prepareParagraphs(items.begin(), items.end());
+                      a.openElement("Flow");
+                      a.writeParagraphs(items.begin(), items.end());
+                  }),
+                  "<Flow>\n" + c.expected);
+    }
+}
+
+// What the file's tables list comes from the one walk that writes the text.
+TEST(XMLArchiver, ParagraphsWrittenAheadNoteTheStylesOfTheirItems)
+{
+    ContentItems items;
+    items.text(U"a", 0).text(U"b", 6).text(U"c", 6, 3).pageNumber(8).text(U"d", -2).separator(0);
+    items.text(U"e", 9).separator(5).separator(-1).text(U"after the last mark", 11);
+    std::ostringstream out;
+    XMLArchiver archiver(out);
+    archiver.prepareParagraphs(items.begin(), items.end());
+    EXPECT_EQ(out.str(), "") << "nothing reaches the stream before its place";
+    EXPECT_EQ(archiver.preparedStyles().items, (std::set<uint32_t>{6, 8, 9, 11}));
+    EXPECT_EQ(archiver.preparedStyles().paragraphs, (std::set<uint32_t>{0, 5}));
+
+    // A range written without being prepared is written as it is, and notes nothing.
+    ContentItems other;
+    other.text(U"z", 12).separator(13);
+    archiver.writeParagraphs(other.begin(), other.end());
+    EXPECT_EQ(archiver.preparedStyles().items, (std::set<uint32_t>{6, 8, 9, 11}));
+}
+
+// Paragraphs of megabytes go to the stream in pieces as they are written, and when written
+// ahead cross the blocks they are held in: every byte arrives once, in order.
+TEST(XMLArchiver, LongTextIsWrittenWholeAndInOrder)
+{
+    ContentItems items;
+    std::string expected;
+    for (int paragraph = 0; paragraph < 30000; ++paragraph) {
+        const std::u32string text = U"paragraph " + std::u32string(60, static_cast<char32_t>(U'a' + paragraph % 26));
+        items.text(text, paragraph % 3).separator(paragraph % 5);
+        expected += "<Para style=\"" + std::to_string(paragraph % 5) + "\" >\n<Text style =\"" +
+                    std::to_string(paragraph % 3) + "\"><![CDATA[" + encodeUTF8(text) + "]]></Text></Para>\n";
+    }
+    ASSERT_GT(expected.size(), 2u * 1024 * 1024) << "the text must cross a block written ahead";
+    EXPECT_TRUE(persisted([&](XMLArchiver& a) { a.writeParagraphs(items.begin(), items.end()); }) == expected);
+    EXPECT_TRUE(persisted([&](XMLArchiver& a) {
+                    a.prepareParagraphs(items.begin(), items.end());
+                    a.writeParagraphs(items.begin(), items.end());
+                }) == expected);
 }
 
 TEST(XMLArchiver, StyledCharactersStopAtTheSeparatorAndWriteEveryItemAsItsCodePoint)

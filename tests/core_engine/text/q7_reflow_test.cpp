@@ -332,6 +332,103 @@ TEST_F(ReflowTest, AnEditMakesNoNodesForTheLinesItOnlyWalksPast)
     EXPECT_EQ(now.back(), "theta");
 }
 
+// The pass that finishes what an edit left pending (as an export does, all at once) walks the
+// old lines of the rest of the story to find where its new lines meet them: it reads their kept
+// glyphs and makes no node for a line it only walks past. A long book's worth of nodes made at
+// once would keep the pool's room for them for good.
+TEST_F(ReflowTest, FinishingPendingLayoutMakesNoNodesForTheOldLinesItWalksPast)
+{
+    const GlyphNodeFactorySeam::Scoped kept(std::make_shared<KeptGlyphFactory>());
+    struct FirstColumnShown final : LayoutViewer_IF {
+        FirstColumnShown() { addLayoutViewer(*this); }
+        ~FirstColumnShown() override { removeLayoutViewer(*this); }
+        long lastShownContainer(const Flow&) const override { return 0; }
+    };
+    for (int i = 0; i < 40; ++i)
+        addColumn(20, 12);
+    std::u32string text;
+    for (int i = 0; i < 300; ++i)
+        text += U"word" + std::u32string(1, static_cast<char32_t>(U'a' + i % 26)) + (i % 11 == 10 ? U"\n" : U" ");
+    setText(text);
+    std::size_t glyphs = 0;
+    for (const LEFlowContainer_IF* container : m_flow->flowContainers())
+        for (std::size_t line = 0; line < container->baselineCount(); ++line) {
+            const auto* straight = dynamic_cast<const LEStraightBaseline*>(&container->baselineAt(line));
+            ASSERT_TRUE(straight && straight->keptGlyphCount() != 0) << "a line made nodes";
+            glyphs += straight->keptGlyphCount();
+        }
+    ASSERT_GT(glyphs, 1000U);
+    {
+        const FirstColumnShown window;
+        m_flow->insertItem(m_flow->begin(), std::make_unique<CodePointCSItem>(
+                                                ContentStreamItem_IF::kParagraphSeparator, m_styleIndex, 0));
+    }
+    ASSERT_TRUE(m_flow->layoutPending());
+    // The nodes of the first line (which the pass leaves) stay alive throughout, so the pool
+    // keeps the room of the most nodes alive at once.
+    ASSERT_NE(m_columns[0]->baselineAt(0).getFirstChild(), nullptr);
+    const std::size_t room = PooledAllocation<LEGlyphCSItem>::capacityOnThisThread();
+    m_flow->finishLayout();
+    EXPECT_FALSE(m_flow->layoutPending());
+    EXPECT_LT(PooledAllocation<LEGlyphCSItem>::capacityOnThisThread() - room, glyphs / 4)
+        << "the pass made nodes for the " << glyphs << " glyphs of the lines it walked past";
+}
+
+// A cursor on a line that keeps its glyphs as values walks them as it would walk their nodes:
+// the same items in both modes (a link's further glyphs in the all-mapped one only), the same
+// distances and positions, the same item nearest a distance; the line makes its nodes only
+// when a node is asked for, and that node is the one the cursor stands on.
+TEST_F(ReflowTest, ACursorOnKeptGlyphsReadsWhatTheNodesWouldGive)
+{
+    const GlyphNodeFactorySeam::Scoped kept(std::make_shared<KeptGlyphFactory>());
+    addColumn(30, 100);
+    setText(U"alpha beta gamma delta\nepsilon zeta");
+    m_flow->insertItem(m_flow->iteratorAt(6), std::make_unique<PWHyperlinkCSItem>("link", "https://example.org/", 0, 0));
+    const auto& line = dynamic_cast<const LEStraightBaseline&>(m_columns[0]->baselineAt(0));
+    ASSERT_NE(line.keptGlyphCount(), 0U);
+
+    struct Walk {
+        std::vector<std::pair<long, double>> items;
+        std::vector<long> nearest;
+        bool operator==(const Walk&) const = default;
+    };
+    const auto walk = [this, &line](int mode) {
+        Walk walked;
+        const std::unique_ptr<PW_LEBaselineCursor_IF> cursor = line.createCursor(mode);
+        for (cursor->moveToFirst(); !cursor->isAtEnd(); cursor->next())
+            walked.items.emplace_back(indexOf(*m_flow, cursor->currentContentPosition()), cursor->currentDistance());
+        for (cursor->prev(); !cursor->isAtFirst(); cursor->prev())
+            walked.items.emplace_back(indexOf(*m_flow, cursor->currentContentPosition()), cursor->currentDistance());
+        for (double goal : {-1.0, 3.3, 7.9, 12.0, 100.0}) {
+            cursor->moveToDistance(goal);
+            walked.nearest.push_back(indexOf(*m_flow, cursor->currentContentPosition()));
+        }
+        return walked;
+    };
+    const Walk directOnValues = walk(1);
+    const Walk allOnValues = walk(2);
+    EXPECT_NE(line.keptGlyphCount(), 0U) << "walking the line made its nodes";
+    EXPECT_GT(allOnValues.items.size(), directOnValues.items.size()) << "the link's further glyphs";
+
+    // Asking for a node makes the line's nodes: the cursor's is the node of its item.
+    const std::unique_ptr<PW_LEBaselineCursor_IF> onValues = line.createCursor(2);
+    onValues->next();
+    onValues->next();
+    const std::unique_ptr<PW_LEBaselineCursor_IF> copy = onValues->clone();
+    const LE_CSItem_IF* item = onValues->currentCSItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(line.keptGlyphCount(), 0U);
+    EXPECT_TRUE(item->contentPosition() == onValues->currentContentPosition());
+    EXPECT_EQ(item->baselineDistance(), onValues->currentDistance());
+    EXPECT_TRUE(copy->equals(*onValues));
+    copy->next();
+    EXPECT_FALSE(copy->equals(*onValues));
+    EXPECT_TRUE(onValues->isBefore(*copy));
+
+    EXPECT_EQ(walk(1), directOnValues);
+    EXPECT_EQ(walk(2), allOnValues);
+}
+
 TEST_F(ReflowTest, AnEditBeforeAParagraphInTheNextContainerReplacesItsOwnLines)
 {
     addColumn(20, 30);

@@ -32,6 +32,7 @@
 #include "integration/canvas/q7_spread_png.h"
 #include "integration/render_test_support.h"
 #include "integration/pdf/pdf_fixture.h"
+#include "support/files.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -352,8 +353,9 @@ std::vector<std::vector<std::string>> pageWords(const std::string& pdf)
 }
 
 // A Return at the start of the story, typed while a window shows only its first column, leaves
-// the rest of the story to be laid out later: whatever writes the document first lays it out
-// whole, so that nothing is written from lines that are out of date.
+// the rest of the story to be laid out later: an export or a print first lays it out whole, so
+// that nothing is written from lines that are out of date. A save writes no layout: it leaves
+// the rest to the slices, and its file is the one the whole layout gives.
 TEST_F(BookOutput, SavingExportingAndPrintingWhileLayoutIsPendingWriteTheWholeLayout)
 {
     PW_REQUIRE_TOOL("pdftotext");
@@ -375,10 +377,17 @@ TEST_F(BookOutput, SavingExportingAndPrintingWhileLayoutIsPendingWriteTheWholeLa
         const char* what;
         std::function<std::string(Document&)> write; // the PDF written, if any
     };
+    const auto savedFile = [](Document& book, const char* name) {
+        std::string error;
+        EXPECT_TRUE(saveDocument(book, pw_test::temporaryPath(name), error)) << error;
+        return pw_test::readAll(pw_test::temporaryPath(name));
+    };
     const Output outputs[] = {
-        {"save", [](Document& book) {
-             std::string error;
-             EXPECT_TRUE(saveDocument(book, pw_test::temporaryPath("pending.q7"), error)) << error;
+        {"save", [&savedFile](Document& book) {
+             const std::string pending = savedFile(book, "pending.q7");
+             EXPECT_TRUE(pw_book::bookFlow(book).layoutPending()) << "the save laid the story out";
+             pw_book::bookFlow(book).finishLayout();
+             EXPECT_TRUE(pending == savedFile(book, "finished.q7")) << "the file differs once the layout is finished";
              return std::string();
          }},
         {"export", [](Document& book) {

@@ -304,9 +304,10 @@ TEST_F(SaveLeftoversTest, AFileNamedInTheOldJournalOfSavesUnderWayIsLeftAlone)
 }
 
 /// Writes the text through a sink to the path, committed; the sink's error when it fails.
-std::string saveThroughSink(const QString& path, const std::string& text)
+std::string saveThroughSink(const QString& path, const std::string& text,
+                            SaveFileSink::Writing writing = SaveFileSink::Writing::AtOnce)
 {
-    SaveFileSink sink;
+    SaveFileSink sink(writing);
     if (!sink.open(path.toStdString()) || !sink.write(text.data(), text.size()) || !sink.commit())
         return sink.errorString().empty() ? "failed" : sink.errorString();
     return "saved";
@@ -319,6 +320,9 @@ TEST_F(SaveLeftoversTest, TheSaveKeepsPermissionsLinksAndRefusalsAsBefore)
     ASSERT_TRUE(writeBytes(kept, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
     EXPECT_EQ(saveThroughSink(kept, "new"), "saved");
+    EXPECT_EQ(permissionsOf(kept), 0640u);
+    EXPECT_EQ(saveThroughSink(kept, "held for the commit", SaveFileSink::Writing::AtCommit), "saved");
+    EXPECT_EQ(readBytes(kept), "held for the commit");
     EXPECT_EQ(permissionsOf(kept), 0640u);
     for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
         const QString made = folder.filePath(QStringLiteral("new-%1.pwd").arg(mask, 0, 8));
@@ -374,6 +378,26 @@ TEST_F(SaveLeftoversTest, TheSaveKeepsPermissionsLinksAndRefusalsAsBefore)
         {.fileSizeLimit = 4096, .withoutFileOverride = false});
     EXPECT_EQ(full, std::string("opened first | ") + std::strerror(EFBIG));
     EXPECT_FALSE(QFile::exists(folder.filePath("full.pwd")));
+    // Bytes held for the commit: both writes are taken, and the commit meets the full disk
+    // and fails in its words, the file there before untouched and nothing left beside it.
+    const QString heldPath = folder.filePath("held.pwd");
+    ASSERT_TRUE(writeBytes(heldPath, "old"));
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    const std::string held = pw_test::runInChild(
+        [&heldPath] {
+            SaveFileSink sink(SaveFileSink::Writing::AtCommit);
+            const std::string block(3000, 'x');
+            const bool opened = sink.open(heldPath.toStdString());
+            const bool first = sink.write(block.data(), block.size());
+            const bool second = sink.write(block.data(), block.size());
+            const bool committed = sink.commit();
+            return std::string(opened ? "opened " : "") + (first ? "first " : "") + (second ? "second " : "") +
+                   (committed ? "committed " : "") + "| " + sink.errorString();
+        },
+        {.fileSizeLimit = 4096, .withoutFileOverride = false});
+    EXPECT_EQ(held, std::string("opened first second | ") + std::strerror(EFBIG));
+    EXPECT_EQ(readBytes(heldPath), "old");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
 
     // What cannot be written is refused in the system's words and nothing is left.
     EXPECT_EQ(saveThroughSink(folder.filePath("real"), "x"), std::strerror(EISDIR));

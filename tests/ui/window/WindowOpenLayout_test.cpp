@@ -189,8 +189,8 @@ TEST_F(WindowOpenLayout, ASaveWhileTheSlicesArePendingWritesTheWholeDocument)
     std::string error;
     ASSERT_TRUE(saveDocument(document, saved, error)) << error;
     ASSERT_TRUE(saveDocument(*m_whole, savedWhole, error)) << error;
-    EXPECT_FALSE(flow.layoutPending()) << "the save left the story half laid out";
-    EXPECT_EQ(linesOf(document, flow), linesOf(*m_whole, pw_book::bookFlow(*m_whole)));
+    // The file holds no layout: the save lays out nothing and leaves the rest to the slices.
+    EXPECT_TRUE(flow.layoutPending()) << "the save laid the story out";
     EXPECT_EQ(fileText(saved), fileText(savedWhole));
 
     // What was written reads back with every page's text.

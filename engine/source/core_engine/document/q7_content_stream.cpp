@@ -143,7 +143,7 @@ ContentStream::~ContentStream()
 
 void ContentStream::persist(Archiver_IF& archiver) const
 {
-    persistParagraphs(archiver, m_items.begin(), m_items.end());
+    archiver.writeParagraphs(m_items.begin(), m_items.end());
 }
 
 std::unique_ptr<ContentStream_IF> ContentStream::clone() const
@@ -418,40 +418,7 @@ void ContentStream::appendParagraphSeparator(int32_t styleIndex)
     appendItem(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, known ? styleIndex : 0, 0));
 }
 
-// ---- Writing and decoding ----
-
-namespace {
-
-void persistParagraph(Archiver_IF& archiver, int32_t style, ContentItemPosition first, ContentItemPosition last)
-{
-    archiver.openElement("Para", {makeAttribute("style", static_cast<uint32_t>(style))});
-    archiver.writeStyledText(first, last);
-    archiver.closeElement("Para");
-}
-
-} // namespace
-
-void persistParagraphs(Archiver_IF& archiver, ContentItemPosition first, ContentItemPosition last)
-{
-    ContentItemPosition start = first;
-    for (ContentItemPosition it = first; it != last; ++it) {
-        if (!(*it)->isParagraphSeparator())
-            continue;
-        const ContentItemPosition end = std::next(it);
-        persistParagraph(archiver, (*it)->styleIndex(), start, end);
-        start = end;
-    }
-    if (start == last)
-        return;
-    // The styled-text writer leaves out the last item of its range, which stands for the
-    // paragraph mark; a trailing run without one gets a stand-in mark so that none of its
-    // own items is dropped. The run is written from copies: an item lies in one list only.
-    ContentStream run;
-    for (ContentItemPosition it = start; it != last; ++it)
-        run.pushBack((*it)->clone());
-    run.pushBack(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, 0, 0));
-    persistParagraph(archiver, 0, run.begin(), run.end());
-}
+// ---- Decoding ----
 
 namespace {
 

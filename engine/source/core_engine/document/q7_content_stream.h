@@ -141,6 +141,8 @@ public:
     ContentStream& operator=(ContentStream&& other) noexcept;
     ~ContentStream() override;
 
+    /// A "Para" element per paragraph; items after the last mark make one of style 0, so that
+    /// none is lost.
     void persist(Archiver_IF& archiver) const override;
     /// Throws Q7NotImplementedError: content streams are copied by their copy constructor.
     std::unique_ptr<ContentStream_IF> clone() const override;
@@ -201,10 +203,6 @@ private:
     mutable std::size_t m_fingerIndex = 0;
     mutable bool m_hasFinger = false;
 };
-
-/// Writes the "Para" elements of [first, last), one per paragraph. A trailing run without a
-/// paragraph mark is written too, as a paragraph of style 0, so that no item is lost.
-void persistParagraphs(Archiver_IF& archiver, ContentItemPosition first, ContentItemPosition last);
 
 /// Decodes UTF-8 text (a CESU-8 surrogate pair becomes one code point, malformed bytes U+FFFD)
 /// and appends one plain code-point item per code point, with styleIndex and custom index 0.

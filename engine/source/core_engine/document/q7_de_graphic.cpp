@@ -132,7 +132,9 @@ void DEGraphic::setShape(std::unique_ptr<PWShape_IF> shape)
 
 void DEGraphic::persist(Archiver_IF& archiver) const
 {
-    ArchiverElement element = archiver.beginElement("DEGraphic", locationAttributes(m_location));
+    PlainAttributes attributes;
+    addLocationAttributes(attributes, m_location);
+    ArchiverElement element("DEGraphic", attributes, archiver);
     if (m_graphic)
         element.writeChild(*m_graphic);
     element.writeChild(m_runaround);

@@ -347,7 +347,9 @@ void DEGrouper::applyAttribute(const std::function<void(PWAttribute_IF&)>& chang
 
 void DEGrouper::persist(Archiver_IF& archiver) const
 {
-    ArchiverElement element = archiver.beginElement("DEGrouper", locationAttributes(m_location));
+    PlainAttributes attributes;
+    addLocationAttributes(attributes, m_location);
+    ArchiverElement element("DEGrouper", attributes, archiver);
     for (const DE_IF* member : m_members)
         element.writeChild(member->asPersist());
     if (m_hyperlink.hasURL())

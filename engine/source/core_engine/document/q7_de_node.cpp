@@ -103,10 +103,11 @@ void DENodeBase::writeChildren(Archiver_IF& archiver) const
             child->asPersist().persist(archiver);
 }
 
-AttributeList locationAttributes(const PWLocation& location)
+void addLocationAttributes(PlainAttributes& attributes, const PWLocation& location)
 {
-    return {makeDoubleAttribute("x", location.position.x), makeDoubleAttribute("y", location.position.y),
-            makeDoubleAttribute("angle", location.orientation.angle)};
+    attributes.addDouble("x", location.position.x);
+    attributes.addDouble("y", location.position.y);
+    attributes.addDouble("angle", location.orientation.angle);
 }
 
 PWLocation readLocationAttributes(const AttributeList& attributes)

@@ -294,7 +294,7 @@ private:
 };
 
 /// "x", "y" and "angle" of an element's location, fixed point with six decimals.
-AttributeList locationAttributes(const PWLocation& location);
+void addLocationAttributes(PlainAttributes& attributes, const PWLocation& location);
 /// An element's location from "x", "y" and "angle", each narrowed to single precision; an
 /// absent attribute gives 0.
 PWLocation readLocationAttributes(const AttributeList& attributes);

@@ -25,7 +25,9 @@ std::unique_ptr<LE_IF> DENullNode::createLE()
 
 void DENullNode::persist(Archiver_IF& archiver) const
 {
-    ArchiverElement element = archiver.beginElement("DENullNode", locationAttributes(m_location));
+    PlainAttributes attributes;
+    addLocationAttributes(attributes, m_location);
+    ArchiverElement element("DENullNode", attributes, archiver);
     writeChildren(archiver);
 }
 

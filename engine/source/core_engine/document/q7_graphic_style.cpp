@@ -148,6 +148,19 @@ bool keptApart(double a, double b)
     return static_cast<float>(a) != static_cast<float>(b);
 }
 
+/// The style a new graphic has, which a file leaves out what equals: made once per thread, not
+/// for every style written, and again only when the colour manager's stock colours are not the
+/// ones it was made with.
+const GraphicStyle& defaultStyle()
+{
+    thread_local std::optional<GraphicStyle> made;
+    const ColourManagerBody& colours = ColourManagerBody::instance();
+    if (!made || !(made->stroke_colour == colours.getStockColour(kStockBlack)) ||
+        !(made->flat_fill_colour == colours.getStockColour(kStockWhite)))
+        made.emplace();
+    return *made;
+}
+
 } // namespace
 
 GraphicStyle::GraphicStyle()
@@ -311,88 +324,88 @@ void GraphicStyle::refreshOutline()
     outline_origin = origin;
 }
 
-void GraphicStyle::writeAttributes(AttributeList& attributes) const
+void GraphicStyle::writeAttributes(PlainAttributes& attributes) const
 {
     if (has_stroke) {
-        attributes.emplace_back("stroke_type", strokeTypeWord(stroke_type));
-        attributes.emplace_back("stroke_cap", capWord(stroke_cap));
-        attributes.emplace_back("stroke_join", joinWord(stroke_join));
-        attributes.emplace_back("stroke_first_end", endWord(stroke_first_end));
-        attributes.emplace_back("stroke_last_end", endWord(stroke_last_end));
-        attributes.push_back(makeDoubleAttribute("stroke_width", stroke_width));
-        attributes.push_back(makeDoubleAttribute("stroke_alpha", stroke_alpha));
+        attributes.add("stroke_type", strokeTypeWord(stroke_type));
+        attributes.add("stroke_cap", capWord(stroke_cap));
+        attributes.add("stroke_join", joinWord(stroke_join));
+        attributes.add("stroke_first_end", endWord(stroke_first_end));
+        attributes.add("stroke_last_end", endWord(stroke_last_end));
+        attributes.addDouble("stroke_width", stroke_width);
+        attributes.addDouble("stroke_alpha", stroke_alpha);
     } else {
-        attributes.emplace_back("stroke_type", "none");
+        attributes.add("stroke_type", "none");
     }
 
     // Settings of a fill kind that is not in use, or of a fill that is off, are kept as well
     // once they differ from a new style's, so that switching back shows what the user chose.
-    const GraphicStyle defaults;
+    const GraphicStyle& defaults = defaultStyle();
     const bool flatInUse = has_fill && fill_type == kFlatFill;
     const bool gradientInUse = fill_type == kGradientFill;
     const bool gradientKept = gradientInUse || gradientDiffersFrom(defaults);
     if (has_fill) {
         if (fill_type == kFlatFill)
-            attributes.emplace_back("fill_type", "flat");
+            attributes.add("fill_type", "flat");
         else if (fill_type == kGradientFill)
-            attributes.emplace_back("fill_type", "gradient");
+            attributes.add("fill_type", "gradient");
     } else {
-        attributes.emplace_back("fill_type", "none");
+        attributes.add("fill_type", "none");
         // Gradient settings beside a fill that is off make readers take it for a gradient:
         // a flat one says what it is.
         if (fill_type == kFlatFill && gradientKept)
-            attributes.emplace_back("fill_kind", "flat");
+            attributes.add("fill_kind", "flat");
     }
     if (flatInUse || keptApart(fill_alpha, defaults.fill_alpha))
-        attributes.push_back(makeDoubleAttribute("fill_alpha", fill_alpha));
+        attributes.addDouble("fill_alpha", fill_alpha);
     if (gradientKept) {
-        attributes.push_back(makeDoubleAttribute("primary_fill_alpha", primary_fill_alpha));
-        attributes.push_back(makeDoubleAttribute("secondary_fill_alpha", secondary_fill_alpha));
-        attributes.emplace_back("gradient_type", gradient_type == 0 ? "linear" : "radial");
-        attributes.push_back(makeDoubleAttribute("gradient_angle", gradient_angle));
+        attributes.addDouble("primary_fill_alpha", primary_fill_alpha);
+        attributes.addDouble("secondary_fill_alpha", secondary_fill_alpha);
+        attributes.add("gradient_type", gradient_type == 0 ? "linear" : "radial");
+        attributes.addDouble("gradient_angle", gradient_angle);
     }
 
-    attributes.emplace_back("image_fill_type", imageFillWord(image_fill_type));
-    attributes.emplace_back("image_align_type", alignWord(image_align_type));
+    attributes.add("image_fill_type", imageFillWord(image_fill_type));
+    attributes.add("image_align_type", alignWord(image_align_type));
     if (image_horizontal_flip)
-        attributes.emplace_back("image_horizontal_flip", "true");
+        attributes.add("image_horizontal_flip", "true");
     if (image_vertical_flip)
-        attributes.emplace_back("image_vertical_flip", "true");
-    attributes.push_back(makeDoubleAttribute("image_alpha", image_alpha));
+        attributes.add("image_vertical_flip", "true");
+    attributes.addDouble("image_alpha", image_alpha);
     if (differsFromZero(image_location.position.x))
-        attributes.push_back(makeDoubleAttribute("image_location_x", image_location.position.x));
+        attributes.addDouble("image_location_x", image_location.position.x);
     if (differsFromZero(image_location.position.y))
-        attributes.push_back(makeDoubleAttribute("image_location_y", image_location.position.y));
+        attributes.addDouble("image_location_y", image_location.position.y);
     if (differsFromZero(image_location.orientation.angle))
-        attributes.push_back(makeDoubleAttribute("image_location_angle", image_location.orientation.angle));
+        attributes.addDouble("image_location_angle", image_location.orientation.angle);
     if (differsFromZero(1.0 - image_scale_factor_x))
-        attributes.push_back(makeDoubleAttribute("image_scale_factor_x", image_scale_factor_x));
+        attributes.addDouble("image_scale_factor_x", image_scale_factor_x);
     if (differsFromZero(1.0 - image_scale_factor_y))
-        attributes.push_back(makeDoubleAttribute("image_scale_factor_y", image_scale_factor_y));
+        attributes.addDouble("image_scale_factor_y", image_scale_factor_y);
     if (!image_scale_aspect_locked)
-        attributes.emplace_back("image_scale_aspect_locked", "false");
+        attributes.add("image_scale_aspect_locked", "false");
 
-    attributes.emplace_back("has_shadow", has_shadow ? "true" : "false");
+    attributes.add("has_shadow", has_shadow ? "true" : "false");
     // A shadow that is off keeps the values the user gave it while it was off.
     if (has_shadow || shadowDiffersFrom(defaults)) {
-        attributes.push_back(makeDoubleAttribute("shadow_angle", shadow_angle));
-        attributes.push_back(makeDoubleAttribute("shadow_blur", shadow_blur));
-        attributes.push_back(makeDoubleAttribute("shadow_offset", shadow_offset));
-        attributes.push_back(makeDoubleAttribute("shadow_alpha", shadow_alpha));
+        attributes.addDouble("shadow_angle", shadow_angle);
+        attributes.addDouble("shadow_blur", shadow_blur);
+        attributes.addDouble("shadow_offset", shadow_offset);
+        attributes.addDouble("shadow_alpha", shadow_alpha);
     }
-    attributes.push_back(makeDoubleAttribute("overall_alpha", overall_alpha));
-    attributes.emplace_back("has_corners", has_corners ? "true" : "false");
+    attributes.addDouble("overall_alpha", overall_alpha);
+    attributes.add("has_corners", has_corners ? "true" : "false");
 }
 
 void GraphicStyle::writeColours(Archiver_IF& archiver) const
 {
     const ColourManagerBody& colours = ColourManagerBody::instance();
     const auto writeColour = [&](const char* name, const ColourVal& colour) {
-        AttributeList attributes;
+        PlainAttributes attributes;
         colours.serialiseColour(colour, attributes);
-        archiver.emptyElement(name, attributes);
+        archiver.emptyPlainElement(name, attributes);
     };
-    const GraphicStyle defaults;
+    const GraphicStyle& defaults = defaultStyle();
     if (has_stroke)
         writeColour("StrokeColour", stroke_colour);
     if (fill_type == kFlatFill || !(flat_fill_colour == defaults.flat_fill_colour))
@@ -422,9 +435,9 @@ bool GraphicStyle::shadowDiffersFrom(const GraphicStyle& other) const
 
 void GraphicStyle::persist(Archiver_IF& archiver) const
 {
-    AttributeList attributes;
+    PlainAttributes attributes;
     writeAttributes(attributes);
-    archiver.openElement("GraphicStyle", attributes);
+    archiver.openPlainElement("GraphicStyle", attributes);
     writeColours(archiver);
     if (has_corners)
         corners.persist(archiver);

@@ -330,7 +330,7 @@ private:
     static void assignColour(ColourVal& field, const ColourVal& colour);
     int combinedEndStyle(int end) const;
     void setCombinedEndStyle(int& end, int style);
-    void writeAttributes(AttributeList& attributes) const;
+    void writeAttributes(PlainAttributes& attributes) const;
     void writeColours(Archiver_IF& archiver) const;
     /// Whether a gradient or shadow setting differs from the other style's (at file precision).
     bool gradientDiffersFrom(const GraphicStyle& other) const;

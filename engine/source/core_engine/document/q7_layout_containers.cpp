@@ -263,12 +263,12 @@ void LayoutContainerBase<I>::setFlowChangeListener(FlowChangeNotification_IF* li
 }
 
 template <class I>
-void LayoutContainerBase<I>::writeFlowLink(AttributeList& attributes) const
+void LayoutContainerBase<I>::writeFlowLink(PlainAttributes& attributes) const
 {
     if (!m_flow)
         return;
-    attributes.push_back(makeSignedAttribute("flow_ID", m_flow->id()));
-    attributes.push_back(makeSignedAttribute("index_in_flow", indexInFlow()));
+    attributes.addSigned("flow_ID", m_flow->id());
+    attributes.addSigned("index_in_flow", indexInFlow());
 }
 
 template <class I>
@@ -399,10 +399,12 @@ void BoundedLayoutContainer::prepareForFlow()
 
 void BoundedLayoutContainer::persist(Archiver_IF& archiver) const
 {
-    AttributeList attributes{makeDoubleAttribute("inset", m_inset), makeAttribute("no_columns", m_noColumns),
-                             makeDoubleAttribute("gutter", m_gutter)};
+    PlainAttributes attributes;
+    attributes.addDouble("inset", m_inset);
+    attributes.addUnsigned("no_columns", m_noColumns);
+    attributes.addDouble("gutter", m_gutter);
     writeFlowLink(attributes);
-    archiver.emptyElement("BoundedLC", attributes);
+    archiver.emptyPlainElement("BoundedLC", attributes);
 }
 
 FlowLink BoundedLayoutContainer::readAttributes(const AttributeList& attributes)
@@ -471,9 +473,11 @@ void PathLayoutContainer::setEndDist(double distance)
 
 void PathLayoutContainer::persist(Archiver_IF& archiver) const
 {
-    AttributeList attributes{makeDoubleAttribute("start_dist", m_startDist), makeDoubleAttribute("end_dist", m_endDist)};
+    PlainAttributes attributes;
+    attributes.addDouble("start_dist", m_startDist);
+    attributes.addDouble("end_dist", m_endDist);
     writeFlowLink(attributes);
-    archiver.emptyElement("PathLC", attributes);
+    archiver.emptyPlainElement("PathLC", attributes);
 }
 
 FlowLink PathLayoutContainer::readAttributes(const AttributeList& attributes)

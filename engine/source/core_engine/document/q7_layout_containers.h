@@ -170,7 +170,7 @@ protected:
     bool holdsEntry(const Flow& flow, long index) const;
     /// Deletes flow through the flow manager when its chain is empty and the manager holds it.
     void deleteIfEmpty(Flow& flow);
-    void writeFlowLink(AttributeList& attributes) const;
+    void writeFlowLink(PlainAttributes& attributes) const;
     static FlowLink readFlowLink(const AttributeList& attributes);
 
     FlowManager* m_flowManager = nullptr;

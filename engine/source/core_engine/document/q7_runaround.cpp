@@ -215,9 +215,11 @@ void Runaround::setLocation(const PWLocation& location)
 void Runaround::persist(Archiver_IF& archiver) const
 {
     const char* type = m_type == kUnset ? "unset" : (m_type == kBoundingBox ? "bounding_box" : "tight_shape");
-    archiver.emptyElement("Runaround", {{"enabled", m_enabled ? "1" : "0"},
-                                        {"type", type},
-                                        makeDoubleAttribute("outset", m_outset)});
+    PlainAttributes attributes;
+    attributes.add("enabled", m_enabled ? "1" : "0");
+    attributes.add("type", type);
+    attributes.addDouble("outset", m_outset);
+    archiver.emptyPlainElement("Runaround", attributes);
 }
 
 void Runaround::readAttributes(const AttributeList& attributes)

@@ -9,6 +9,7 @@
 #include "core_engine/file/q7_xml_reader.h"
 #include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/layout/q7_workspace.h"
 
 #include <exception>
@@ -113,30 +114,35 @@ DocumentFileFormat documentFileFormat()
     return DocumentFileFormat{&readFile, &writeStream};
 }
 
-StylesInUse collectStylesInUse(const Document& document)
+void writeDocument(std::ostream& out, const Document& document)
 {
-    // The walk only reads, but the element interface answers styles through non-const calls.
+    // The walks only read, but the element interface answers styles through non-const calls.
     auto& model = const_cast<Document&>(document);
+    XMLArchiver archiver(out);
+    // The stories are written first, into memory: the one walk over their items gives the
+    // styles that the file's tables, ahead of them, list.
+    for (PageManager* pages : {&model.getMasterPages(), &model.getBodyPages()}) {
+        FlowManager& flows = pages->getFlowManager();
+        for (std::size_t i = 0; i < flows.size(); ++i) {
+            const Flow& flow = flows.flowAt(i);
+            archiver.prepareParagraphs(flow.begin(), flow.end());
+        }
+    }
     StylesInUse inUse;
     inUse.addColour(model.getGrid().colour);
     addPageSequence(inUse, model.getMasterPages());
     addPageSequence(inUse, model.getBodyPages());
-    for (PageManager* pages : {&model.getMasterPages(), &model.getBodyPages()}) {
-        FlowManager& flows = pages->getFlowManager();
-        for (std::size_t i = 0; i < flows.size(); ++i)
-            inUse.addContent(flows.flowAt(i));
-    }
-    return inUse;
-}
-
-void writeDocument(std::ostream& out, const Document& document)
-{
-    writeDocumentFile(out, collectStylesInUse(document), document);
+    for (uint32_t index : archiver.preparedStyles().paragraphs)
+        inUse.addParagraphStyle(index);
+    for (uint32_t index : archiver.preparedStyles().items)
+        inUse.addItemStyle(index);
+    writeDocumentFile(archiver, inUse, document);
 }
 
 bool saveDocument(const Document& document, const std::string& path, std::string& error)
 {
-    return saveDocumentFile(path, collectStylesInUse(document), document, error);
+    return saveDocumentFile(
+        path, [&document](std::ostream& out) { writeDocument(out, document); }, error);
 }
 
 std::unique_ptr<Document> openDocument(const std::string& path, DocumentOpenReport& report,

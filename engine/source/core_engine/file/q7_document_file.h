@@ -47,7 +47,8 @@ struct DocumentOpenOptions {
     const RenderImage_IF* brokenImagePlaceholder = nullptr;
     /// The body's flows are left pending (Flow::deferLayout) instead of laid out whole: for a
     /// window, which lays out the pages it shows first and the rest in its idle time. Whatever
-    /// reads the whole layout (saving, export, printing, search) finishes it first.
+    /// reads the whole layout (export, printing, search) finishes it first; a save writes no
+    /// layout and leaves it pending.
     bool deferBodyLayout = false;
 };
 
@@ -55,12 +56,9 @@ struct DocumentOpenOptions {
 /// engine's start-up to install. openDocument reads through them.
 DocumentFileFormat documentFileFormat();
 
-/// The colour spaces and text styles the whole document uses: the grid colour, the five
-/// colours of every element's style on every layer (layer roots included), the styles of
-/// every flow's text, master pages first.
-StylesInUse collectStylesInUse(const Document& document);
-
-/// The whole file; a failure shows only in the stream's state.
+/// The whole file; a failure shows only in the stream's state. Its tables hold the colour
+/// spaces and text styles the document uses: the grid colour, the five colours of every
+/// element's style on every layer (layer roots included), the styles of every flow's text.
 void writeDocument(std::ostream& out, const Document& document);
 
 /// Saves atomically: the old file stays as it was unless the new one was written whole. False

@@ -1,10 +1,9 @@
 #include "core_engine/file/q7_document_writer.h"
 
-#include "core_engine/document/q7_flow.h"
-
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/foundation/q7_atomic_file.h"
+#include "core_engine/foundation/q7_content_stream_item.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
@@ -30,24 +29,33 @@ void StylesInUse::addGraphicStyle(const GraphicStyle& style)
 
 void StylesInUse::addContent(const ContentStream_IF& content)
 {
-    ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
     for (auto item = content.begin(); item != content.end(); ++item) {
-        const int32_t index = (*item)->styleIndex();
-        if (index < 0)
+        const ContentStreamItem_IF::Reading values = (*item)->read();
+        if (values.styleIndex < 0)
             continue;
-        const auto styleIndex = static_cast<uint32_t>(index);
-        if ((*item)->isParagraphSeparator()) {
-            if (m_paraStyles.insert(styleIndex).second) {
-                const CSParaStyle* style = styles.getCSParaStyleHandle(styleIndex);
-                addColour(style->itemStyle.colour);
-                addColour(style->itemStyle.shadow_colour);
-            }
-        } else if (styleIndex != 0 && m_itemStyles.insert(styleIndex).second) {
-            const CSItemStyle* style = styles.getCSItemStyleHandle(styleIndex);
-            addColour(style->colour);
-            addColour(style->shadow_colour);
-        }
+        if (values.codePoint == ContentStreamItem_IF::kParagraphSeparator)
+            addParagraphStyle(static_cast<uint32_t>(values.styleIndex));
+        else
+            addItemStyle(static_cast<uint32_t>(values.styleIndex));
     }
+}
+
+void StylesInUse::addParagraphStyle(uint32_t index)
+{
+    if (!m_paraStyles.insert(index).second)
+        return;
+    const CSParaStyle* style = ContentStyleManagerImpl::instance().getCSParaStyleHandle(index);
+    addColour(style->itemStyle.colour);
+    addColour(style->itemStyle.shadow_colour);
+}
+
+void StylesInUse::addItemStyle(uint32_t index)
+{
+    if (index == 0 || !m_itemStyles.insert(index).second)
+        return;
+    const CSItemStyle* style = ContentStyleManagerImpl::instance().getCSItemStyleHandle(index);
+    addColour(style->colour);
+    addColour(style->shadow_colour);
 }
 
 void writeHeader(Archiver_IF& archiver, const ApplicationVersion& application, const DocumentFormatVersion& format)
@@ -86,10 +94,17 @@ void writeStyles(Archiver_IF& archiver, const StylesInUse& inUse)
 void writeDocumentFile(std::ostream& out, const StylesInUse& inUse, const Persist_IF& document,
                        const ApplicationVersion& application, const DocumentFormatVersion& format)
 {
-    // Nothing is written from a story whose layout was left for later.
-    Flow::finishAllPendingLayout();
     XMLArchiver archiver(out);
-    out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+    writeDocumentFile(archiver, inUse, document, application, format);
+}
+
+void writeDocumentFile(XMLArchiver& archiver, const StylesInUse& inUse, const Persist_IF& document,
+                       const ApplicationVersion& application, const DocumentFormatVersion& format)
+{
+    // The file holds the document's content and settings, never its layout: a story whose
+    // layout was left for the window's slices is written as it stands, and nothing is laid out
+    // here (a save of one document must not lay out another, nor keep the window waiting).
+    archiver.writeDeclaration();
     const std::string ns = kDocumentNamespace;
     ArchiverElement root("q7:File",
                          {{"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
@@ -105,13 +120,19 @@ void writeDocumentFile(std::ostream& out, const StylesInUse& inUse, const Persis
 bool saveDocumentFile(const std::string& path, const StylesInUse& inUse, const Persist_IF& document,
                       std::string& error)
 {
+    return saveDocumentFile(
+        path, [&](std::ostream& out) { writeDocumentFile(out, inUse, document); }, error);
+}
+
+bool saveDocumentFile(const std::string& path, const std::function<void(std::ostream&)>& write, std::string& error)
+{
     AtomicFileWriter file(path);
     if (!file.isOpen()) {
         error = file.error();
         return false;
     }
     try {
-        writeDocumentFile(file.stream(), inUse, document);
+        write(file.stream());
     } catch (const std::exception& failure) {
         // The temporary file goes with the writer; the old file stays as it was.
         error = "cannot write " + path + ": " + failure.what();

@@ -5,6 +5,7 @@
 #include "core_engine/foundation/q7_persist.h"
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@ namespace Q7_NS {
 class ColourVal;
 class ContentStream_IF;
 class GraphicStyle;
+class XMLArchiver;
 
 /// The program's XML namespace and the schema file the root element names.
 inline constexpr const char* kDocumentNamespace = "urn:pagewick-vuzuzuzaz:document";
@@ -30,6 +32,10 @@ public:
     /// Every paragraph style of the separators (0 included), every character style but 0,
     /// and the text and shadow colour spaces of each.
     void addContent(const ContentStream_IF& content);
+    /// A paragraph style, or a character style (0 is none), and the text and shadow colour
+    /// spaces of its text.
+    void addParagraphStyle(uint32_t index);
+    void addItemStyle(uint32_t index);
 
     const std::set<int64_t>& colourspaces() const { return m_colourspaces; }
     const std::set<uint32_t>& itemStyles() const { return m_itemStyles; }
@@ -52,10 +58,16 @@ void writeStyles(Archiver_IF& archiver, const StylesInUse& inUse);
 void writeDocumentFile(std::ostream& out, const StylesInUse& inUse, const Persist_IF& document,
                        const ApplicationVersion& application = currentApplicationVersion(),
                        const DocumentFormatVersion& format = currentDocumentFormatVersion());
+/// The same through an archiver that may hold paragraphs written ahead (which inUse includes).
+void writeDocumentFile(XMLArchiver& archiver, const StylesInUse& inUse, const Persist_IF& document,
+                       const ApplicationVersion& application = currentApplicationVersion(),
+                       const DocumentFormatVersion& format = currentDocumentFormatVersion());
 
 /// Writes the file atomically: the old file stays untouched unless the new one was written
 /// whole. False with error set (naming the file and the reason) when it failed.
 bool saveDocumentFile(const std::string& path, const StylesInUse& inUse, const Persist_IF& document,
                       std::string& error);
+/// The same for a file that `write` writes.
+bool saveDocumentFile(const std::string& path, const std::function<void(std::ostream&)>& write, std::string& error);
 
 } // namespace Q7_NS

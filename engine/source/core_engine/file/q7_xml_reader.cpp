@@ -199,12 +199,14 @@ private:
     }
 
     /// Text outside CDATA sections is gathered until the next markup: only then is it known
-    /// whether it was all layout white space, which is dropped.
+    /// whether it was all layout white space, which is dropped. A CR is never layout: the
+    /// parser turns every line end of a file into LF, so a CR comes from a reference, which is
+    /// how the archiver writes one that the text holds.
     void flushPending()
     {
         bool blank = true;
         for (char c : m_pending)
-            blank = blank && isBlank(c);
+            blank = blank && isBlank(c) && c != '\r';
         if (!blank)
             appendText(m_pending.data(), m_pending.size());
         m_pending.clear();

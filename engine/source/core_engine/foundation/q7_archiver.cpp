@@ -1,10 +1,13 @@
 #include "core_engine/foundation/q7_archiver.h"
 
+#include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_number.h"
 #include "core_engine/foundation/q7_persist.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -36,6 +39,78 @@ Attribute makeDoubleAttribute(const std::string& name, double value)
     return {name, formatFixed6(value)};
 }
 
+char* PlainAttributes::roomFor(std::size_t size)
+{
+    if (m_count == kMostAttributes)
+        throw Q7ProgramError("PlainAttributes", "add", "more attributes than an element may have");
+    if (size <= sizeof m_room - m_used) {
+        char* room = m_room + m_used;
+        m_used += size;
+        return room;
+    }
+    m_longer.push_back(std::make_unique<char[]>(size));
+    return m_longer.back().get();
+}
+
+void PlainAttributes::add(std::string_view name, std::string_view value)
+{
+    if (m_count == kMostAttributes)
+        throw Q7ProgramError("PlainAttributes", "add", "more attributes than an element may have");
+    m_names[m_count] = name;
+    m_values[m_count] = value;
+    ++m_count;
+}
+
+void PlainAttributes::addDouble(std::string_view name, double value)
+{
+    if (!std::isfinite(value)) {
+        q7Log("makeDoubleAttribute() NON-FINITE VALUE OF %s WRITTEN AS 0, line %d", std::string(name).c_str(), __LINE__);
+        value = 0.0;
+    }
+    char digits[kFixed6Room];
+    const std::size_t size = formatFixed6Into(digits, value);
+    char* room = roomFor(size);
+    std::memcpy(room, digits, size);
+    add(name, std::string_view(room, size));
+}
+
+void PlainAttributes::addSigned(std::string_view name, int64_t value)
+{
+    char digits[24];
+    const std::size_t size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    char* room = roomFor(size);
+    std::memcpy(room, digits, size);
+    add(name, std::string_view(room, size));
+}
+
+void PlainAttributes::addUnsigned(std::string_view name, uint64_t value)
+{
+    char digits[24];
+    const std::size_t size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    char* room = roomFor(size);
+    std::memcpy(room, digits, size);
+    add(name, std::string_view(room, size));
+}
+
+AttributeList PlainAttributes::toList() const
+{
+    AttributeList list;
+    list.reserve(m_count);
+    for (std::size_t i = 0; i < m_count; ++i)
+        list.emplace_back(std::string(m_names[i]), std::string(m_values[i]));
+    return list;
+}
+
+void Archiver_IF::openPlainElement(const std::string& name, const PlainAttributes& attributes)
+{
+    openElement(name, attributes.toList());
+}
+
+void Archiver_IF::emptyPlainElement(const std::string& name, const PlainAttributes& attributes)
+{
+    emptyElement(name, attributes.toList());
+}
+
 ArchiverElement Archiver_IF::beginElement(const std::string& name)
 {
     return ArchiverElement(name, *this);
@@ -59,6 +134,13 @@ ArchiverElement::ArchiverElement(const std::string& name, Archiver_IF& archiver)
     , m_archiver(&archiver)
 {
     m_archiver->openElement(m_name);
+}
+
+ArchiverElement::ArchiverElement(const std::string& name, const PlainAttributes& attributes, Archiver_IF& archiver)
+    : m_name(name)
+    , m_archiver(&archiver)
+{
+    m_archiver->openPlainElement(m_name, attributes);
 }
 
 ArchiverElement::ArchiverElement(ArchiverElement&& other) noexcept

@@ -4,8 +4,11 @@
 #include "core_engine/foundation/q7_pooled_allocation.h"
 #include "core_engine/foundation/q7_text.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,45 @@ Attribute makeIntAttribute(const std::string& name, uint32_t value);
 /// never holds a negative zero).
 Attribute makeDoubleAttribute(const std::string& name, double value);
 
+/// An element's attributes, for the elements a document writes by the thousand (points,
+/// styles, colours, locations): names and words are views of text that outlives the list
+/// (literals, nearly always), and numbers are formatted into the list's own room, so that no
+/// attribute costs strings of its own. They are written as an AttributeList of the same pairs
+/// would be. Holds at most kMostAttributes.
+class PlainAttributes {
+public:
+    static constexpr std::size_t kMostAttributes = 40;
+
+    PlainAttributes() = default;
+    PlainAttributes(const PlainAttributes&) = delete;
+    PlainAttributes& operator=(const PlainAttributes&) = delete;
+
+    void add(std::string_view name, std::string_view value);
+    /// As makeDoubleAttribute, makeSignedAttribute and makeAttribute write them.
+    void addDouble(std::string_view name, double value);
+    void addSigned(std::string_view name, int64_t value);
+    void addUnsigned(std::string_view name, uint64_t value);
+
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    std::string_view name(std::size_t index) const { return m_names[index]; }
+    std::string_view value(std::size_t index) const { return m_values[index]; }
+    /// The same pairs as strings, for an archiver that takes lists only.
+    AttributeList toList() const;
+
+private:
+    /// Room for a value of `size` chars that stays where it is while the list lives.
+    char* roomFor(std::size_t size);
+
+    std::string_view m_names[kMostAttributes];
+    std::string_view m_values[kMostAttributes];
+    std::size_t m_count = 0;
+    char m_room[kMostAttributes * 24];
+    std::size_t m_used = 0;
+    /// Values longer than the room left (a number of hundreds of digits).
+    std::vector<std::unique_ptr<char[]>> m_longer;
+};
+
 class ArchiverElement;
 
 /// The streaming document writer: each call becomes bytes on the output at once.
@@ -43,6 +85,14 @@ public:
     virtual void openElement(const std::string& name, const AttributeList& attributes) = 0;
     virtual void emptyElement(const std::string& name, const AttributeList& attributes) = 0;
     virtual void closeElement(const std::string& name) = 0;
+    /// As openElement and emptyElement with the same attributes as a list; by default that is
+    /// what they do.
+    virtual void openPlainElement(const std::string& name, const PlainAttributes& attributes);
+    virtual void emptyPlainElement(const std::string& name, const PlainAttributes& attributes);
+    /// The paragraphs of [first, last) as "Para" elements, each with the style of the mark that
+    /// ends it and its items before the mark as writeStyledText writes them; items after the
+    /// last mark make a paragraph of style 0.
+    virtual void writeParagraphs(ContentItemPosition first, ContentItemPosition last) = 0;
     /// One paragraph [first, last): its items before the closing separator, as text runs and
     /// self-writing items.
     virtual void writeStyledText(ContentItemPosition first, ContentItemPosition last) = 0;
@@ -63,6 +113,7 @@ class ArchiverElement {
 public:
     ArchiverElement(const std::string& name, const AttributeList& attributes, Archiver_IF& archiver);
     ArchiverElement(const std::string& name, Archiver_IF& archiver);
+    ArchiverElement(const std::string& name, const PlainAttributes& attributes, Archiver_IF& archiver);
     ArchiverElement(ArchiverElement&& other) noexcept;
     ArchiverElement(const ArchiverElement&) = delete;
     ArchiverElement& operator=(const ArchiverElement&) = delete;

@@ -159,13 +159,19 @@ ContentStreamItem_IF::Values ContentStreamItem_IF::values() const
 
 ContentStreamItem_IF::Values ContentStreamItem_IF::asideValues() const
 {
+    const Reading reading = readAside();
+    return Values{reading.codePoint, reading.styleIndex, reading.customIndex};
+}
+
+ContentStreamItem_IF::Reading ContentStreamItem_IF::readAside() const
+{
     AsideTable& table = asideTable();
     const std::lock_guard<std::mutex> lock(table.guard);
     const auto found = table.records.find(this);
     if (found == table.records.end())
-        throw Q7ProgramError("ContentStreamItem_IF", "asideValues()", "the item's values are not in the table");
+        throw Q7ProgramError("ContentStreamItem_IF", "readAside()", "the item's values are not in the table");
     const AsideRecord& record = found->second;
-    return Values{record.codePoint, record.styleIndex, record.customIndex};
+    return Reading{record.codePoint, record.styleIndex, record.customIndex, record.extras.get()};
 }
 
 void ContentStreamItem_IF::store(const Values& values)

@@ -105,6 +105,23 @@ public:
     void setCustomIndex(int32_t customIndex);
     bool isParagraphSeparator() const { return getCodePoint() == kParagraphSeparator; }
     bool writesItself() const;
+    /// All an item holds, for a walk over many: nearly every item answers from its links, and
+    /// one that keeps its values aside from a single look into the table.
+    struct Reading {
+        int32_t codePoint;
+        int32_t styleIndex;
+        int32_t customIndex;
+        /// Null for a plain character.
+        const ContentItemExtras* extras;
+    };
+    Reading read() const
+    {
+        const uint32_t bits = payload();
+        if ((bits & kAside) != 0)
+            return readAside();
+        return Reading{static_cast<int32_t>(bits & kCodePointMask), static_cast<int32_t>(bits >> kCodePointBits), 0,
+                       nullptr};
+    }
     /// A lone character writes itself as a one-character "Text" run (streams write runs); an
     /// item with extras as they say.
     void persist(Archiver_IF& archiver) const;
@@ -140,6 +157,7 @@ private:
     Values values() const;
     /// The values of an item that keeps them aside.
     Values asideValues() const;
+    Reading readAside() const;
     /// Keeps values, and the extras when given (the item's own stay otherwise).
     void store(const Values& values);
     void storeWithExtras(const Values& values, std::unique_ptr<ContentItemExtras> extras);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,10 @@ namespace Q7_NS {
 /// Fixed notation with six decimals, independent of the process locale (12 -> "12.000000").
 /// Never a negative zero: -1e-9 and -0.0 give "0.000000".
 std::string formatFixed6(double value);
+/// The room formatFixed6Into needs: the longest double in fixed notation with six decimals.
+inline constexpr std::size_t kFixed6Room = 400;
+/// formatFixed6 into `out`, which has kFixed6Room chars: how many it wrote.
+std::size_t formatFixed6Into(char* out, double value);
 
 /// The C library's atof in the "C" locale whatever the process locale: leading blanks, sign,
 /// digits, fraction, exponent; text that does not start with a number gives 0.

@@ -49,6 +49,10 @@ public:
         return pool.fresh++;
     }
 
+    /// How many objects of the class this thread's pool has room for: the most that were alive
+    /// at once since it last gave its slabs back (when none was left alive).
+    static std::size_t capacityOnThisThread() { return poolGone() ? 0 : thePool().capacity; }
+
     static void operator delete(void* memory, std::size_t size) noexcept
     {
         if (!memory)

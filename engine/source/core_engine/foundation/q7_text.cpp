@@ -108,8 +108,13 @@ std::string encodeUTF8(const CodepointString& text)
     std::string result;
     result.reserve(text.size());
     for (char32_t cp : text)
-        forEachUTF8Byte(cp, [&result](uint32_t byte) { result.push_back(static_cast<char>(byte & 0xFF)); });
+        appendUTF8(cp, result);
     return result;
+}
+
+void appendUTF8(uint32_t codePoint, std::string& out)
+{
+    forEachUTF8Byte(codePoint, [&out](uint32_t byte) { out.push_back(static_cast<char>(byte & 0xFF)); });
 }
 
 } // namespace Q7_NS

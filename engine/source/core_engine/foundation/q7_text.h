@@ -22,6 +22,8 @@ CodepointString decodeUTF8(std::string_view bytes);
 
 /// Encodes code points as UTF-8 with writeUTF8's rules.
 std::string encodeUTF8(const CodepointString& text);
+/// Appends the UTF-8 bytes of a code point to `out`, with writeUTF8's rules.
+void appendUTF8(uint32_t codePoint, std::string& out);
 
 /// True for the code points XML 1.0 allows in a document (TAB, LF, CR, U+0020-U+D7FF,
 /// U+E000-U+FFFD, U+10000-U+10FFFF).

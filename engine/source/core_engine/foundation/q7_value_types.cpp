@@ -53,7 +53,10 @@ void PWPosition::restore(const AttributeList& attributes)
 
 void PWPosition::persist(Archiver_IF& archiver) const
 {
-    archiver.emptyElement("Position", {makeDoubleAttribute("x", x), makeDoubleAttribute("y", y)});
+    PlainAttributes attributes;
+    attributes.addDouble("x", x);
+    attributes.addDouble("y", y);
+    archiver.emptyPlainElement("Position", attributes);
 }
 
 double distance(const PWPosition& a, const PWPosition& b)

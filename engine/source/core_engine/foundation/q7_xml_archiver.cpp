@@ -2,16 +2,26 @@
 
 #include "core_engine/foundation/q7_content_stream_item.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <optional>
+
 namespace Q7_NS {
 
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
+/// Pending bytes go to the stream once there are this many: few writes, and little memory
+/// however long the document.
+constexpr std::size_t kSpillBytes = std::size_t{1} << 16;
 
 // Calls emit(codePoint) for each code point of UTF-8 text; malformed sequences and code
 // points XML forbids arrive as U+FFFD. ASCII, the common case, takes the short path.
 template <typename Emit>
-void forEachXMLCodePoint(const std::string& text, Emit emit)
+void forEachXMLCodePoint(std::string_view text, Emit emit)
 {
     size_t asciiEnd = 0;
     while (asciiEnd < text.size()) {
@@ -23,37 +33,218 @@ void forEachXMLCodePoint(const std::string& text, Emit emit)
     }
     if (asciiEnd == text.size())
         return;
-    for (char32_t cp : decodeUTF8(std::string_view(text).substr(asciiEnd)))
+    for (char32_t cp : decodeUTF8(text.substr(asciiEnd)))
         emit(isXMLChar(cp) ? static_cast<uint32_t>(cp) : kReplacement);
 }
 
+/// The bytes an attribute holds as they are: printable ASCII but the markup characters.
+constexpr std::array<bool, 256> kPlainInAttribute = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        plain[static_cast<std::size_t>(byte)] = true;
+    for (const char markup : {'"', '&', '\'', '<', '>'})
+        plain[static_cast<unsigned char>(markup)] = false;
+    return plain;
+}();
+
+/// The code point as UTF-8, or U+FFFD for one that XML forbids.
+inline void appendXMLCodePoint(uint32_t cp, std::string& out)
+{
+    if (cp >= 0x20 && cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+        return;
+    }
+    appendUTF8(isXMLChar(cp) ? cp : kReplacement, out);
+}
+
+/// Text inside CDATA, code point by code point. A section cannot hold "]]>", and a reader
+/// would turn a raw CR into LF: where either comes the section ends, the character stands
+/// outside it ("&gt;", "&#13;") and another section starts. Plain characters, nearly all of a
+/// story's, are gathered and appended a block at a time.
+class CDataSection {
+public:
+    explicit CDataSection(std::string& out) : m_out(out) { m_out += "<![CDATA["; }
+    CDataSection(const CDataSection&) = delete;
+    CDataSection& operator=(const CDataSection&) = delete;
+    ~CDataSection()
+    {
+        release();
+        m_out += "]]>";
+    }
+
+    /// Gathers a printable ASCII character but the two that may end a section; false, taking
+    /// nothing, for any other.
+    bool addPlain(uint32_t cp)
+    {
+        if (cp - 0x20 >= 0x60 || cp == ']' || cp == '>')
+            return false;
+        m_brackets = 0;
+        m_gathered[m_count++] = static_cast<char>(cp);
+        if (m_count == kGathered)
+            release();
+        return true;
+    }
+
+    void add(uint32_t cp)
+    {
+        if (cp >= 0x20 && cp < 0x80) {
+            // The two brackets before the '>' are out already: the '>' ends the section.
+            if (cp == '>' && m_brackets == 2) {
+                release();
+                m_out += ">]]&gt;<![CDATA[";
+                m_brackets = 0;
+                return;
+            }
+            m_brackets = cp == ']' ? std::min(m_brackets + 1, 2) : 0;
+            m_gathered[m_count++] = static_cast<char>(cp);
+            if (m_count == kGathered)
+                release();
+            return;
+        }
+        release();
+        m_brackets = 0;
+        if (cp == '\r') {
+            m_out += "]]>&#13;<![CDATA[";
+            return;
+        }
+        appendXMLCodePoint(cp, m_out);
+    }
+
+private:
+    static constexpr std::size_t kGathered = 256;
+
+    void release()
+    {
+        m_out.append(m_gathered, m_count);
+        m_count = 0;
+    }
+
+    std::string& m_out;
+    int m_brackets = 0;
+    std::size_t m_count = 0;
+    char m_gathered[kGathered];
+};
+
 } // namespace
+
+/// One call of the archiver's: its bytes, and those of the calls made while it runs, go to the
+/// stream when the outermost call ends.
+class XMLArchiver::Call {
+public:
+    explicit Call(XMLArchiver& archiver) : m_archiver(archiver) { ++m_archiver.m_depth; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    ~Call()
+    {
+        if (--m_archiver.m_depth != 0)
+            return;
+        // Also while an exception unwinds a writer: the elements its scopes closed are written.
+        m_archiver.m_target = &m_archiver.m_pending;
+        m_archiver.flush();
+    }
+
+private:
+    XMLArchiver& m_archiver;
+};
+
+/// The "Text" runs of a stretch of items: a run ends where the style or the custom index
+/// changes, and at an item that writes itself. Each holds its text in CDATA.
+class XMLArchiver::Runs {
+public:
+    explicit Runs(XMLArchiver& archiver) : m_archiver(archiver) {}
+    Runs(const Runs&) = delete;
+    Runs& operator=(const Runs&) = delete;
+    ~Runs() { end(); }
+
+    void add(const ContentStreamItem_IF::Reading& item)
+    {
+        if (!m_section || item.styleIndex != m_style || item.customIndex != m_custom) {
+            end();
+            m_style = item.styleIndex;
+            m_custom = item.customIndex;
+            m_archiver.noteItemStyle(m_style);
+            m_archiver.writeTextRunStart(m_style, m_custom);
+            m_section.emplace(m_archiver.out());
+        }
+        m_section->add(static_cast<uint32_t>(item.codePoint));
+    }
+    /// A plain character of the run under way, as nearly every item of a story is: gathered
+    /// at once. False, taking nothing, for any other item.
+    bool addPlain(const ContentStreamItem_IF::Reading& item)
+    {
+        return m_section && item.styleIndex == m_style && item.customIndex == m_custom && item.extras == nullptr &&
+               m_section->addPlain(static_cast<uint32_t>(item.codePoint));
+    }
+    void end()
+    {
+        if (!m_section)
+            return;
+        m_section.reset();
+        m_archiver.out() += "</Text>";
+    }
+
+private:
+    XMLArchiver& m_archiver;
+    std::optional<CDataSection> m_section;
+    int32_t m_style = 0;
+    int32_t m_custom = 0;
+};
 
 XMLArchiver::XMLArchiver(std::ostream& out)
     : m_out(out)
 {
 }
 
-void XMLArchiver::writeXMLCodePoint(uint32_t codePoint)
+void XMLArchiver::flush()
 {
-    writeUTF8(isXMLChar(codePoint) ? codePoint : kReplacement, m_out);
+    if (m_pending.empty())
+        return;
+    m_out.write(m_pending.data(), static_cast<std::streamsize>(m_pending.size()));
+    m_pending.clear();
 }
 
-void XMLArchiver::writeEscaped(const std::string& text)
+void XMLArchiver::spill()
 {
-    forEachXMLCodePoint(text, [this](uint32_t cp) {
+    if (out().size() < kSpillBytes)
+        return;
+    if (m_target == &m_pending) {
+        flush();
+        return;
+    }
+    if (m_ahead != nullptr && m_target == &m_staging) {
+        m_ahead->append(m_staging);
+        m_staging.clear();
+    }
+}
+
+void XMLArchiver::writeNumber(uint32_t value)
+{
+    char digits[10];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out().append(digits, written.ptr);
+}
+
+void XMLArchiver::writeEscaped(std::string_view text)
+{
+    std::string& bytes = out();
+    // Names and numbers, nearly every attribute, go as they are.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return kPlainInAttribute[static_cast<unsigned char>(c)]; })) {
+        bytes.append(text);
+        return;
+    }
+    forEachXMLCodePoint(text, [&bytes](uint32_t cp) {
         switch (cp) {
-        case '"': m_out << "&quot;"; return;
-        case '&': m_out << "&amp;"; return;
-        case '\'': m_out << "&apos;"; return;
-        case '<': m_out << "&lt;"; return;
-        case '>': m_out << "&gt;"; return;
+        case '"': bytes += "&quot;"; return;
+        case '&': bytes += "&amp;"; return;
+        case '\'': bytes += "&apos;"; return;
+        case '<': bytes += "&lt;"; return;
+        case '>': bytes += "&gt;"; return;
         // A reader turns raw white space in an attribute value into blanks; references keep it.
-        case '\t': m_out << "&#9;"; return;
-        case '\n': m_out << "&#10;"; return;
-        case '\r': m_out << "&#13;"; return;
+        case '\t': bytes += "&#9;"; return;
+        case '\n': bytes += "&#10;"; return;
+        case '\r': bytes += "&#13;"; return;
         }
-        writeUTF8(cp, m_out);
+        appendXMLCodePoint(cp, bytes);
     });
 }
 
@@ -61,162 +252,280 @@ void XMLArchiver::writeAttributes(const AttributeList& attributes)
 {
     for (const Attribute& attribute : attributes) {
         writeEscaped(attribute.first);
-        m_out << "=\"";
+        out() += "=\"";
         writeEscaped(attribute.second);
-        m_out << "\" ";
+        out() += "\" ";
     }
+}
+
+void XMLArchiver::writeAttributes(const PlainAttributes& attributes)
+{
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        writeEscaped(attributes.name(i));
+        out() += "=\"";
+        writeEscaped(attributes.value(i));
+        out() += "\" ";
+    }
+}
+
+void XMLArchiver::openPlainElement(const std::string& name, const PlainAttributes& attributes)
+{
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += ' ';
+    writeAttributes(attributes);
+    out() += ">\n";
+}
+
+void XMLArchiver::emptyPlainElement(const std::string& name, const PlainAttributes& attributes)
+{
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += ' ';
+    writeAttributes(attributes);
+    out() += "/>\n";
+    spill();
 }
 
 void XMLArchiver::openElement(const std::string& name)
 {
-    m_out << '<' << name << ">\n";
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += ">\n";
 }
 
 void XMLArchiver::openElement(const std::string& name, const AttributeList& attributes)
 {
-    m_out << '<' << name << ' ';
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += ' ';
     writeAttributes(attributes);
-    m_out << ">\n";
+    out() += ">\n";
 }
 
 void XMLArchiver::emptyElement(const std::string& name, const AttributeList& attributes)
 {
-    m_out << '<' << name << ' ';
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += ' ';
     writeAttributes(attributes);
-    m_out << "/>\n";
+    out() += "/>\n";
+    spill();
 }
 
 void XMLArchiver::closeElement(const std::string& name)
 {
-    m_out << "</" << name << ">\n";
+    const Call call(*this);
+    out() += "</";
+    out() += name;
+    out() += ">\n";
+    spill();
 }
 
 void XMLArchiver::writeTextRunStart(int32_t style, int32_t custom)
 {
-    m_out << "<Text style =\"" << static_cast<uint32_t>(style) << '"';
-    if (custom != 0)
-        m_out << " custom =\"" << static_cast<uint32_t>(custom) << '"';
-    m_out << '>';
+    out() += "<Text style =\"";
+    writeNumber(static_cast<uint32_t>(style));
+    out() += '"';
+    if (custom != 0) {
+        out() += " custom =\"";
+        writeNumber(static_cast<uint32_t>(custom));
+        out() += '"';
+    }
+    out() += '>';
+}
+
+ContentItemPosition XMLArchiver::writeItems(ContentItemPosition first, ContentItemPosition last, ItemsEnd end,
+                                            SelfWriting selfWriting)
+{
+    Runs runs(*this);
+    for (; first != last; ++first) {
+        const ContentStreamItem_IF& item = **first;
+        const ContentStreamItem_IF::Reading values = item.read();
+        if (runs.addPlain(values))
+            continue;
+        if (end == ItemsEnd::AtMark && values.codePoint == ContentStreamItem_IF::kParagraphSeparator)
+            break;
+        if (selfWriting == SelfWriting::Itself && values.extras && values.extras->writesItself()) {
+            runs.end();
+            noteItemStyle(values.styleIndex);
+            item.persist(*this);
+            continue;
+        }
+        runs.add(values);
+    }
+    return first;
+}
+
+void XMLArchiver::writeDeclaration()
+{
+    const Call call(*this);
+    out() += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+}
+
+void XMLArchiver::writeParagraphsTo(std::string& to, ContentItemPosition first, ContentItemPosition last)
+{
+    while (first != last) {
+        // The paragraph's text is written before its start tag, which takes the style of the
+        // mark that ends it: the items are walked once.
+        m_paragraph.clear();
+        m_target = &m_paragraph;
+        const ContentItemPosition mark = writeItems(first, last, ItemsEnd::AtMark, SelfWriting::Itself);
+        m_target = &to;
+        // Items after the last mark (of a stream that does not end with one) make a paragraph
+        // of the default style.
+        const int32_t style = mark == last ? 0 : (*mark)->styleIndex();
+        if (m_noting && mark != last && style >= 0)
+            m_styles.paragraphs.insert(static_cast<uint32_t>(style));
+        to += "<Para style=\"";
+        writeNumber(static_cast<uint32_t>(style));
+        to += "\" >\n";
+        to += m_paragraph;
+        to += "</Para>\n";
+        spill();
+        first = mark == last ? last : std::next(mark);
+    }
+}
+
+void XMLArchiver::writeParagraphs(ContentItemPosition first, ContentItemPosition last)
+{
+    const Call call(*this);
+    const auto prepared = std::find_if(m_prepared.begin(), m_prepared.end(), [&](const Prepared& each) {
+        return each.first == first && each.last == last;
+    });
+    if (prepared == m_prepared.end()) {
+        writeParagraphsTo(m_pending, first, last);
+        return;
+    }
+    // Handed on as they are, after what came before them, and let go.
+    flush();
+    prepared->bytes.forEachPiece([this](const char* data, std::size_t size) {
+        m_out.write(data, static_cast<std::streamsize>(size));
+        return true;
+    });
+    m_prepared.erase(prepared);
+}
+
+/// prepareParagraphs' state while it runs: what it sets goes when it ends, and paragraphs it
+/// could not write whole are dropped with the exception that stopped it.
+class XMLArchiver::Preparing {
+public:
+    Preparing(XMLArchiver& archiver, ContentItemPosition first, ContentItemPosition last) : m_archiver(archiver)
+    {
+        m_archiver.m_prepared.push_back(Prepared{first, last, ByteBlocks()});
+        m_archiver.m_noting = true;
+        m_archiver.m_ahead = &m_archiver.m_prepared.back().bytes;
+        m_archiver.m_staging.clear();
+    }
+    Preparing(const Preparing&) = delete;
+    Preparing& operator=(const Preparing&) = delete;
+    ~Preparing()
+    {
+        if (!m_done)
+            m_archiver.m_prepared.pop_back();
+        m_archiver.m_noting = false;
+        m_archiver.m_ahead = nullptr;
+        m_archiver.m_staging.clear();
+    }
+    void done()
+    {
+        m_archiver.m_ahead->append(m_archiver.m_staging);
+        m_done = true;
+    }
+
+private:
+    XMLArchiver& m_archiver;
+    bool m_done = false;
+};
+
+void XMLArchiver::prepareParagraphs(ContentItemPosition first, ContentItemPosition last)
+{
+    const Call call(*this);
+    Preparing preparing(*this, first, last);
+    writeParagraphsTo(m_staging, first, last);
+    preparing.done();
 }
 
 void XMLArchiver::writeStyledText(ContentItemPosition first, ContentItemPosition last)
 {
-    if (first == last)
-        return;
-    const ContentItemPosition stop = std::prev(last);
-    ContentItemPosition current = first;
-    CodepointString run;
-    while (current != stop) {
-        const ContentStreamItem_IF& item = **current;
-        if (item.writesItself()) {
-            item.persist(*this);
-            ++current;
-            continue;
-        }
-        const int32_t style = item.styleIndex();
-        const int32_t custom = item.customIndex();
-        run.clear();
-        while (current != stop && !(*current)->writesItself() && (*current)->styleIndex() == style
-               && (*current)->customIndex() == custom) {
-            run.push_back(static_cast<char32_t>((*current)->getCodePoint()));
-            ++current;
-        }
-        writeTextRunStart(style, custom);
-        writeCData(run.cbegin(), run.cend());
-        m_out << "</Text>";
-    }
+    const Call call(*this);
+    if (first != last)
+        writeItems(first, std::prev(last), ItemsEnd::AtLast, SelfWriting::Itself);
 }
 
 void XMLArchiver::writeStyledCharacters(ContentItemPosition first, ContentItemPosition end)
 {
-    if (first == end || (*first)->isParagraphSeparator())
-        return;
-    // Runs break where (style, custom) changes, so "]]>" is split only inside one run.
-    CodepointString run;
-    int32_t style = (*first)->styleIndex();
-    int32_t custom = (*first)->customIndex();
-    for (ContentItemPosition it = first; it != end && !(*it)->isParagraphSeparator(); ++it) {
-        const ContentStreamItem_IF& item = **it;
-        if (item.styleIndex() != style || item.customIndex() != custom) {
-            writeTextRunStart(style, custom);
-            writeCData(run.cbegin(), run.cend());
-            m_out << "</Text>";
-            run.clear();
-            style = item.styleIndex();
-            custom = item.customIndex();
-        }
-        run.push_back(static_cast<char32_t>(item.getCodePoint()));
-    }
-    writeTextRunStart(style, custom);
-    writeCData(run.cbegin(), run.cend());
-    m_out << "</Text>";
+    const Call call(*this);
+    writeItems(first, end, ItemsEnd::AtMark, SelfWriting::AsCharacter);
 }
 
 void XMLArchiver::writeCData(CodepointString::const_iterator first, CodepointString::const_iterator end)
 {
-    m_out << "<![CDATA[";
-    for (auto it = first; it != end;) {
-        if (*it == U']' && end - it >= 3 && it[1] == U']' && it[2] == U'>') {
-            m_out << "]]>]]&gt;<![CDATA[";
-            it += 3;
-            continue;
-        }
-        // A reader turns a raw CR into LF even inside CDATA; a reference outside keeps it.
-        if (*it == U'\r') {
-            m_out << "]]>&#13;<![CDATA[";
-            ++it;
-            continue;
-        }
-        writeXMLCodePoint(static_cast<uint32_t>(*it));
-        ++it;
-    }
-    m_out << "]]>";
+    const Call call(*this);
+    CDataSection section(out());
+    for (auto it = first; it != end; ++it)
+        section.add(static_cast<uint32_t>(*it));
 }
 
 void XMLArchiver::writeCData(const std::string& text)
 {
-    // Sanitising first keeps the "]]>" split simple and the output valid UTF-8.
-    CodepointString codePoints;
-    codePoints.reserve(text.size());
-    forEachXMLCodePoint(text, [&codePoints](uint32_t cp) { codePoints.push_back(cp); });
-    writeCData(codePoints.cbegin(), codePoints.cend());
+    const Call call(*this);
+    CDataSection section(out());
+    forEachXMLCodePoint(text, [&section](uint32_t cp) { section.add(cp); });
 }
 
 void XMLArchiver::writeCodePoint(uint32_t codePoint)
 {
+    const Call call(*this);
     // The code point lands in element content, where markup characters would break the file
     // ("]]>" among them, hence '>') and a raw CR would be read back as LF.
     switch (codePoint) {
-    case '<': m_out << "&lt;"; return;
-    case '&': m_out << "&amp;"; return;
-    case '>': m_out << "&gt;"; return;
-    case '\r': m_out << "&#13;"; return;
+    case '<': out() += "&lt;"; return;
+    case '&': out() += "&amp;"; return;
+    case '>': out() += "&gt;"; return;
+    case '\r': out() += "&#13;"; return;
     }
-    writeXMLCodePoint(codePoint);
+    appendXMLCodePoint(codePoint, out());
 }
 
 void XMLArchiver::writeTextElement(const std::string& name, const std::string& text)
 {
-    m_out << '<' << name << '>';
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += '>';
     writeCData(text);
-    m_out << "</" << name << ">\n";
+    out() += "</";
+    out() += name;
+    out() += ">\n";
 }
 
 void XMLArchiver::writeElementWithText(const std::string& name, const AttributeList& attributes,
                                        const std::string& text)
 {
-    m_out << '<' << name << ' ';
+    const Call call(*this);
+    out() += '<';
+    out() += name;
+    out() += ' ';
     writeAttributes(attributes);
-    m_out << '>';
+    out() += '>';
     writeCData(text);
-    m_out << "</" << name << ">\n";
+    out() += "</";
+    out() += name;
+    out() += ">\n";
 }
 
 void XMLArchiver::writeBytes(const uint8_t* bytes, uint32_t count)
 {
     static constexpr char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    m_out << "<Bytes>";
+    const Call call(*this);
+    out() += "<Bytes>";
     uint32_t i = 0;
     char group[4];
     // Compared as a difference: i + 3 would wrap round for a count near the top of the range.
@@ -226,7 +535,9 @@ void XMLArchiver::writeBytes(const uint8_t* bytes, uint32_t count)
         group[1] = kAlphabet[(v >> 12) & 63];
         group[2] = kAlphabet[(v >> 6) & 63];
         group[3] = kAlphabet[v & 63];
-        m_out.write(group, 4);
+        out().append(group, 4);
+        // A picture of many megabytes goes to the stream as it is written, not whole.
+        spill();
     }
     if (count - i == 1) {
         const uint32_t v = uint32_t(bytes[i]) << 16;
@@ -234,16 +545,16 @@ void XMLArchiver::writeBytes(const uint8_t* bytes, uint32_t count)
         group[1] = kAlphabet[(v >> 12) & 63];
         group[2] = '=';
         group[3] = '=';
-        m_out.write(group, 4);
+        out().append(group, 4);
     } else if (count - i == 2) {
         const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8);
         group[0] = kAlphabet[(v >> 18) & 63];
         group[1] = kAlphabet[(v >> 12) & 63];
         group[2] = kAlphabet[(v >> 6) & 63];
         group[3] = '=';
-        m_out.write(group, 4);
+        out().append(group, 4);
     }
-    m_out << "</Bytes>\n";
+    out() += "</Bytes>\n";
 }
 
 } // namespace Q7_NS

@@ -86,14 +86,14 @@ PWContourDef& PWContourDef::operator=(const PWContourDef& other)
 
 void PWContourDef::persist(Archiver_IF& archiver) const
 {
-    AttributeList attributes;
+    PlainAttributes attributes;
     if (m_isClosed)
-        attributes.emplace_back("is_closed", "true");
+        attributes.add("is_closed", "true");
     if (m_isHole)
-        attributes.emplace_back("is_hole", "true");
+        attributes.add("is_hole", "true");
     if (m_endPointsCoincident)
-        attributes.emplace_back("end_points_coincident", "true");
-    ArchiverElement element = archiver.beginElement("Contour", attributes);
+        attributes.add("end_points_coincident", "true");
+    ArchiverElement element("Contour", attributes, archiver);
     for (const PWCurve_IFWrapper& curve : m_curves)
         element.writeChild(curve);
 }

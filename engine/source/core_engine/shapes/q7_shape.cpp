@@ -78,12 +78,12 @@ void GenericShape::storeRatioOrOne()
 
 void GenericShape::persist(Archiver_IF& archiver) const
 {
-    AttributeList attributes;
+    PlainAttributes attributes;
     if (m_aspectFixed)
-        attributes.emplace_back("aspect_ratio", "fixed");
+        attributes.add("aspect_ratio", "fixed");
     else if (m_aspectLocked)
-        attributes.emplace_back("aspect_ratio", "locked");
-    ArchiverElement element = archiver.beginElement("GenericShape", attributes);
+        attributes.add("aspect_ratio", "locked");
+    ArchiverElement element("GenericShape", attributes, archiver);
     element.writeChild(m_path);
 }
 

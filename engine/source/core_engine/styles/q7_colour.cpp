@@ -10,7 +10,9 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace Q7_NS {
@@ -324,6 +326,20 @@ void ColourManagerBody::serialiseColour(const ColourVal& colour, AttributeList& 
     attributes.push_back(makeSignedAttribute("space", colour.colourspaceIndex));
     for (size_t i = 0; i < colour.getComponentCount(); ++i)
         attributes.push_back(makeDoubleAttribute("comp" + std::to_string(i), colour.getComponent(i)));
+}
+
+void ColourManagerBody::serialiseColour(const ColourVal& colour, PlainAttributes& attributes) const
+{
+    // ICC colour spaces have at most 15 components.
+    static constexpr std::string_view kNames[] = {"comp0",  "comp1",  "comp2",  "comp3",  "comp4",  "comp5",
+                                                  "comp6",  "comp7",  "comp8",  "comp9",  "comp10", "comp11",
+                                                  "comp12", "comp13", "comp14", "comp15"};
+    attributes.addSigned("space", colour.colourspaceIndex);
+    const size_t count = colour.getComponentCount();
+    if (count > std::size(kNames))
+        throw Q7ProgramError("ColourManagerBody", "serialiseColour", "a colour of more components than any space has");
+    for (size_t i = 0; i < count; ++i)
+        attributes.addDouble(kNames[i], colour.getComponent(i));
 }
 
 ColourVal ColourManagerBody::deserialiseColour(const AttributeList& attributes, int64_t index)

@@ -100,6 +100,7 @@ public:
     /// Throws std::out_of_range for an unregistered index.
     ColourspaceDef getColourspaceDef(int64_t index) const;
     void serialiseColour(const ColourVal& colour, AttributeList& attributes) const;
+    void serialiseColour(const ColourVal& colour, PlainAttributes& attributes) const;
     /// index: the run-time colour-space index, -1 for "rgb", 0 when unknown.
     ColourVal deserialiseColour(const AttributeList& attributes, int64_t index);
 

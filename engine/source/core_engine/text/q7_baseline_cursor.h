@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core_engine/document/q7_content_stream.h"
 #include "core_engine/foundation/q7_iterators.h"
 #include "core_engine/foundation/q7_value_types.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace Q7_NS {
@@ -31,6 +33,9 @@ public:
     /// Null at the end.
     virtual const LE_CSItem_IF* currentCSItem() const = 0;
     virtual const LE_IF* currentNode() const = 0;
+    /// The content position of the current item; only asked when not at the end. Told without
+    /// the item's node where the line keeps its glyphs as values.
+    virtual const ContentPosition& currentContentPosition() const = 0;
     /// (0, 0) with angle 0 at the end.
     virtual PWLocation currentLocation() const = 0;
     /// Only asked when not at the end.
@@ -48,7 +53,10 @@ protected:
     PW_LEBaselineCursor_IF& operator=(const PW_LEBaselineCursor_IF&) = default;
 };
 
-/// The walk shared by both kinds; a kind says which children it stops at.
+/// The walk shared by both kinds; a kind says which children it stops at. On a line that keeps
+/// its plain glyphs as values (LEBaselineBase) the cursor walks those values: a layout pass
+/// that only passes a line, or places a position on it, makes no node. The line's nodes are
+/// made only when a caller asks for a node (currentCSItem, currentNode, currentLocation).
 class PW_LEBaselineCursorBase : public PW_LEBaselineCursor_IF {
 public:
     ~PW_LEBaselineCursorBase() override;
@@ -60,6 +68,7 @@ public:
     const LE_IF& getBaseline() const override { return *m_baseline; }
     const LE_CSItem_IF* currentCSItem() const override;
     const LE_IF* currentNode() const override;
+    const ContentPosition& currentContentPosition() const override;
     PWLocation currentLocation() const override;
     double currentDistance() const override;
     void moveToDistance(double x) override;
@@ -80,8 +89,20 @@ protected:
     virtual bool isMapped(const LE_IF& child) const = 0;
 
 private:
+    struct KeptGlyphs;
+
+    /// Whether the cursor walks the line's kept glyphs rather than its nodes.
+    bool onKeptGlyphs() const { return m_kept != nullptr; }
+    bool isMappedKept(std::size_t index) const;
+    /// The node of the kept glyph at the index, the line's nodes made first.
+    const LE_IF* keptNode(std::size_t index) const;
+
     std::unique_ptr<IterRO_IF<LE_IF*>> m_current;
     std::unique_ptr<IterRO_IF<LE_IF*>> m_start;
+    /// The line's kept glyphs as the cursor was made, shared by its copies; null on nodes.
+    std::shared_ptr<const KeptGlyphs> m_kept;
+    std::size_t m_keptIndex = 0;
+    std::size_t m_keptStart = 0;
     const LE_IF* m_baseline;
     bool m_trailing = false;
 };

@@ -201,6 +201,11 @@ const LE_IF* LEFlowContainerCursor::currentNode() const
     return m_current.cursor ? m_current.cursor->currentNode() : nullptr;
 }
 
+double LEFlowContainerCursor::currentDistance() const
+{
+    return m_current.cursor && !m_current.cursor->isAtEnd() ? m_current.cursor->currentDistance() : 0.0;
+}
+
 // ---- LEFlowCursor ----
 
 LEFlowCursor::LEFlowCursor(Flow* flow, int mode) : m_flow(flow), m_mode(mode)
@@ -377,8 +382,7 @@ bool LEFlowCursor::moveToNextLine()
         return false;
     if (!m_goalSet) {
         m_goalSet = true;
-        const LE_CSItem_IF* item = m_current->currentCSItem();
-        m_goalDistance = item ? item->baselineDistance() : 0.0;
+        m_goalDistance = m_current->currentDistance();
     }
     if (m_current->moveToNextLine(m_goalDistance))
         return true;
@@ -398,8 +402,7 @@ bool LEFlowCursor::moveToPrevLine()
         return false;
     if (!m_goalSet) {
         m_goalSet = true;
-        const LE_CSItem_IF* item = m_current ? m_current->currentCSItem() : nullptr;
-        m_goalDistance = item ? item->baselineDistance() : 0.0;
+        m_goalDistance = m_current ? m_current->currentDistance() : 0.0;
     }
     if (m_current && m_current->moveToPrevLine(m_goalDistance))
         return true;
@@ -424,7 +427,10 @@ const LE_IF* LEFlowCursor::currentNode() const { return m_current ? m_current->c
 
 LEBaseline_IF* LEFlowCursor::currentBaseline() const { return m_current ? m_current->currentBaseline() : nullptr; }
 
-const ContentPosition& LEFlowCursor::currentContentPosition() const { return currentCSItem()->contentPosition(); }
+const ContentPosition& LEFlowCursor::currentContentPosition() const
+{
+    return m_current->baselineCursor()->currentContentPosition();
+}
 
 bool LEFlowCursor::findContentPosition(const ContentPosition& position)
 {
@@ -441,8 +447,7 @@ bool LEFlowCursor::findContentPosition(const ContentPosition& position)
                 continue;
             for (const std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(m_mode);
                  !onLine->isAtEnd(); onLine->next()) {
-                const LE_CSItem_IF* item = onLine->currentCSItem();
-                if (item != nullptr && item->contentPosition() == position) {
+                if (onLine->currentContentPosition() == position) {
                     *this = LEFlowCursor(m_flow, LEFlowContainerCursor(container, *onLine));
                     return true;
                 }
@@ -458,7 +463,7 @@ bool LEFlowCursor::findContentPositionBackwards(const ContentPosition& position)
     toEnd();
     while (!isAtBegin()) {
         prev();
-        if (currentCSItem() && currentCSItem()->contentPosition() == position)
+        if (!isAtEnd() && currentContentPosition() == position)
             return true;
     }
     toEnd();

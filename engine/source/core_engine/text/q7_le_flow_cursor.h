@@ -52,6 +52,8 @@ public:
     LEBaseline_IF* currentBaseline() const;
     const LE_CSItem_IF* currentCSItem() const;
     const LE_IF* currentNode() const;
+    /// The distance along the line of the current item; 0 at the end.
+    double currentDistance() const;
 
 private:
     struct Position {

@@ -836,8 +836,7 @@ bool findLineEndingWith(Flow& flow, ContentPosition mark, int mode, LEFlowCursor
         std::unique_ptr<PW_LEBaselineCursor_IF> onLine = baseline.createCursor(mode);
         onLine->moveToEnd();
         onLine->prev();
-        const LE_CSItem_IF* found = onLine->isAtEnd() ? nullptr : onLine->currentCSItem();
-        if (!found || found->contentPosition() != mark)
+        if (onLine->isAtEnd() || onLine->currentContentPosition() != mark)
             return false;
         cursor = LEFlowCursor(&flow, LEFlowContainerCursor(container, *onLine));
         return true;

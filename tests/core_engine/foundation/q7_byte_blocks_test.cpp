@@ -1,0 +1,84 @@
+#include "core_engine/foundation/q7_byte_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+using namespace Q7_NS;
+
+namespace {
+
+std::string piecesOf(const ByteBlocks& blocks)
+{
+    std::string bytes;
+    blocks.forEachPiece([&bytes](const char* data, std::size_t size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return bytes;
+}
+
+/// Bytes that tell one offset from another, so that a piece out of place shows.
+std::string patterned(std::size_t size, char seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(seed + static_cast<char>(i * 7 % 251));
+    return bytes;
+}
+
+} // namespace
+
+TEST(ByteBlocksTest, AppendsAcrossBlockEdgesComeBackInOrder)
+{
+    constexpr std::size_t kBlock = ByteBlocks::kBlockBytes;
+    // Pieces that end short of a block's end, exactly on it, and run over one or more.
+    for (const std::size_t first : {std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 5}) {
+        ByteBlocks blocks;
+        const std::string a = patterned(first, 'a');
+        const std::string b = patterned(kBlock / 2 + 3, 'q');
+        blocks.append(a);
+        blocks.append(b);
+        blocks.append("", 0);
+        EXPECT_EQ(blocks.size(), a.size() + b.size()) << first;
+        EXPECT_TRUE(piecesOf(blocks) == a + b) << first;
+        blocks.clear();
+        EXPECT_TRUE(blocks.empty());
+        EXPECT_EQ(piecesOf(blocks), "");
+    }
+}
+
+TEST(ByteBlocksTest, AWriteThatRefusesStopsTheWalk)
+{
+    ByteBlocks blocks;
+    blocks.append(patterned(2 * ByteBlocks::kBlockBytes + 1, 'x'));
+    int calls = 0;
+    EXPECT_FALSE(blocks.forEachPiece([&calls](const char*, std::size_t) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(ByteBlocksTest, TheSpareBlocksAreReusedAndNoMoreThanTheMostOneObjectHeld)
+{
+    const std::size_t spareBefore = ByteBlocks::spareBytes();
+    {
+        ByteBlocks big;
+        big.append(patterned(3 * ByteBlocks::kBlockBytes, 'b'));
+    }
+    const std::size_t spare = ByteBlocks::spareBytes();
+    EXPECT_GE(spare, 3 * ByteBlocks::kBlockBytes);
+    EXPECT_LE(spare, ByteBlocks::kMostSpareBytes);
+    {
+        // A second file of the same size takes the spare blocks rather than new ones.
+        ByteBlocks again;
+        again.append(patterned(3 * ByteBlocks::kBlockBytes, 'c'));
+        EXPECT_EQ(ByteBlocks::spareBytes(), spare - 3 * ByteBlocks::kBlockBytes);
+        // Many small objects at once hold more in all than the most one has held: what they
+        // give back beyond that goes to the system.
+        ByteBlocks others[4];
+        for (ByteBlocks& each : others)
+            each.append(patterned(ByteBlocks::kBlockBytes + 1, 'd'));
+    }
+    EXPECT_EQ(ByteBlocks::spareBytes(), spare);
+    EXPECT_GE(spare, spareBefore);
+}
