@@ -1,5 +1,6 @@
 #include "support/geometry.h"
 
+#include "core_engine/geometry/q7_bezier.h"
 #include "core_engine/geometry/q7_line_segment.h"
 
 #include <cmath>
@@ -118,6 +119,38 @@ const PWCurve_IFWrapper& curveAt(const PWContour_IF& contour, size_t index)
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+PWPathDef curvedPath()
+{
+    PWContourDef contour;
+    PWPolyLineDef line;
+    line.appendPoint({0, 0});
+    line.appendPoint({10, 0});
+    line.appendPoint({10, 5});
+    line.update();
+    contour.appendCurve(line, false);
+    PWBezierDef cubic(4, 10);
+    cubic.pointAt(0) = {10, 5};
+    cubic.pointAt(1) = {10, 12.5};
+    cubic.pointAt(2) = {2.25, 12};
+    cubic.pointAt(3) = {0, 10};
+    cubic.update();
+    contour.appendCurve(cubic, false);
+    PWBezierDef conic(3, 10);
+    conic.pointAt(0) = {0, 10};
+    conic.pointAt(1) = {-3, 7};
+    conic.pointAt(2) = {0, 5};
+    conic.update();
+    contour.appendCurve(conic, false);
+    PWLineSegDef segment({0, 5}, {0, 0});
+    segment.update();
+    contour.appendCurve(segment, false);
+    contour.setClosed(true);
+    contour.update();
+    PWPathDef path;
+    path.appendContour(contour, true);
+    return path;
 }
 
 } // namespace Q7_NS::test

@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_value_types.h"
 #include "core_engine/geometry/q7_contour.h"
 #include "core_engine/geometry/q7_curve.h"
+#include "core_engine/geometry/q7_path.h"
 #include "core_engine/geometry/q7_polyline.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,10 @@ PWPosition bezierAt(const PWCurve_IF& curve, double t);
 /// tolerance of the other's.
 ::testing::AssertionResult sameCurvesWithin(const PWContour_IF& actual, const PWContour_IF& expected,
                                             double tolerance);
+
+/// A closed path of one contour that holds every kind of curve: a poly-line, a cubic and a
+/// quadratic Bezier and a line segment.
+PWPathDef curvedPath();
 
 /// The contour's curve at a position in its list; the index must be below the curve count.
 const PWCurve_IFWrapper& curveAt(const PWContour_IF& contour, size_t index);

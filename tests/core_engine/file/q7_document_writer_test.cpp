@@ -25,6 +25,7 @@
 
 #include "support/fake_render_image.h"
 #include "support/files.h"
+#include "support/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -128,38 +129,6 @@ void addStory(Flow& flow, const VariedStyles& styles)
     flow.appendItems(story.begin(), story.end());
 }
 
-PWPathDef curvedPath()
-{
-    PWContourDef contour;
-    PWPolyLineDef line;
-    line.appendPoint({0, 0});
-    line.appendPoint({10, 0});
-    line.appendPoint({10, 5});
-    line.update();
-    contour.appendCurve(line, false);
-    PWBezierDef cubic(4, 10);
-    cubic.pointAt(0) = {10, 5};
-    cubic.pointAt(1) = {10, 12.5};
-    cubic.pointAt(2) = {2.25, 12};
-    cubic.pointAt(3) = {0, 10};
-    cubic.update();
-    contour.appendCurve(cubic, false);
-    PWBezierDef conic(3, 10);
-    conic.pointAt(0) = {0, 10};
-    conic.pointAt(1) = {-3, 7};
-    conic.pointAt(2) = {0, 5};
-    conic.update();
-    contour.appendCurve(conic, false);
-    PWLineSegDef segment({0, 5}, {0, 0});
-    segment.update();
-    contour.appendCurve(segment, false);
-    contour.setClosed(true);
-    contour.update();
-    PWPathDef path;
-    path.appendContour(contour, true);
-    return path;
-}
-
 std::unique_ptr<DEGraphic> placed(std::unique_ptr<DEGraphic> element, double x, double y, double angle = 0.0)
 {
     element->setLocation(PWLocation(PWPosition(x, y), PWOrientation(angle)));
@@ -173,7 +142,7 @@ void addGraphics(Document& document, Flow& pathFlow)
 {
     Workspace& spread = document.getBodyPages().getSpread(1).getWorkspace();
 
-    auto curved = placed(makeDefaultShapeDE(std::make_unique<GenericShape>(curvedPath(), true)), 30, 40, 0.25);
+    auto curved = placed(makeDefaultShapeDE(std::make_unique<GenericShape>(test::curvedPath(), true)), 30, 40, 0.25);
     GraphicStyle style = curved->getGraphicStyle();
     style.setHasFillets(true);
     style.setFilletType(2);

@@ -14,6 +14,7 @@
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/styles/q7_colour.h"
 #include "support/fake_render_image.h"
+#include "support/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -64,33 +65,7 @@ std::vector<std::unique_ptr<PWGraphic>> readGraphics(const std::string& file, XM
 
 std::unique_ptr<PWGraphic> curvedGraphic()
 {
-    PWContourDef contour;
-    PWPolyLineDef line;
-    line.appendPoint({0, 0});
-    line.appendPoint({10, 0});
-    line.appendPoint({10, 5});
-    line.update();
-    contour.appendCurve(line, false);
-    PWBezierDef cubic(4, 10);
-    cubic.pointAt(0) = {10, 5};
-    cubic.pointAt(1) = {10, 12.5};
-    cubic.pointAt(2) = {2.25, 12};
-    cubic.pointAt(3) = {0, 10};
-    cubic.update();
-    contour.appendCurve(cubic, false);
-    PWBezierDef conic(3, 10);
-    conic.pointAt(0) = {0, 10};
-    conic.pointAt(1) = {-3, 7};
-    conic.pointAt(2) = {0, 5};
-    conic.update();
-    contour.appendCurve(conic, false);
-    PWLineSegDef segment({0, 5}, {0, 0});
-    segment.update();
-    contour.appendCurve(segment, false);
-    contour.setClosed(true);
-    contour.update();
-    PWPathDef path;
-    path.appendContour(contour, true);
+    const PWPathDef path = test::curvedPath();
     auto graphic = std::make_unique<PWGraphic>(std::make_unique<GenericShape>(path, true));
     graphic->setHasFillets(true);
     graphic->setFilletType(2);

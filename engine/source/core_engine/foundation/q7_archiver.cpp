@@ -68,29 +68,26 @@ void PlainAttributes::addDouble(std::string_view name, double value)
         value = 0.0;
     }
     char digits[kFixed6Room];
-    const std::size_t size = formatFixed6Into(digits, value);
+    addCopy(name, digits, formatFixed6Into(digits, value));
+}
+
+void PlainAttributes::addCopy(std::string_view name, const char* digits, std::size_t size)
+{
     char* room = roomFor(size);
     std::memcpy(room, digits, size);
     add(name, std::string_view(room, size));
 }
 
-void PlainAttributes::addSigned(std::string_view name, int64_t value)
+template <class Integer>
+void PlainAttributes::addInteger(std::string_view name, Integer value)
 {
     char digits[24];
-    const std::size_t size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-    char* room = roomFor(size);
-    std::memcpy(room, digits, size);
-    add(name, std::string_view(room, size));
+    addCopy(name, digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
 }
 
-void PlainAttributes::addUnsigned(std::string_view name, uint64_t value)
-{
-    char digits[24];
-    const std::size_t size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-    char* room = roomFor(size);
-    std::memcpy(room, digits, size);
-    add(name, std::string_view(room, size));
-}
+void PlainAttributes::addSigned(std::string_view name, int64_t value) { addInteger(name, value); }
+
+void PlainAttributes::addUnsigned(std::string_view name, uint64_t value) { addInteger(name, value); }
 
 AttributeList PlainAttributes::toList() const
 {

@@ -62,6 +62,10 @@ public:
 private:
     /// Room for a value of `size` chars that stays where it is while the list lives.
     char* roomFor(std::size_t size);
+    /// Adds a copy of the value formatted in a buffer of the caller's.
+    void addCopy(std::string_view name, const char* digits, std::size_t size);
+    template <class Integer>
+    void addInteger(std::string_view name, Integer value);
 
     std::string_view m_names[kMostAttributes];
     std::string_view m_values[kMostAttributes];

@@ -268,27 +268,6 @@ void XMLArchiver::writeAttributes(const PlainAttributes& attributes)
     }
 }
 
-void XMLArchiver::openPlainElement(const std::string& name, const PlainAttributes& attributes)
-{
-    const Call call(*this);
-    out() += '<';
-    out() += name;
-    out() += ' ';
-    writeAttributes(attributes);
-    out() += ">\n";
-}
-
-void XMLArchiver::emptyPlainElement(const std::string& name, const PlainAttributes& attributes)
-{
-    const Call call(*this);
-    out() += '<';
-    out() += name;
-    out() += ' ';
-    writeAttributes(attributes);
-    out() += "/>\n";
-    spill();
-}
-
 void XMLArchiver::openElement(const std::string& name)
 {
     const Call call(*this);
@@ -297,24 +276,39 @@ void XMLArchiver::openElement(const std::string& name)
     out() += ">\n";
 }
 
-void XMLArchiver::openElement(const std::string& name, const AttributeList& attributes)
+template <class Attributes>
+void XMLArchiver::writeTag(const std::string& name, const Attributes& attributes, const char* end)
 {
-    const Call call(*this);
     out() += '<';
     out() += name;
     out() += ' ';
     writeAttributes(attributes);
-    out() += ">\n";
+    out() += end;
+}
+
+void XMLArchiver::openElement(const std::string& name, const AttributeList& attributes)
+{
+    const Call call(*this);
+    writeTag(name, attributes, ">\n");
 }
 
 void XMLArchiver::emptyElement(const std::string& name, const AttributeList& attributes)
 {
     const Call call(*this);
-    out() += '<';
-    out() += name;
-    out() += ' ';
-    writeAttributes(attributes);
-    out() += "/>\n";
+    writeTag(name, attributes, "/>\n");
+    spill();
+}
+
+void XMLArchiver::openPlainElement(const std::string& name, const PlainAttributes& attributes)
+{
+    const Call call(*this);
+    writeTag(name, attributes, ">\n");
+}
+
+void XMLArchiver::emptyPlainElement(const std::string& name, const PlainAttributes& attributes)
+{
+    const Call call(*this);
+    writeTag(name, attributes, "/>\n");
     spill();
 }
 

@@ -68,6 +68,9 @@ private:
     void flush();
     void writeAttributes(const AttributeList& attributes);
     void writeAttributes(const PlainAttributes& attributes);
+    /// "<name attributes" and `end` (">\n" or "/>\n").
+    template <class Attributes>
+    void writeTag(const std::string& name, const Attributes& attributes, const char* end);
     void writeEscaped(std::string_view text);
     void writeNumber(uint32_t value);
     /// The paragraphs as writeParagraphs writes them, into `to`.
