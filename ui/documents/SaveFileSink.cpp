@@ -52,11 +52,9 @@ bool SaveFileSink::write(const char* data, std::size_t size)
 
 bool SaveFileSink::writeHeld()
 {
-    const bool written = m_held.forEachPiece([this](const char* data, std::size_t size) {
+    return m_held.drain([this](const char* data, std::size_t size) {
         return m_writer->write(data, size) && m_writer->flush();
     });
-    m_held.clear();
-    return written;
 }
 
 uint64_t SaveFileSink::size() const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 using namespace Q7_NS;
 
@@ -81,4 +82,37 @@ TEST(ByteBlocksTest, TheSpareBlocksAreReusedAndNoMoreThanTheMostOneObjectHeld)
     }
     EXPECT_EQ(ByteBlocks::spareBytes(), spare);
     EXPECT_GE(spare, spareBefore);
+}
+
+TEST(ByteBlocksTest, ADrainGivesEachBlockBackOnceItsBytesAreTaken)
+{
+    constexpr std::size_t kBlock = ByteBlocks::kBlockBytes;
+    const std::string bytes = patterned(3 * kBlock, 'e');
+    for (const bool refuseSecond : {false, true}) {
+        SCOPED_TRACE(refuseSecond ? "the second piece refused" : "every piece taken");
+        ByteBlocks source;
+        source.append(bytes);
+        const std::size_t spareBefore = ByteBlocks::spareBytes();
+        std::vector<std::size_t> spareSeen;
+        std::string taken;
+        const bool all = source.drain([&](const char* data, std::size_t size) {
+            spareSeen.push_back(ByteBlocks::spareBytes());
+            taken.append(data, size);
+            return !(refuseSecond && spareSeen.size() == 2);
+        });
+        // Where the bytes go finds the blocks before it spare: a file copied from one object
+        // to another holds one file's blocks, not two.
+        if (refuseSecond) {
+            EXPECT_FALSE(all);
+            EXPECT_EQ(spareSeen, (std::vector<std::size_t>{spareBefore, spareBefore + kBlock}));
+            EXPECT_EQ(taken, bytes.substr(0, 2 * kBlock));
+        } else {
+            EXPECT_TRUE(all);
+            EXPECT_EQ(spareSeen, (std::vector<std::size_t>{spareBefore, spareBefore + kBlock, spareBefore + 2 * kBlock}));
+            EXPECT_EQ(taken, bytes);
+        }
+        EXPECT_TRUE(source.empty());
+        EXPECT_EQ(piecesOf(source), "");
+        EXPECT_EQ(ByteBlocks::spareBytes(), spareBefore + 3 * kBlock);
+    }
 }

@@ -53,6 +53,8 @@ ByteBlocks::Block takeBlock(std::size_t held)
 void giveBack(const ByteBlocks::Block& given)
 {
     char* const block = given.data;
+    if (block == nullptr)
+        return;
     if (!given.large) {
         ::operator delete(block);
         return;
@@ -93,6 +95,8 @@ ByteBlocks& ByteBlocks::operator=(ByteBlocks&& other) noexcept
 }
 
 ByteBlocks::~ByteBlocks() { clear(); }
+
+void ByteBlocks::giveBackBlock(const Block& block) noexcept { giveBack(block); }
 
 void ByteBlocks::clear() noexcept
 {

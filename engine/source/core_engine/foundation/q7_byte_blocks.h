@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -40,6 +41,23 @@ public:
         }
         return true;
     }
+    /// forEachPiece that gives each block back as soon as its bytes are taken, so that where
+    /// they go (another object's blocks) takes this one's rather than fresh memory. Empties the
+    /// object, whether all were taken or not.
+    template <typename Write>
+    bool drain(Write write)
+    {
+        bool taken = true;
+        for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+            const Block block = std::exchange(m_blocks[i], Block{nullptr, 0, false});
+            if (taken && block.size != 0)
+                taken = write(static_cast<const char*>(block.data), block.size);
+            giveBackBlock(block);
+        }
+        m_blocks.clear();
+        m_size = 0;
+        return taken;
+    }
     /// Drops the bytes; the blocks go to the spare list (or back to the system beyond it).
     void clear() noexcept;
 
@@ -54,6 +72,8 @@ public:
     };
 
 private:
+    /// To the spare list, or back to the system beyond it; a null block is nothing.
+    static void giveBackBlock(const Block& block) noexcept;
 
     std::vector<Block> m_blocks;
     std::size_t m_size = 0;

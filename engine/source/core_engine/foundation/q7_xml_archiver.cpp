@@ -396,9 +396,10 @@ void XMLArchiver::writeParagraphs(ContentItemPosition first, ContentItemPosition
         writeParagraphsTo(m_pending, first, last);
         return;
     }
-    // Handed on as they are, after what came before them, and let go.
+    // Handed on as they are, after what came before them, and let go block by block: the
+    // file's own blocks, growing meanwhile, take the ones let go instead of fresh pages.
     flush();
-    prepared->bytes.forEachPiece([this](const char* data, std::size_t size) {
+    prepared->bytes.drain([this](const char* data, std::size_t size) {
         m_out.write(data, static_cast<std::streamsize>(size));
         return true;
     });
