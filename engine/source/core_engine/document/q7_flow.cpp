@@ -461,9 +461,18 @@ long Flow::indexOfLayoutContainer(const LayoutContainer_IF* container) const
 {
     if (!container)
         return -1;
+    const std::size_t last = m_lastFoundContainer.load(std::memory_order_relaxed);
+    for (const std::size_t guess : {last + 1, last}) {
+        if (guess < m_lcInfos.size() && m_lcInfos[guess].layoutContainer() == container) {
+            m_lastFoundContainer.store(guess, std::memory_order_relaxed);
+            return static_cast<long>(guess);
+        }
+    }
     for (std::size_t i = 0; i < m_lcInfos.size(); ++i) {
-        if (m_lcInfos[i].layoutContainer() == container)
+        if (m_lcInfos[i].layoutContainer() == container) {
+            m_lastFoundContainer.store(i, std::memory_order_relaxed);
             return static_cast<long>(i);
+        }
     }
     return -1;
 }

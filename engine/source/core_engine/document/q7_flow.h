@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_content_stream.h"
 #include "core_engine/foundation/q7_archiver.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -216,6 +217,9 @@ private:
     bool rangeHoldsMark(ContentPosition first, ContentPosition last, ContentPosition mark);
 
     std::vector<LCInfo> m_lcInfos;
+    /// Where indexOfLayoutContainer last found a container: walks over the frames (a save,
+    /// a layout pass) ask for them in the flow's order, and the next is looked at first.
+    mutable std::atomic<std::size_t> m_lastFoundContainer{0};
     std::vector<LEFlowContainer_IF*> m_flowContainers;
     int64_t m_id = 0;
     ContentStream m_content;
