@@ -56,8 +56,7 @@ void PlainAttributes::add(std::string_view name, std::string_view value)
 {
     if (m_count == kMostAttributes)
         throw Q7ProgramError("PlainAttributes", "add", "more attributes than an element may have");
-    m_names[m_count] = name;
-    m_values[m_count] = value;
+    m_pairs[m_count] = Pair{name.data(), name.size(), value.data(), value.size()};
     ++m_count;
 }
 
@@ -94,7 +93,7 @@ AttributeList PlainAttributes::toList() const
     AttributeList list;
     list.reserve(m_count);
     for (std::size_t i = 0; i < m_count; ++i)
-        list.emplace_back(std::string(m_names[i]), std::string(m_values[i]));
+        list.emplace_back(std::string(name(i)), std::string(value(i)));
     return list;
 }
 

@@ -42,7 +42,9 @@ class PlainAttributes {
 public:
     static constexpr std::size_t kMostAttributes = 40;
 
-    PlainAttributes() = default;
+    /// Leaves the pairs' room as it is: an element's list is made for every element written,
+    /// and only the pairs added are ever read.
+    PlainAttributes() {}
     PlainAttributes(const PlainAttributes&) = delete;
     PlainAttributes& operator=(const PlainAttributes&) = delete;
 
@@ -54,8 +56,8 @@ public:
 
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
-    std::string_view name(std::size_t index) const { return m_names[index]; }
-    std::string_view value(std::size_t index) const { return m_values[index]; }
+    std::string_view name(std::size_t index) const { return {m_pairs[index].name, m_pairs[index].nameSize}; }
+    std::string_view value(std::size_t index) const { return {m_pairs[index].value, m_pairs[index].valueSize}; }
     /// The same pairs as strings, for an archiver that takes lists only.
     AttributeList toList() const;
 
@@ -67,8 +69,13 @@ private:
     template <class Integer>
     void addInteger(std::string_view name, Integer value);
 
-    std::string_view m_names[kMostAttributes];
-    std::string_view m_values[kMostAttributes];
+    struct Pair {
+        const char* name;
+        std::size_t nameSize;
+        const char* value;
+        std::size_t valueSize;
+    };
+    Pair m_pairs[kMostAttributes];
     std::size_t m_count = 0;
     char m_room[kMostAttributes * 24];
     std::size_t m_used = 0;
