@@ -48,11 +48,12 @@ public:
     bool drain(Write write)
     {
         bool taken = true;
-        for (std::size_t i = 0; i < m_blocks.size(); ++i) {
-            const Block block = std::exchange(m_blocks[i], Block{nullptr, 0, false});
+        for (Block& block : m_blocks) {
             if (taken && block.size != 0)
                 taken = write(static_cast<const char*>(block.data), block.size);
-            giveBackBlock(block);
+            // Given back only once written: a write that throws leaves this block and those
+            // after it to the destructor.
+            giveBackBlock(std::exchange(block, Block{nullptr, 0, false}));
         }
         m_blocks.clear();
         m_size = 0;
