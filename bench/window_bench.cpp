@@ -844,10 +844,7 @@ void steadyTyping(benchmark::State& state, bool autosave)
     EditWindow edit(fixture, 0, 60.0, 150.0, fixture.bookCopy(autosave ? "typing-autosave" : "typing"));
     DocumentProxy& proxy = *edit.window->proxy();
     int autosaves = 0;
-    SaveJob& job = proxy.saveJob();
-    QObject::connect(&job, &SaveJob::stateChanged, &job, [&] {
-        autosaves += job.state() == SaveJob::State::Committing && job.kind() == SaveJob::Kind::Autosave ? 1 : 0;
-    });
+    QObject::connect(&proxy.autosaves(), &DocumentAutosave::commitStarted, &proxy, [&autosaves] { ++autosaves; });
     if (autosave)
         proxy.setAutosaveInterval(1.0);
     const MemoryGrowth memory;

@@ -38,6 +38,7 @@ Gate* const g_gate = new Gate;
 
 class HeldSink : public SaveFileSink {
 public:
+    HeldSink() : SaveFileSink(Writing::AtCommit) {}
     bool commit() override
     {
         {
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
         return 1;
     }
     proxy->getQ7Document()->executeCommand(std::make_unique<DocCMD_SetDocumentTitle>("typed during the held save"));
-    proxy->setSinkFactory([] { return std::make_unique<SaveFileSink>(); });
+    proxy->setSinkFactory([] { return std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit); });
     const EndAutosave result =
         proxy->autosaveForProgramEnd(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
     std::cout << "end " << nameOf(result) << " " << proxy->autosavePath().toStdString() << std::endl;

@@ -106,11 +106,11 @@ void DiskQuestion::answer(Answer answer, const QString& chosen)
         m_answered(answer, chosen);
 }
 
-SaveJob::Ask DiskQuestion::asker(QWidget* window, std::function<QString()> saveAsStart,
-                                 std::function<QString()> movedTo, std::function<void()> reload)
+SaveJob::Ask DiskQuestion::asker(QWidget* window, std::function<QString()> saveAsStart, std::function<void()> reload)
 {
-    return [window = QPointer<QWidget>(window), saveAsStart = std::move(saveAsStart), movedTo = std::move(movedTo),
-            reload = std::move(reload)](const QString& target, SaveJob::DiskChange change, SaveJob::Answer answer) {
+    return [window = QPointer<QWidget>(window), saveAsStart = std::move(saveAsStart),
+            reload = std::move(reload)](const QString& target, SaveJob::DiskChange change, const QString& movedTo,
+                                        SaveJob::Answer answer) {
         if (window.isNull())
             return answer(std::nullopt);
         const auto answered = [window, target, answer, reload](Answer given, const QString& chosen) {
@@ -126,8 +126,7 @@ SaveJob::Ask DiskQuestion::asker(QWidget* window, std::function<QString()> saveA
             case Answer::Cancel: return answer(std::nullopt);
             }
         };
-        open(window, target, change, movedTo ? movedTo() : QString(), saveAsStart ? saveAsStart() : QString(),
-             answered);
+        open(window, target, change, movedTo, saveAsStart ? saveAsStart() : QString(), answered);
     };
 }
 

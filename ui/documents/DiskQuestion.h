@@ -36,10 +36,10 @@ public:
     static QString message(const QString& path, SaveJob::DiskChange change, const QString& movedTo);
 
     /// What the saves of a window ask with: this question over `window`, its Save As starting
-    /// at `saveAsStart()`. Reload gives the save up and then runs `reload` from the program's
-    /// own loop (it closes the window).
-    static SaveJob::Ask asker(QWidget* window, std::function<QString()> saveAsStart, std::function<QString()> movedTo,
-                              std::function<void()> reload);
+    /// at `saveAsStart()`, naming where a file that is gone went when the save's look found it.
+    /// Reload gives the save up and then runs `reload` from the program's own loop (it closes
+    /// the window).
+    static SaveJob::Ask asker(QWidget* window, std::function<QString()> saveAsStart, std::function<void()> reload);
 
     ~DiskQuestion() override;
 

@@ -4,6 +4,7 @@
 
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_atomic_file.h"
+#include "core_engine/foundation/q7_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,49 +12,14 @@
 #include <QLockFile>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
+#include <utility>
 
 namespace Q7_NS {
 
 namespace {
 
 QString originOf(const QString& autosavePath) { return autosavePath + QStringLiteral(".origin"); }
-
-/// The autosave's file with its companion, written together: the companion's commit comes
-/// first, so that an autosave is never found without it.
-class WithCompanion : public DocumentFileSink_IF {
-public:
-    WithCompanion(std::unique_ptr<DocumentFileSink_IF> autosave, std::unique_ptr<DocumentFileSink_IF> companion)
-        : m_autosave(std::move(autosave)), m_companion(std::move(companion))
-    {
-    }
-    bool open(const std::string& path) override { return m_autosave->open(path); }
-    bool write(const char* data, std::size_t size) override { return m_autosave->write(data, size); }
-    uint64_t size() const override { return m_autosave->size(); }
-    bool commit() override
-    {
-        if (m_companion->commit())
-            return m_autosave->commit();
-        m_companionFailed = true;
-        m_autosave->cancel();
-        return false;
-    }
-    void cancel() override
-    {
-        m_companion->cancel();
-        m_autosave->cancel();
-    }
-    std::string errorString() const override
-    {
-        return m_companionFailed ? m_companion->errorString() : m_autosave->errorString();
-    }
-    FileStamp committedStamp() const override { return m_autosave->committedStamp(); }
-
-private:
-    std::unique_ptr<DocumentFileSink_IF> m_autosave;
-    std::unique_ptr<DocumentFileSink_IF> m_companion;
-    bool m_companionFailed = false;
-};
 
 /// Removes the file and what killed writes of it left, by the writer's one rule.
 void removeWithLeftovers(const QString& path)
@@ -62,14 +28,102 @@ void removeWithLeftovers(const QString& path)
     AtomicFileWriter::removeLeftovers(QFile::encodeName(path).toStdString());
 }
 
+/// The system's words for an error number, safe on any thread.
+QString systemWords(int errorNumber)
+{
+    return QString::fromStdString(std::error_code(errorNumber, std::generic_category()).message());
+}
+
 } // namespace
 
-DocumentAutosave::DocumentAutosave(Document& document, QObject* parent) : QObject(parent), m_document(document)
+struct DocumentAutosave::Files {
+    /// The file the lock is for; empty while the autosave has none.
+    QString path;
+    std::unique_ptr<QLockFile> lock;
+    /// Whether the companion naming the document's file is in place beside it.
+    bool companionWritten = false;
+    /// Why the last commit failed, in a whole sentence for the user.
+    QString failure;
+
+    /// Takes the autosave's place at `wanted` (its folder too) and its lock; true when they are
+    /// there, at once when they were.
+    bool reserve(const QString& wanted)
+    {
+        if (path == wanted)
+            return true;
+        const QString folder = QFileInfo(wanted).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            failure = DocumentAutosave::tr("The folder %1 cannot be made.").arg(folder);
+            return false;
+        }
+        // The lock goes first, so that no other program starting now takes the autosave for an
+        // orphan.
+        std::unique_ptr<QLockFile> taken = lockFor(wanted);
+        if (!taken->tryLock(0)) {
+            failure = DocumentAutosave::tr("%1: the autosave cannot be locked (%2).")
+                          .arg(wanted, taken->error() == QLockFile::PermissionError
+                                           ? systemWords(EACCES)
+                                           : DocumentAutosave::tr("it is in use"));
+            return false;
+        }
+        path = wanted;
+        lock = std::move(taken);
+        companionWritten = false;
+        return true;
+    }
+
+    /// Where the document came from, so that a recovered document knows its file: a few bytes,
+    /// through the saves' own writer, committed before the autosave so that an autosave is never
+    /// found without it. That cannot change while the autosave lives: a save drops the autosave.
+    bool writeCompanion(const QString& documentPath)
+    {
+        if (companionWritten)
+            return true;
+        SaveFileSink companion;
+        const QByteArray bytes = documentPath.toUtf8();
+        if (!companion.open(QFile::encodeName(originOf(path)).toStdString()) ||
+            !companion.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) || !companion.commit()) {
+            companion.cancel();
+            failure = DocumentAutosave::tr("%1: %2").arg(originOf(path), QString::fromStdString(companion.errorString()));
+            return false;
+        }
+        companionWritten = true;
+        return true;
+    }
+
+    void removeAll()
+    {
+        if (path.isEmpty())
+            return;
+        discard(path);
+        // The lock goes last: until the autosave is gone nobody else may take it.
+        lock.reset();
+        path.clear();
+        companionWritten = false;
+    }
+};
+
+DocumentAutosave::DocumentAutosave(Document& document, QObject* parent)
+    : QObject(parent), m_document(document), m_files(std::make_shared<Files>())
 {
     connect(&m_timer, &QTimer::timeout, this, &DocumentAutosave::turn);
 }
 
-DocumentAutosave::~DocumentAutosave() = default;
+DocumentAutosave::~DocumentAutosave()
+{
+    m_timer.stop();
+    // The lock is let go on the disk's side too: an autosave kept for the next start (the
+    // program's end keeps them) is then free for it to offer. Without a worker the lock goes
+    // with the last task that holds the files, or here when none runs.
+    if (m_hasFiles)
+        runOnDisk([files = m_files] {
+            files->lock.reset();
+            return true;
+        });
+    m_commit = nullptr;
+    for (std::unique_ptr<DiskTask>& task : m_tasks)
+        DiskTask::handToProgram(std::move(task));
+}
 
 std::unique_ptr<QLockFile> DocumentAutosave::lockFor(const QString& autosavePath)
 {
@@ -87,59 +141,124 @@ void DocumentAutosave::discard(const QString& autosavePath)
     removeWithLeftovers(originOf(autosavePath));
 }
 
+void DocumentAutosave::prune()
+{
+    // The commit stays until its end is heard: dropped before, it would never be.
+    std::erase_if(m_tasks, [this](const std::unique_ptr<DiskTask>& task) {
+        return task.get() != m_commit && task->hasEnded();
+    });
+}
+
+bool DocumentAutosave::runOnDisk(const DiskTask::Work& work)
+{
+    // Without the window's event loop (the driver, a headless run) the calling thread does the
+    // disk's work, in turn.
+    if (!DiskTask::heardOnThisThread()) {
+        waitUntil(DiskTask::Clock::time_point::max());
+        work();
+        return true;
+    }
+    std::string reason;
+    if (startTask(work, {}, reason) != nullptr)
+        return true;
+    q7Log("DocumentAutosave: NO WORKER (%s), line %d", reason.c_str(), __LINE__);
+    return false;
+}
+
+DiskTask* DocumentAutosave::startTask(DiskTask::Work work, DiskTask::Ended ended, std::string& reason)
+{
+    prune();
+    const DiskTask* after = m_tasks.empty() ? nullptr : m_tasks.back().get();
+    std::unique_ptr<DiskTask> task = DiskTask::start(std::move(work), *this, std::move(ended), reason, after);
+    if (!task)
+        return nullptr;
+    m_tasks.push_back(std::move(task));
+    return m_tasks.back().get();
+}
+
 void DocumentAutosave::adopt(const QString& path, std::unique_ptr<QLockFile> lock)
 {
     m_path = path;
-    m_lock = std::move(lock);
-    m_companionWritten = true;
+    m_hasFiles = true;
+    m_files->path = path;
+    m_files->lock = std::move(lock);
+    m_files->companionWritten = true;
     // Half-written autosaves of the program that was killed: a hidden copy of what the user
     // may yet choose to discard.
-    AtomicFileWriter::removeLeftovers(QFile::encodeName(path).toStdString());
-    AtomicFileWriter::removeLeftovers(QFile::encodeName(originOf(path)).toStdString());
+    runOnDisk([path] {
+        AtomicFileWriter::removeLeftovers(QFile::encodeName(path).toStdString());
+        AtomicFileWriter::removeLeftovers(QFile::encodeName(originOf(path)).toStdString());
+        return true;
+    });
 }
 
-bool DocumentAutosave::reserve(const QString& path)
+bool DocumentAutosave::commit(std::shared_ptr<DocumentFileSink_IF> sink, const QString& path,
+                              const QString& documentPath, Ended ended, std::string& reason)
 {
-    if (!m_path.isEmpty())
+    // The commit's own outcome, read on this thread once its end is heard.
+    struct Outcome {
+        bool reserved = false;
+        bool written = false;
+        QString failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto work = [files = m_files, sink, path, documentPath, outcome] {
+        files->failure.clear();
+        if (files->reserve(path) && files->writeCompanion(documentPath)) {
+            outcome->reserved = true;
+            if (sink->commit())
+                return outcome->written = true;
+            files->failure = tr("%1: %2").arg(path, QString::fromStdString(sink->errorString()));
+        } else {
+            sink->cancel();
+        }
+        outcome->failure = files->failure;
+        return false;
+    };
+    auto heard = [this, outcome, path, ended = std::move(ended)] {
+        m_commit = nullptr;
+        prune();
+        if (!outcome->reserved && m_path == path)
+            // The place was never had (the folder or the lock refused): the next turn takes a
+            // new one.
+            m_path.clear();
+        if (ended)
+            ended(outcome->written, outcome->failure.toStdString());
+    };
+    // Without the window's event loop there is nobody to hear a worker: the commit runs here.
+    if (!DiskTask::heardOnThisThread()) {
+        waitUntil(DiskTask::Clock::time_point::max());
+        m_path = path;
+        m_hasFiles = true;
+        emit commitStarted();
+        work();
+        heard();
         return true;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        emit failed(tr("The folder %1 cannot be made.").arg(folder));
-        return false;
     }
-    // The lock goes first, so that no other program starting now takes the autosave for an
-    // orphan.
-    std::unique_ptr<QLockFile> lock = lockFor(path);
-    if (!lock->tryLock(0)) {
-        emit failed(tr("%1: the autosave cannot be locked (%2).")
-                        .arg(path, lock->error() == QLockFile::PermissionError
-                                       ? QString::fromLocal8Bit(std::strerror(EACCES))
-                                       : tr("it is in use")));
+    m_commit = startTask(std::move(work), std::move(heard), reason);
+    if (m_commit == nullptr)
         return false;
-    }
     m_path = path;
-    m_lock = std::move(lock);
-    m_companionWritten = false;
+    m_hasFiles = true;
+    emit commitStarted();
+    m_commitStarted = DiskTask::Clock::now();
     return true;
 }
 
-std::unique_ptr<DocumentFileSink_IF> DocumentAutosave::sinkFor(std::unique_ptr<DocumentFileSink_IF> sink,
-                                                              const QString& documentPath)
+bool DocumentAutosave::committing() const { return m_commit != nullptr; }
+
+bool DocumentAutosave::commitStuck() const
 {
-    if (m_companionWritten)
-        return sink;
-    // Where the document came from, so that a recovered document knows its file. That cannot
-    // change while the autosave lives: a save drops the autosave. A few bytes, through the
-    // saves' own writer; committed with the autosave, off the window's thread.
-    auto companion = std::make_unique<SaveFileSink>();
-    const QByteArray bytes = documentPath.toUtf8();
-    if (!companion->open(QFile::encodeName(originOf(m_path)).toStdString()) ||
-        !companion->write(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
-        companion->cancel();
-        emit failed(tr("%1: %2").arg(originOf(m_path), QString::fromStdString(companion->errorString())));
-        return nullptr;
-    }
-    return std::make_unique<WithCompanion>(std::move(sink), std::move(companion));
+    return m_commit != nullptr && DiskTask::Clock::now() - m_commitStarted >= kStuckCommit;
+}
+
+bool DocumentAutosave::waitUntil(DiskTask::Clock::time_point deadline)
+{
+    bool noneLeft = true;
+    for (const std::unique_ptr<DiskTask>& task : m_tasks)
+        if (!task->waitForEnd(deadline))
+            noneLeft = false;
+    return noneLeft;
 }
 
 bool DocumentAutosave::due() const
@@ -151,18 +270,29 @@ void DocumentAutosave::noteWritten(uint64_t changes, uint64_t size)
 {
     m_changes = changes;
     m_lastSize = size;
-    m_companionWritten = true;
 }
 
 void DocumentAutosave::remove()
 {
-    if (m_path.isEmpty())
-        return;
-    discard(m_path);
-    // The lock goes last: until the autosave is gone nobody else may take it.
-    m_lock.reset();
-    m_path.clear();
     m_changes = m_document.changeCount();
+    m_path.clear();
+    if (!m_hasFiles)
+        return;
+    m_hasFiles = false;
+    const auto removal = [files = m_files] {
+        files->removeAll();
+        return true;
+    };
+    // After the commit under way, which would put back what is removed.
+    if (runOnDisk(removal))
+        return;
+    // Without a worker it is removed here, unless a task still runs on the disk: the window
+    // never waits for one, and an autosave left in place is only offered again.
+    prune();
+    if (m_tasks.empty())
+        removal();
+    else
+        q7Log("DocumentAutosave::remove() THE AUTOSAVE STAYS, line %d", __LINE__);
 }
 
 void DocumentAutosave::setInterval(double seconds)

@@ -95,18 +95,37 @@ void DocumentClose::whenFree(void (DocumentClose::*step)())
     TopLevelLoop::run(this, [this, step] { (this->*step)(); });
 }
 
+bool DocumentClose::waitForSave(void (DocumentClose::*then)(), Step step)
+{
+    SaveJob& job = m_document.saveJob();
+    if (!job.busy() || job.stuck())
+        return false;
+    setStep(step);
+    const uint64_t turn = ++m_waitTurn;
+    const auto goOn = [close = QPointer<DocumentClose>(this), turn, then] {
+        if (close.isNull() || turn != close->m_waitTurn)
+            return;
+        ++close->m_waitTurn;
+        QObject::disconnect(close->m_stuckWatch);
+        close->whenFree(then);
+    };
+    job.whenDone(this, [goOn](bool) { goOn(); });
+    m_stuckWatch = connect(&job, &SaveJob::stateChanged, this, [goOn, &job] {
+        if (job.stuck())
+            goOn();
+    });
+    return true;
+}
+
 void DocumentClose::decide()
 {
     if (window() == nullptr)
         return end(Outcome::Closed);
     // A save under way ends first (the window saying meanwhile that it closes after it): the
-    // question is about the document as it is then.
-    SaveJob& job = m_document.saveJob();
-    if (job.busy()) {
-        setStep(Step::WaitingForSave);
-        job.whenDone(this, [this](bool) { whenFree(&DocumentClose::decide); });
+    // question is about the document as it is then. One the disk leaves unanswered is waited
+    // for no longer: the user decides about the document as it stands.
+    if (waitForSave(&DocumentClose::decide, Step::WaitingForSave))
         return;
-    }
     if (m_document.isDocumentEdited())
         window()->takeBackUnfinishedEdit();
     if (!m_document.isDocumentEdited())
@@ -170,12 +189,11 @@ void DocumentClose::closeWindows()
 
 void DocumentClose::closeNow()
 {
-    // An autosave may have begun since the answer: the windows go once it has written.
-    SaveJob& job = m_document.saveJob();
-    if (job.busy()) {
-        job.whenDone(this, [this](bool) { whenFree(&DocumentClose::closeNow); });
+    // A save may have been asked for from another of the document's windows since the answer:
+    // the windows go once it has written, or once the disk has left it unanswered (it is the
+    // program's then).
+    if (waitForSave(&DocumentClose::closeNow, Step::Closing))
         return;
-    }
     // Answered once for all of them: each window closes without asking again.
     for (QWidget* each : m_document.windowControllers()) {
         if (!each->close())

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -49,6 +50,10 @@ private:
     ClosingWindow_IF* window() const;
     /// Runs the step once no dialog of the document's windows is open, from the program's loop.
     void whenFree(void (DocumentClose::*step)());
+    /// While a save of the document is under way and the disk answers it, waits for it in
+    /// `step` and then runs `then` (once it ends, or once the disk leaves it unanswered): true
+    /// when it waits.
+    bool waitForSave(void (DocumentClose::*then)(), Step step);
     void decide();
     void ask();
     void answered(SaveReview::Answer answer);
@@ -62,6 +67,9 @@ private:
     std::vector<Done> m_waiting;
     QPointer<SaveReviewQuestion> m_question;
     Step m_step = Step::Starting;
+    /// Tells the wait for a save that is due from one that was already taken up.
+    uint64_t m_waitTurn = 0;
+    QMetaObject::Connection m_stuckWatch;
     bool m_ended = false;
 };
 

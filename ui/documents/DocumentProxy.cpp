@@ -2,6 +2,7 @@
 
 #include "ui/documents/ConvertingPictures.h"
 #include "ui/services/QtDocumentObserver.h"
+#include "ui/services/TopLevelLoop.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
 #include "application/q7_application_manager.h"
@@ -53,6 +54,39 @@ constexpr qsizetype kAutosaveStemBytes = 180;
 /// The title a Document starts with: one the user never chose.
 constexpr const char* kUntouchedTitle = "Untitled";
 
+/// How long the program's end waits for a document's autosave to be committed: the end's own
+/// bound (TerminationRequest) cuts it short on a disk that does not answer.
+constexpr std::chrono::seconds kEndAutosaveWait{10};
+
+/// Every document object open in the program, on the window's thread.
+QList<DocumentProxy*>& openDocuments()
+{
+    static QList<DocumentProxy*> documents;
+    return documents;
+}
+
+/// Where a file that was at `path` went when it was moved or renamed within its folder: the
+/// entry that names its inode (found without a look at each file); empty when none does.
+QString movedWithinFolder(const QString& path, const FileStamp& stamp)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    DIR* entries = ::opendir(QFile::encodeName(folder).constData());
+    if (entries == nullptr)
+        return QString();
+    QString found;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (entry->d_ino != stamp.inode)
+            continue;
+        const QString candidate = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        if (FileStamp::of(QFile::encodeName(candidate).toStdString()).sameFileAs(stamp)) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return found;
+}
+
 } // namespace
 
 /// A document written into a temporary whose commit is still to come, with what its end needs.
@@ -81,20 +115,24 @@ DocumentProxy::DocumentProxy(std::unique_ptr<Document> document, ApplicationMana
         m_fileSizeOnDisk = static_cast<uint64_t>(QFileInfo(m_path).size());
     m_diskStamp = DiskStamp::of(m_path);
     m_autosave = std::make_unique<DocumentAutosave>(*m_document);
-    connect(m_autosave.get(), &DocumentAutosave::failed, this, &DocumentProxy::autosaveFailed);
     connect(m_autosave.get(), &DocumentAutosave::turn, this, [this] { autosave(); });
     SaveJob::Writer writer;
-    writer.diskChange = [this](const QString& target, const std::optional<FileStamp>& accepted) {
-        return diskChange(target, accepted);
+    writer.look = [this](const QString& target) { return lookAt(target); };
+    writer.diskChange = [this](const QString& target, const SaveJob::DiskLook& look,
+                               const std::optional<FileStamp>& accepted) { return diskChange(target, look, accepted); };
+    writer.refusal = [this](const QString& target, const SaveJob::DiskLook& look) { return refusalFor(target, look); };
+    writer.write = [this](const QString& target, const std::optional<FileStamp>& accepted,
+                          const SaveJob::DiskLook& look) { return writeForSave(target, accepted, look); };
+    writer.complete = [this](SaveJob::Written& written, SaveJob::Outcome outcome) {
+        return completeWrite(written, outcome);
     };
-    writer.stampOf = [](const QString& target) { return static_cast<FileStamp>(DiskStamp::of(target)); };
-    writer.write = [this](SaveJob::Kind kind, const QString& target, const std::optional<FileStamp>& accepted) {
-        return writeTemporary(kind, target, accepted);
-    };
-    writer.complete = [this](SaveJob::Kind kind, SaveJob::Written& written, SaveJob::Outcome outcome) {
-        return completeWrite(kind, written, outcome);
+    writer.fail = [this](const QString& message) {
+        m_fileWriteStatus = kFileWriteFailed;
+        m_lastSaveError = message;
+        m_lastSaveErrorCode = 0;
     };
     m_job = std::make_unique<SaveJob>(*m_document, std::move(writer));
+    openDocuments().append(this);
 }
 
 void DocumentProxy::receiveCommandFailed()
@@ -119,7 +157,9 @@ void DocumentProxy::receiveCommandFailed()
 
 DocumentProxy::~DocumentProxy()
 {
-    // A commit under way ends before the document it was written from goes.
+    openDocuments().removeAll(this);
+    // What still runs on the disk (a commit, the autosave's removal) is the program's from here:
+    // it holds what it writes, and the window waits for none of it.
     m_job.reset();
     m_autosave.reset();
     // The observer goes first, then the manager forgets the document, then it is deleted:
@@ -236,55 +276,36 @@ bool DocumentProxy::isDocumentEdited() const
 }
 
 std::optional<FileStamp> DocumentProxy::expectedOnDisk(const QString& target,
-                                                       const std::optional<FileStamp>& accepted) const
+                                                       const std::optional<FileStamp>& accepted,
+                                                       const SaveJob::DiskLook& look) const
 {
     if (!m_path.isEmpty() && target == m_path) {
         if (accepted)
             return accepted;
         return m_diskStamp.exists ? std::optional<FileStamp>(m_diskStamp) : std::nullopt;
     }
-    // Another file (Save As): the one there now, which the user chose to replace, and no other.
-    return DiskStamp::of(target);
+    // Another file (Save As): the one the look found there, which the user chose to replace,
+    // and no other.
+    return look.found;
 }
 
-std::unique_ptr<SaveJob::Written> DocumentProxy::writeTemporary(SaveJob::Kind kind, const QString& target,
-                                                                const std::optional<FileStamp>& accepted)
+std::unique_ptr<SaveJob::Written> DocumentProxy::writeForSave(const QString& target,
+                                                              const std::optional<FileStamp>& accepted,
+                                                              const SaveJob::DiskLook& look)
 {
     auto prepared = std::make_unique<PreparedWrite>();
-    if (kind == SaveJob::Kind::Autosave) {
-        const QString name =
-            m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
-        const QString path = m_autosave->path().isEmpty() ? autosaveFolder() + "/" + autosaveFileName(name)
-                                                          : m_autosave->path();
-        if (!m_autosave->reserve(path)) {
-            prepared->told = true;
-            return prepared;
-        }
-        prepared->target = m_autosave->path();
-    } else {
-        prepared->target = QFileInfo(target.isEmpty() ? m_path : target).absoluteFilePath();
-        m_fileWriteStatus = kFileWriteNone;
-        // A new document's title never chosen becomes the name of the file it is first saved
-        // to, so that what is exported from it carries that name; a title the user gave stays,
-        // and a document read from a file keeps the title it was stored with.
-        if (m_path.isEmpty() && m_document->title == kUntouchedTitle) {
-            prepared->titleGiven = QFileInfo(prepared->target).completeBaseName().toStdString();
-            m_document->title = prepared->titleGiven;
-        }
+    prepared->target = QFileInfo(target.isEmpty() ? m_path : target).absoluteFilePath();
+    m_fileWriteStatus = kFileWriteNone;
+    // A new document's title never chosen becomes the name of the file it is first saved
+    // to, so that what is exported from it carries that name; a title the user gave stays,
+    // and a document read from a file keeps the title it was stored with.
+    if (m_path.isEmpty() && m_document->title == kUntouchedTitle) {
+        prepared->titleGiven = QFileInfo(prepared->target).completeBaseName().toStdString();
+        m_document->title = prepared->titleGiven;
     }
-    std::unique_ptr<DocumentFileSink_IF> sink = m_sinkFactory();
-    if (kind == SaveJob::Kind::Autosave) {
-        sink = m_autosave->sinkFor(std::move(sink), m_path);
-        if (!sink) {
-            prepared->told = true;
-            return prepared;
-        }
-    }
-    prepared->attempt = std::move(sink);
-    if (kind == SaveJob::Kind::Save) {
-        if (const std::optional<FileStamp> expected = expectedOnDisk(prepared->target, accepted))
-            prepared->attempt->expectOnDisk(*expected);
-    }
+    prepared->attempt = m_sinkFactory();
+    if (const std::optional<FileStamp> expected = expectedOnDisk(prepared->target, accepted, look))
+        prepared->attempt->expectOnDisk(*expected);
     // The document as written: what changes from here on (input handled while the file is
     // committed, a picture whose conversion ends) is not in the file and stays unsaved.
     prepared->changes = m_document->changeCount();
@@ -292,36 +313,45 @@ std::unique_ptr<SaveJob::Written> DocumentProxy::writeTemporary(SaveJob::Kind ki
     prepared->documentSize = prepared->size;
     if (prepared->status == kFileWritten)
         prepared->sink = prepared->attempt;
-    else if (kind == SaveJob::Kind::Save && prepared->status != kFileTooLarge)
+    else if (prepared->status != kFileTooLarge)
         // What was written before the failure is not the document's size, which the failure
         // tells: the whole is counted.
         prepared->documentSize = documentFileSize(*m_document);
     return prepared;
 }
 
-bool DocumentProxy::completeWrite(SaveJob::Kind kind, SaveJob::Written& written, SaveJob::Outcome outcome)
+std::unique_ptr<DocumentProxy::PreparedWrite> DocumentProxy::writeForAutosave()
+{
+    auto prepared = std::make_unique<PreparedWrite>();
+    const QString name =
+        m_path.isEmpty() ? QString::fromStdString(m_document->name) : QFileInfo(m_path).completeBaseName();
+    // Its place is taken, its folder made and its lock had by the commit, on the worker.
+    prepared->target = m_autosave->path().isEmpty() ? autosaveFolder() + "/" + autosaveFileName(name)
+                                                    : m_autosave->path();
+    // Held until the commit, which makes the autosave's temporary on the worker.
+    prepared->attempt = m_sinkFactory();
+    prepared->changes = m_document->changeCount();
+    prepared->status = writeDocumentTemporary(*m_document, *prepared->attempt, text(prepared->target), prepared->size);
+    if (prepared->status == kFileWritten)
+        prepared->sink = prepared->attempt;
+    return prepared;
+}
+
+bool DocumentProxy::completeWrite(SaveJob::Written& written, SaveJob::Outcome outcome)
 {
     auto& prepared = static_cast<PreparedWrite&>(written);
     FileWriteStatus status = prepared.status;
+    // A file made at the commit tells there whether it could be made at all.
     if (status == kFileWritten && outcome != SaveJob::Outcome::Committed)
-        status = kFileWriteFailed;
+        status = prepared.attempt->failedAtOpen() ? kFileOpenFailed : kFileWriteFailed;
+    if (status == kFileWritten)
+        return completeSave(prepared);
     std::string reason;
-    if (status != kFileWritten && prepared.attempt && outcome != SaveJob::Outcome::Abandoned) {
+    if (prepared.attempt && outcome != SaveJob::Outcome::Abandoned) {
         reason = prepared.attempt->errorString();
         q7Log("DocumentProxy::completeWrite() %s: status %d: %s, line %d", text(prepared.target).c_str(),
               static_cast<int>(status), reason.c_str(), __LINE__);
     }
-    if (kind == SaveJob::Kind::Autosave) {
-        if (status == kFileWritten) {
-            m_autosave->noteWritten(prepared.changes, prepared.size);
-            return true;
-        }
-        if (!prepared.told && outcome != SaveJob::Outcome::Abandoned)
-            emit autosaveFailed(tr("%1: %2").arg(m_autosave->path(), QString::fromStdString(reason)));
-        return false;
-    }
-    if (status == kFileWritten)
-        return completeSave(prepared);
     // The title given for the file goes back, unless the user has titled the document since.
     if (!prepared.titleGiven.empty() && m_document->title == prepared.titleGiven)
         m_document->title = kUntouchedTitle;
@@ -329,6 +359,19 @@ bool DocumentProxy::completeWrite(SaveJob::Kind kind, SaveJob::Written& written,
     if (outcome == SaveJob::Outcome::Abandoned)
         return false;
     noteSaveFailure(prepared, status, outcome, reason);
+    return false;
+}
+
+bool DocumentProxy::completeAutosave(PreparedWrite& prepared, bool written, const std::string& failure, bool tell)
+{
+    if (written) {
+        m_autosave->noteWritten(prepared.changes, prepared.size);
+        return true;
+    }
+    q7Log("DocumentProxy::completeAutosave() %s: %s, line %d", text(prepared.target).c_str(), failure.c_str(),
+          __LINE__);
+    if (tell)
+        emit autosaveFailed(QString::fromStdString(failure));
     return false;
 }
 
@@ -359,9 +402,9 @@ bool DocumentProxy::completeSave(PreparedWrite& prepared)
     m_fileWriteStatus = kFileWritten;
     m_path = prepared.target;
     m_fileSizeOnDisk = prepared.size;
-    // The file this save put in place, never one another program put there a moment after.
-    const FileStamp committed = prepared.sink->committedStamp();
-    m_diskStamp = committed.exists ? DiskStamp(committed) : DiskStamp::of(prepared.target);
+    // The file this save put in place, never one another program put there a moment after (a
+    // sink that cannot tell leaves the document without a stamp: nothing is asked about it).
+    m_diskStamp = DiskStamp(prepared.sink->committedStamp());
     // Marked saved only when the file holds the document as it is: a change made since it was
     // written keeps the mark, and goes into the next autosave.
     if (m_document->changeCount() == prepared.changes)
@@ -401,13 +444,16 @@ bool DocumentProxy::save(const QString& path, QString* error, int* errorCode)
         return refuse(tr("Another save is still being written to the disk; save again once it has finished."));
     if (target.isEmpty())
         return refuse(QStringLiteral("The document has no file to save to."));
-    std::unique_ptr<SaveJob::Written> written = writeTemporary(SaveJob::Kind::Save, target, std::nullopt);
+    const SaveJob::DiskLook look = lookAt(target)();
+    if (const QString refused = refusalFor(target, look); !refused.isEmpty())
+        return refuse(refused);
+    std::unique_ptr<SaveJob::Written> written = writeForSave(target, std::nullopt, look);
     SaveJob::Outcome outcome = SaveJob::Outcome::Failed;
     if (written->sink && written->sink->commit())
         outcome = SaveJob::Outcome::Committed;
     else if (written->sink && written->sink->changedOnDisk())
         outcome = SaveJob::Outcome::ChangedOnDisk;
-    const bool saved = completeWrite(SaveJob::Kind::Save, *written, outcome);
+    const bool saved = completeWrite(*written, outcome);
     if (!saved) {
         if (error)
             *error = m_lastSaveError;
@@ -424,7 +470,7 @@ SaveJob::Taken DocumentProxy::startSave(const QString& path, QObject* guard, Sav
         m_lastSaveError.clear();
         m_lastSaveErrorCode = 0;
     }
-    return m_job->request(SaveJob::Kind::Save, target, guard, std::move(done), std::move(ask));
+    return m_job->request(target, guard, std::move(done), std::move(ask));
 }
 
 bool DocumentProxy::autosave(SaveJob::Done done)
@@ -435,28 +481,56 @@ bool DocumentProxy::autosave(SaveJob::Done done)
     // catches up at the next.
     if (SaveJob::pointerHeld() || !SaveJob::picturesConverting(*m_document).empty())
         return false;
-    switch (m_job->request(SaveJob::Kind::Autosave, QString(), nullptr, std::move(done))) {
-    case SaveJob::Taken::Started:
-    case SaveJob::Taken::Beside: return true;
-    case SaveJob::Taken::Merged:
-    case SaveJob::Taken::Queued:
-    case SaveJob::Taken::Refused: break;
+    // One at a time: an autosave whose folder does not answer is not piled upon.
+    if (m_autosave->committing()) {
+        q7Log("DocumentProxy::autosave() SKIPPED: THE LAST AUTOSAVE IS STILL BEING COMMITTED, line %d", __LINE__);
+        return false;
     }
-    q7Log("DocumentProxy::autosave() SKIPPED: A SAVE IS UNDER WAY, line %d", __LINE__);
+    // A save under way writes it all; one the disk does not answer would turn the autosave off,
+    // so the autosave goes beside it.
+    if (m_job->busy() && !m_job->stuck()) {
+        q7Log("DocumentProxy::autosave() SKIPPED: A SAVE IS UNDER WAY, line %d", __LINE__);
+        return false;
+    }
+    if (m_job->busy())
+        q7Log("DocumentProxy::autosave() A SAVE THE DISK DOES NOT ANSWER: THE AUTOSAVE GOES BESIDE IT, line %d",
+              __LINE__);
+    // What waited hears from the program's own loop, never from inside a nested one.
+    startAutosave(
+        [this, done = std::move(done)](bool written) {
+            if (done)
+                TopLevelLoop::run(this, [done, written] { done(written); });
+        },
+        /*tell=*/true);
+    return true;
+}
+
+bool DocumentProxy::startAutosave(std::function<void(bool written)> ended, bool tell)
+{
+    std::shared_ptr<PreparedWrite> prepared = writeForAutosave();
+    if (!prepared->sink) {
+        completeAutosave(*prepared, false, text(prepared->target) + ": " + prepared->attempt->errorString(), tell);
+        if (ended)
+            ended(false);
+        return false;
+    }
+    std::string reason;
+    auto heard = [this, prepared, tell, ended](bool written, const std::string& failure) {
+        const bool inPlace = completeAutosave(*prepared, written, failure, tell);
+        if (ended)
+            ended(inPlace);
+    };
+    if (m_autosave->commit(prepared->sink, prepared->target, m_path, heard, reason))
+        return true;
+    completeAutosave(*prepared, false, tr("The autosave could not be started: %1.").arg(QString::fromStdString(reason)).toStdString(),
+                     tell);
+    if (ended)
+        ended(false);
     return false;
 }
 
-bool DocumentProxy::autosaveHere(bool tell)
-{
-    std::unique_ptr<SaveJob::Written> written = writeTemporary(SaveJob::Kind::Autosave, QString(), std::nullopt);
-    auto& prepared = static_cast<PreparedWrite&>(*written);
-    prepared.told = prepared.told || !tell;
-    const bool committed = written->sink && written->sink->commit();
-    return completeWrite(SaveJob::Kind::Autosave, *written,
-                         committed ? SaveJob::Outcome::Committed : SaveJob::Outcome::Failed);
-}
-
-EndAutosave DocumentProxy::autosaveForProgramEnd(std::chrono::steady_clock::time_point deadline)
+EndAutosave DocumentProxy::autosaveForProgramEnd(std::chrono::steady_clock::time_point deadline,
+                                                 std::optional<std::chrono::steady_clock::time_point> autosaveDeadline)
 {
     m_autosave->stop();
     m_job->endForProgram(deadline);
@@ -469,14 +543,23 @@ EndAutosave DocumentProxy::autosaveForProgramEnd(std::chrono::steady_clock::time
     // written as its own bytes instead of being waited for.
     for (const std::shared_ptr<ImageConversion>& conversion : SaveJob::picturesConverting(*m_document))
         conversion->cancel();
-    return autosaveHere(/*tell=*/false) ? EndAutosave::Written : EndAutosave::Failed;
+    // The program's end waits for the autosave (after any earlier one of this document still
+    // being committed), as long as its own bound allows: nothing else is left to do.
+    auto written = std::make_shared<std::optional<bool>>();
+    if (!startAutosave([written](bool inPlace) { *written = inPlace; }, /*tell=*/false))
+        return EndAutosave::Failed;
+    m_autosave->waitUntil(autosaveDeadline.value_or(std::chrono::steady_clock::now() + kEndAutosaveWait));
+    // Its end is heard from the loop, which the program does not turn again: taken here.
+    QCoreApplication::sendPostedEvents(m_autosave.get(), QEvent::MetaCall);
+    return written->value_or(false) ? EndAutosave::Written : EndAutosave::Failed;
 }
 
 void DocumentProxy::closeCleanly()
 {
     m_autosave->stop();
-    // An autosave being committed would put back what is removed here.
+    // A save still on the disk is the program's from here; the window waits for nothing.
     m_job->endForClose();
+    // After the autosave's commit under way, on its worker.
     m_autosave->remove();
 }
 
@@ -492,12 +575,25 @@ bool DocumentProxy::autosaveFailureTold() const { return m_autosave->failureTold
 
 void DocumentProxy::setAutosaveFailureTold(bool told) { m_autosave->setFailureTold(told); }
 
-SaveJob::DiskChange DocumentProxy::diskChange(const QString& target, const std::optional<FileStamp>& accepted) const
+std::function<SaveJob::DiskLook()> DocumentProxy::lookAt(const QString& target) const
+{
+    const bool own = !m_path.isEmpty() && target == m_path;
+    return [path = QFile::encodeName(target).toStdString(), target, own, stamp = FileStamp(m_diskStamp)] {
+        SaveJob::DiskLook look;
+        look.found = FileStamp::of(path);
+        if (own && !look.found.exists && stamp.exists)
+            look.movedTo = movedWithinFolder(target, stamp);
+        return look;
+    };
+}
+
+SaveJob::DiskChange DocumentProxy::diskChange(const QString& target, const SaveJob::DiskLook& look,
+                                              const std::optional<FileStamp>& accepted) const
 {
     if (m_path.isEmpty() || QFileInfo(target).absoluteFilePath() != m_path)
         return SaveJob::DiskChange::None;
     const FileStamp reference = accepted.value_or(m_diskStamp);
-    const FileStamp now = DiskStamp::of(m_path);
+    const FileStamp& now = look.found;
     // A file the user agreed to make anew that another program made meanwhile is a change too.
     if (!reference.exists)
         return accepted && now.exists ? SaveJob::DiskChange::Changed : SaveJob::DiskChange::None;
@@ -506,14 +602,29 @@ SaveJob::DiskChange DocumentProxy::diskChange(const QString& target, const std::
     return now == reference ? SaveJob::DiskChange::None : SaveJob::DiskChange::Changed;
 }
 
+QString DocumentProxy::refusalFor(const QString& target, const SaveJob::DiskLook& look) const
+{
+    if (!look.found.exists || (!m_path.isEmpty() && target == m_path && look.found.sameFileAs(m_diskStamp)))
+        return QString();
+    for (const DocumentProxy* other : openDocuments()) {
+        if (other == this || !other->m_diskStamp.sameFileAs(look.found))
+            continue;
+        // Two documents of one file would each save over the other's work.
+        return tr("%1\n\nThis file is open in this program as the document \u201C%2\u201D. Close that document "
+                  "first, then save this one here again, or save it under another name.")
+            .arg(target, other->displayName());
+    }
+    return QString();
+}
+
 bool DocumentProxy::fileChangedOnDisk() const
 {
-    return diskChange(m_path, std::nullopt) == SaveJob::DiskChange::Changed;
+    return diskChange(m_path, lookAt(m_path)(), std::nullopt) == SaveJob::DiskChange::Changed;
 }
 
 bool DocumentProxy::fileGoneFromDisk() const
 {
-    return diskChange(m_path, std::nullopt) == SaveJob::DiskChange::Gone;
+    return diskChange(m_path, lookAt(m_path)(), std::nullopt) == SaveJob::DiskChange::Gone;
 }
 
 int DocumentProxy::addWindowController(QWidget* window)
@@ -545,27 +656,7 @@ QList<QWidget*> DocumentProxy::windowControllers() const
 
 QString DocumentProxy::fileMovedTo() const
 {
-    if (!fileGoneFromDisk())
-        return QString();
-    // A rename within the folder (the file manager's) is found by the inode the directory's
-    // entries name, without a look at each file.
-    const QString folder = QFileInfo(m_path).absolutePath();
-    DIR* entries = ::opendir(QFile::encodeName(folder).constData());
-    if (entries == nullptr)
-        return QString();
-    QString found;
-    while (const dirent* entry = ::readdir(entries)) {
-        if (entry->d_ino != m_diskStamp.inode)
-            continue;
-        const QString candidate = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
-        const DiskStamp stamp = DiskStamp::of(candidate);
-        if (stamp.exists && stamp.device == m_diskStamp.device && stamp.inode == m_diskStamp.inode) {
-            found = candidate;
-            break;
-        }
-    }
-    ::closedir(entries);
-    return found;
+    return m_path.isEmpty() ? QString() : lookAt(m_path)().movedTo;
 }
 
 QString DocumentProxy::autosaveFileName(const QString& documentName)

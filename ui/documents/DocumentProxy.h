@@ -75,14 +75,16 @@ public:
     uint64_t fileSizeOnDisk() const { return m_fileSizeOnDisk; }
 
     /// Saves to the path (the document's own when empty) atomically, here and now: the file is
-    /// committed on the calling thread (the driver, the headless program). On success the
+    /// looked at and committed on the calling thread (the driver, the headless program), and
+    /// another program's lock on it is waited for at most AtomicFileWriter::kLockPatienceMs. On success the
     /// document is clean, takes the path and drops its autosave; on failure the old file is
     /// unchanged, and `error` holds the code's message. The write status is reset first. While
     /// the document's save job is busy, or when another program changed its file since it was
     /// read or written, it is refused with a message and writes nothing.
     bool save(const QString& path, QString* error = nullptr, int* errorCode = nullptr);
     /// Whether another program wrote, replaced or grew the document's file since this one last
-    /// read or wrote it (a file that is gone is told by fileGoneFromDisk instead).
+    /// read or wrote it (a file that is gone is told by fileGoneFromDisk instead). These three
+    /// look at the disk on the calling thread: the saves never use them.
     bool fileChangedOnDisk() const;
     /// Whether the document's file, there when this program last read or wrote it, is no
     /// longer at its path: moved, renamed or deleted by another program.
@@ -105,23 +107,26 @@ public:
     QString lastSaveError() const { return m_lastSaveError; }
     int lastSaveErrorCode() const { return m_lastSaveErrorCode; }
 
-    /// The document's one autosave: written through its save job into the autosave folder when
-    /// it changed since the last autosave (or was never autosaved while edited), committed on a
-    /// worker thread; true when one began, and `done` hears at its end whether it was written.
-    /// During a drag, while a picture of the document is being converted or while a save is
-    /// under way it writes nothing (the next turn catches up), but beside a save whose commit
-    /// has gone on for SaveJob::kStuckCommit.
+    /// The document's one autosave: written into memory when it changed since the last autosave
+    /// (or was never autosaved while edited) and committed into the autosave folder on a
+    /// worker, apart from the document's saves; true when one began, and `done` hears at its
+    /// end (from the program's own loop) whether it was written. During a drag, while a picture
+    /// of the document is being converted, while its last autosave is still being committed or
+    /// while a save is under way it writes nothing (the next turn catches up), but beside a save
+    /// that has waited on the disk for SaveJob::kStuckCommit.
     bool autosave(SaveJob::Done done = {});
-    /// The program ends: the document as it stands goes into its autosave now, on this thread,
-    /// waiting for no drag and no picture (a running conversion is given up). A commit under
-    /// way is waited for at most until `deadline`; one still running then is left to itself
-    /// (its worker never joined or touched again, safely: the program ends next) and the
-    /// autosave is written beside it. Nothing is asked or told; continuations waiting on the
-    /// job are dropped deliberately (the program ends), not silently lost.
-    EndAutosave autosaveForProgramEnd(std::chrono::steady_clock::time_point deadline);
-    /// The document closes with nothing to fear for: a save that has not written yet ends
-    /// unwritten, a commit under way ends first, everything that waited hears how, and the
-    /// autosave goes.
+    /// The program ends: the document as it stands goes into its autosave now, waiting for no
+    /// drag and no picture (a running conversion is given up). A save's commit under way is
+    /// waited for at most until `deadline`; one still running then is left to itself (its
+    /// worker never joined or touched again, safely: the program ends next) and the autosave is
+    /// written beside it. The autosave's own commit is waited for until `autosaveDeadline`
+    /// (`deadline` when not given). Nothing is asked or told; continuations waiting on the job
+    /// are dropped deliberately (the program ends), not silently lost.
+    EndAutosave autosaveForProgramEnd(std::chrono::steady_clock::time_point deadline,
+                                      std::optional<std::chrono::steady_clock::time_point> autosaveDeadline = {});
+    /// The document closes with nothing to fear for, and the window waits for nothing: a save
+    /// that has not ended is given up (what still runs on the disk is the program's),
+    /// everything that waited hears how, and the autosave goes once its own commit has ended.
     void closeCleanly();
     /// The document's autosave: its file, what it holds, its timer.
     DocumentAutosave& autosaves() { return *m_autosave; }
@@ -154,6 +159,9 @@ public:
 
     /// Tests write through a sink of their own (a fault-injecting one).
     void setSinkFactory(SinkFactory factory) { m_sinkFactory = std::move(factory); }
+    /// The file the document last read or wrote, as it was then; one that does not exist for a
+    /// document that never had a file.
+    FileStamp diskStamp() const { return m_diskStamp; }
 
     /// The folder autosaves go into: "pagewick/autosave" in the user's data folder.
     static QString autosaveFolder();
@@ -186,25 +194,38 @@ public slots:
 private:
     DocumentProxy(std::unique_ptr<Document> document, ApplicationManagerImpl& manager, QString path);
     struct PreparedWrite;
-    /// The document written into a temporary not committed yet, on the window's thread: the
-    /// save job's first half. A failed write has no sink (told by completeWrite).
-    std::unique_ptr<SaveJob::Written> writeTemporary(SaveJob::Kind kind, const QString& target,
-                                                     const std::optional<FileStamp>& accepted);
+    /// The document written into memory for a save, on the window's thread: the save job's
+    /// first half; nothing touches the disk. A failed write has no sink (told by completeSave).
+    std::unique_ptr<SaveJob::Written> writeForSave(const QString& target, const std::optional<FileStamp>& accepted,
+                                                   const SaveJob::DiskLook& look);
+    /// The document written into memory for its autosave; nothing touches the disk.
+    std::unique_ptr<PreparedWrite> writeForAutosave();
     /// The save job's last half, once the commit ended: the document is marked saved only when
     /// it did not change since it was written. True when the file is in place.
-    bool completeWrite(SaveJob::Kind kind, SaveJob::Written& written, SaveJob::Outcome outcome);
+    bool completeWrite(SaveJob::Written& written, SaveJob::Outcome outcome);
     bool completeSave(PreparedWrite& prepared);
+    /// The autosave's commit has ended: true when it is in place; a failure is told (once, by
+    /// the windows) unless `tell` is false.
+    bool completeAutosave(PreparedWrite& prepared, bool written, const std::string& failure, bool tell);
+    /// Starts the autosave's commit; `ended` hears at its end whether it was written. False when
+    /// it could not begin (the failure told as the autosave's).
+    bool startAutosave(std::function<void(bool written)> ended, bool tell);
     void noteSaveFailure(const PreparedWrite& prepared, FileWriteStatus status, SaveJob::Outcome outcome,
                          const std::string& reason);
-    /// How the file at `target` stands against what the document last read or wrote (or the
-    /// file the user agreed to write over); a file other than the document's own is not asked
-    /// about.
-    SaveJob::DiskChange diskChange(const QString& target, const std::optional<FileStamp>& accepted) const;
+    /// The look a save makes at `target` on a worker: a copy of all it needs.
+    std::function<SaveJob::DiskLook()> lookAt(const QString& target) const;
+    /// How the file a look found at `target` stands against what the document last read or
+    /// wrote (or the file the user agreed to write over); a file other than the document's own
+    /// is not asked about.
+    SaveJob::DiskChange diskChange(const QString& target, const SaveJob::DiskLook& look,
+                                   const std::optional<FileStamp>& accepted) const;
+    /// Why the document must not be saved over the file a look found at `target`: another
+    /// open document of this program holds that file (by whatever name it was reached).
+    QString refusalFor(const QString& target, const SaveJob::DiskLook& look) const;
     /// What the commit to `target` must find there before it replaces it; none for a file the
     /// document never had.
-    std::optional<FileStamp> expectedOnDisk(const QString& target, const std::optional<FileStamp>& accepted) const;
-    /// The autosave committed on this thread; the failure told only when `tell`.
-    bool autosaveHere(bool tell);
+    std::optional<FileStamp> expectedOnDisk(const QString& target, const std::optional<FileStamp>& accepted,
+                                            const SaveJob::DiskLook& look) const;
 
     ApplicationManagerImpl& m_manager;
     std::unique_ptr<Document> m_document;

@@ -2,6 +2,8 @@
 
 #include "core_engine/foundation/q7_atomic_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace Q7_NS {
@@ -11,8 +13,13 @@ SaveFileSink::~SaveFileSink() = default;
 
 void SaveFileSink::noteFailure()
 {
-    const std::string reason = m_writer && !m_writer->systemReason().empty() ? m_writer->systemReason()
-                                                                             : std::string("File not open");
+    noteFailure(m_writer && !m_writer->systemReason().empty() ? m_writer->systemReason()
+                                                              : std::string("File not open"));
+}
+
+void SaveFileSink::noteFailure(const std::string& reason)
+{
+    m_failed = true;
     m_state = reason;
     // The cancel that follows a failure would bury it.
     if (m_error.empty())
@@ -21,30 +28,43 @@ void SaveFileSink::noteFailure()
 
 bool SaveFileSink::open(const std::string& path)
 {
-    m_writer = std::make_unique<AtomicFileWriter>(path);
+    m_path = path;
+    m_opened = true;
+    return m_writing == Writing::AtCommit || openWriter();
+}
+
+bool SaveFileSink::openWriter()
+{
+    m_writer = std::make_unique<AtomicFileWriter>(m_path);
     if (m_expected)
         m_writer->expectTarget(*m_expected);
+    if (m_lockPatienceMs)
+        m_writer->setLockPatience(*m_lockPatienceMs);
     if (m_writer->isOpen())
         return true;
+    m_openFailed = true;
     noteFailure();
     return false;
 }
 
 bool SaveFileSink::write(const char* data, std::size_t size)
 {
-    if (!m_writer || !m_writer->isOpen()) {
-        noteFailure();
+    if (!m_opened || m_failed) {
+        if (!m_failed)
+            noteFailure();
         return false;
     }
-    if (m_writing == Writing::AtCommit && m_writer->size() == 0 && m_held.size() + size <= kMostHeldBytes) {
+    if (m_writing == Writing::AtCommit) {
         try {
             m_held.append(data, size);
             return true;
         } catch (const std::bad_alloc&) {
-            // What is held goes to the file now, and the rest after it.
+            // Nothing of this call was added; the save fails, telling why, the target untouched.
+            noteFailure(std::strerror(ENOMEM));
+            return false;
         }
     }
-    if (writeHeld() && m_writer->write(data, size) && m_writer->flush())
+    if (m_writer && m_writer->write(data, size) && m_writer->flush())
         return true;
     noteFailure();
     return false;
@@ -64,12 +84,23 @@ uint64_t SaveFileSink::size() const
 
 bool SaveFileSink::commit()
 {
-    // The held bytes go back to the spare blocks once written, failed or not.
-    if (m_writer && writeHeld() && m_writer->commit())
+    if (!m_opened || m_failed) {
+        m_held.clear();
+        if (!m_failed)
+            noteFailure();
+        return false;
+    }
+    // Here, on the worker, is where the disk is first touched for a file written AtCommit: the
+    // link followed, the leftovers swept, the temporary made and locked. The held bytes go back
+    // to the spare blocks once written, failed or not.
+    if (!m_writer && !openWriter()) {
+        m_held.clear();
+        return false;
+    }
+    if (writeHeld() && m_writer->commit())
         return true;
     noteFailure();
-    if (m_writer)
-        m_writer->discard();
+    m_writer->discard();
     return false;
 }
 

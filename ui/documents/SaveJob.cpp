@@ -1,6 +1,6 @@
 #include "ui/documents/SaveJob.h"
 
-#include "ui/documents/BackgroundCommit.h"
+#include "ui/documents/DiskTask.h"
 #include "ui/documents/ConvertingPictures.h"
 #include "ui/services/TopLevelLoop.h"
 
@@ -29,23 +29,18 @@ constexpr int kDropWatchMs = 50;
 
 /// Whether the window's event loop is there to hear a worker and to take a posted turn;
 /// without it (the driver, a headless run) everything happens on the calling thread.
-bool loopRuns()
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
-}
+bool loopRuns() { return DiskTask::heardOnThisThread(); }
 
 } // namespace
 
 /// A write being committed: in place (its outcome known at once) or by a worker.
 struct SaveJob::Commit {
-    Kind kind = Kind::Save;
     std::unique_ptr<Written> written;
-    std::unique_ptr<BackgroundCommit> worker;
+    std::unique_ptr<DiskTask> worker;
     bool committedInPlace = false;
 
     bool hasEnded() const { return !worker || worker->hasEnded(); }
-    bool committed() const { return worker ? worker->committed() : committedInPlace; }
+    bool committed() const { return worker ? worker->succeeded() : committedInPlace; }
     Outcome outcome() const
     {
         if (committed())
@@ -62,14 +57,27 @@ SaveJob::SaveJob(Document& document, Writer writer, QObject* parent)
         if (m_state == State::WaitingForDrop)
             advance();
     });
+    m_stuckWatch.setSingleShot(true);
+    connect(&m_stuckWatch, &QTimer::timeout, this, [this] {
+        if (!stuck())
+            return;
+        q7Log("SaveJob: THE DISK HAS NOT ANSWERED THE SAVE FOR %lld ms, line %d",
+              static_cast<long long>(kStuckCommit.count()), __LINE__);
+        // The window says so, a close waiting for the save hears it, and a save to another
+        // file waiting behind it goes ahead.
+        emit stateChanged();
+        overtakeStuck();
+    });
 }
 
 SaveJob::~SaveJob()
 {
     if (m_listening)
         ImageConversions::removeListener(this);
-    // A commit under way ends before what it writes from goes away (the workers join).
-    m_beside.reset();
+    // Whatever still runs on the disk is the program's from here: nothing waits for it here.
+    DiskTask::handToProgram(std::move(m_look));
+    if (m_commit)
+        DiskTask::handToProgram(std::move(m_commit->worker));
     m_commit.reset();
 }
 
@@ -100,34 +108,21 @@ QString SaveJob::pictureWaitLabel(std::size_t pictures)
     return tr("Saving once the picture is converted…");
 }
 
-SaveJob::Kind SaveJob::kind() const { return m_current ? m_current->kind : Kind::Save; }
-
-bool SaveJob::saveAsked() const
-{
-    return (m_current && m_current->kind == Kind::Save) || (m_next && m_next->kind == Kind::Save);
-}
-
 void SaveJob::add(Run& run, QObject* guard, Done done)
 {
     if (done)
         run.continuations.push_back({guard, guard != nullptr, std::move(done)});
 }
 
-SaveJob::Taken SaveJob::request(Kind kind, const QString& target, QObject* guard, Done done, Ask ask)
+SaveJob::Taken SaveJob::request(const QString& target, QObject* guard, Done done, Ask ask)
 {
     if (!m_current) {
-        m_current = std::make_unique<Run>(Run{kind, target, std::move(ask), std::nullopt, {}});
+        m_current = std::make_unique<Run>();
+        m_current->target = target;
+        m_current->ask = std::move(ask);
         add(*m_current, guard, std::move(done));
         advance();
         return Taken::Started;
-    }
-    if (kind == Kind::Autosave) {
-        // A hung disk must not turn the autosave off: once a save's commit has gone on for a
-        // while, the autosave is written beside it. Otherwise half a turn of the autosave timer
-        // is no loss: the next one catches up.
-        if (commitStuck() && !m_beside)
-            return writeBeside(guard, std::move(done));
-        return Taken::Refused;
     }
     if (m_next) {
         if (m_next->target != target)
@@ -136,17 +131,22 @@ SaveJob::Taken SaveJob::request(Kind kind, const QString& target, QObject* guard
         return Taken::Merged;
     }
     // Not written yet, or written with every change made since: the save under way is this one.
-    const bool sameSave = m_current->kind == Kind::Save && m_current->target == target;
-    if (sameSave && (m_state != State::Committing || m_document.changeCount() == m_writtenChanges)) {
+    const bool sameFile = m_current->target == target;
+    if (sameFile && (m_state != State::Committing || m_document.changeCount() == m_writtenChanges)) {
         if (!m_current->ask)
             m_current->ask = std::move(ask);
         add(*m_current, guard, std::move(done));
         return Taken::Merged;
     }
-    m_next = std::make_unique<Run>(Run{kind, target, std::move(ask), std::nullopt, {}});
+    m_next = std::make_unique<Run>();
+    m_next->target = target;
+    m_next->ask = std::move(ask);
     add(*m_next, guard, std::move(done));
-    // A save waiting behind an autosave is shown as one under way.
+    // A save waiting behind another is shown as one under way.
     emit stateChanged();
+    // A save to another file never waits on a disk that does not answer.
+    if (!sameFile)
+        overtakeStuck();
     return Taken::Queued;
 }
 
@@ -164,33 +164,42 @@ void SaveJob::setState(State state)
     if (m_state == state && state != State::WaitingForPictures)
         return;
     m_state = state;
+    // The disk's work is watched for as long as it may take: a look or a commit.
+    if ((state == State::Looking || state == State::Committing) && loopRuns())
+        m_stuckWatch.start(static_cast<int>(kStuckCommit.count()) + 1);
+    else
+        m_stuckWatch.stop();
     emit stateChanged();
+}
+
+bool SaveJob::stuck() const
+{
+    const DiskTask* working = m_state == State::Looking      ? m_look.get()
+                              : m_state == State::Committing && m_commit ? m_commit->worker.get()
+                                                                         : nullptr;
+    return working != nullptr && !working->hasEnded() &&
+           std::chrono::steady_clock::now() - working->startedAt() >= kStuckCommit;
 }
 
 void SaveJob::advance()
 {
-    // While the question is open, the write is due at the next turn or the file is committed,
-    // nothing moves the job on but the answer, that turn or the worker.
-    if (!m_current || m_state == State::Asking || m_state == State::Writing || m_state == State::Committing)
+    // While the disk is looked at, the question is open, the write is due at the next turn or
+    // the file is committed, nothing moves the job on but the look's end, the answer, that turn
+    // or the worker.
+    if (!m_current || m_state == State::Looking || m_state == State::Asking || m_state == State::Writing ||
+        m_state == State::Committing)
         return;
     if (!readyToWrite())
         return;
-    // The question about the file on disk is asked now, after any wait, of the file as it is
-    // now: another program may have written it while the save waited.
-    if (askAboutDisk(std::nullopt))
-        return;
-    writeSoon();
+    // The file on disk is looked at now, after any wait, as it is now: another program may
+    // have written it while the save waited.
+    lookAtDisk();
 }
 
 bool SaveJob::readyToWrite()
 {
     const bool held = pointerHeld();
     const bool converting = !held && !picturesConverting(m_document).empty();
-    // The autosave never waits: it skips this turn and catches up at the next.
-    if (m_current->kind == Kind::Autosave && (held || converting)) {
-        finish(false);
-        return false;
-    }
     // A drag under way has moved graphics whose step is recorded at the drop: the file gets
     // the place the user drops them at, however long the button is held.
     if (held) {
@@ -223,33 +232,71 @@ void SaveJob::stopWatching()
     }
 }
 
+void SaveJob::lookAtDisk()
+{
+    const uint64_t turn = ++m_writeTurn;
+    setState(State::Looking);
+    auto found = std::make_shared<DiskLook>();
+    std::function<DiskLook()> look = m_writer.look(m_current->target);
+    // Without the window's event loop there is nobody to hear a worker: the look runs here.
+    if (!loopRuns()) {
+        *found = look();
+        return lookEnded(turn, found);
+    }
+    std::string error;
+    m_look = DiskTask::start(
+        [look = std::move(look), found] {
+            *found = look();
+            return true;
+        },
+        *this, [this, turn, found] { lookEnded(turn, found); }, error);
+    if (!m_look)
+        fail(tr("The save could not be started: %1.").arg(QString::fromStdString(error)));
+}
+
+void SaveJob::lookEnded(uint64_t turn, const std::shared_ptr<DiskLook>& found)
+{
+    if (turn != m_writeTurn || m_state != State::Looking || !m_current)
+        return;
+    m_look.reset();
+    Run& run = *m_current;
+    run.look = *found;
+    if (const QString refused = m_writer.refusal(run.target, run.look); !refused.isEmpty())
+        return fail(refused);
+    const std::optional<DiskChange> hint = std::exchange(run.hint, std::nullopt);
+    if (askAboutDisk(hint))
+        return;
+    writeSoon();
+}
+
 bool SaveJob::askAboutDisk(std::optional<DiskChange> found)
 {
     Run& run = *m_current;
-    if (run.kind != Kind::Save || !run.ask)
+    if (!run.ask)
         return false;
-    DiskChange change = m_writer.diskChange(run.target, run.accepted);
+    DiskChange change = m_writer.diskChange(run.target, run.look, run.accepted);
     // Found by the commit: whatever the file looks like by now, it is not what the save expected.
     if (found && change == DiskChange::None)
         change = *found;
     if (change == DiskChange::None)
         return false;
-    const FileStamp seen = m_writer.stampOf(run.target);
+    const FileStamp seen = run.look.found;
     const uint64_t question = ++m_question;
     setState(State::Asking);
     // The question is shown and this returns at once: the answer comes as an event of its
     // own, never inside this call, so that nothing enters the job while it waits.
     const Ask ask = run.ask;
-    ask(run.target, change, [job = QPointer<SaveJob>(this), question, seen](std::optional<QString> target) {
-        if (job.isNull())
-            return;
-        QMetaObject::invokeMethod(
-            job.data(), [job, question, seen, target] {
-                if (!job.isNull())
-                    job->answered(question, seen, target);
-            },
-            Qt::QueuedConnection);
-    });
+    ask(run.target, change, run.look.movedTo,
+        [job = QPointer<SaveJob>(this), question, seen](std::optional<QString> target) {
+            if (job.isNull())
+                return;
+            QMetaObject::invokeMethod(
+                job.data(), [job, question, seen, target] {
+                    if (!job.isNull())
+                        job->answered(question, seen, target);
+                },
+                Qt::QueuedConnection);
+        });
     return true;
 }
 
@@ -263,11 +310,12 @@ void SaveJob::answered(uint64_t question, const FileStamp& seen, const std::opti
     // The same file: the user chose to write over what was there when asked, and only that.
     if (*target == run.target) {
         run.accepted = seen;
-    } else {
-        run.target = *target;
-        run.accepted.reset();
+        return writeSoon();
     }
-    writeSoon();
+    // Another file: looked at before it is written, as any save's is.
+    run.target = *target;
+    run.accepted.reset();
+    lookAtDisk();
 }
 
 void SaveJob::writeSoon()
@@ -295,38 +343,53 @@ void SaveJob::write()
 {
     Run& run = *m_current;
     auto commit = std::make_unique<Commit>();
-    commit->kind = run.kind;
-    commit->written = m_writer.write(run.kind, run.target, run.accepted);
+    commit->written = m_writer.write(run.target, run.accepted, run.look);
     if (!commit->written->sink)
-        return finish(m_writer.complete(run.kind, *commit->written, Outcome::Failed));
+        return finish(m_writer.complete(*commit->written, Outcome::Failed));
     m_writtenChanges = commit->written->changes;
-    setState(State::Committing);
     m_commit = std::move(commit);
     // Without the window's event loop there is nobody to hear the worker: the commit runs here.
     if (!loopRuns()) {
+        setState(State::Committing);
         m_commit->committedInPlace = m_commit->written->sink->commit();
         return commitEnded();
     }
-    m_commit->worker = std::make_unique<BackgroundCommit>(m_commit->written->sink, *this, [this] { commitEnded(); });
+    std::string error;
+    m_commit->worker = DiskTask::start([sink = m_commit->written->sink] { return sink->commit(); }, *this,
+                                       [this] { commitEnded(); }, error);
+    if (!m_commit->worker) {
+        // Nothing was written anywhere: the document goes on as it was.
+        std::unique_ptr<Commit> unstarted = std::move(m_commit);
+        unstarted->written->sink->cancel();
+        m_writer.complete(*unstarted->written, Outcome::Abandoned);
+        return fail(tr("The save could not be started: %1.").arg(QString::fromStdString(error)));
+    }
+    setState(State::Committing);
 }
 
 void SaveJob::commitEnded()
 {
-    // The autosave beside the save ends first: the save's end removes the autosave, which a
-    // commit landing after it would put back.
-    if (!m_commit || !m_current || m_beside || !m_commit->hasEnded())
+    if (!m_commit || !m_current || !m_commit->hasEnded())
         return;
     std::unique_ptr<Commit> commit = std::move(m_commit);
     const Outcome outcome = commit->outcome();
     // Another program wrote the file after the question and before the rename: nothing was
-    // replaced, and the user is asked about the file as it is now.
-    if (outcome == Outcome::ChangedOnDisk && m_current->kind == Kind::Save && m_current->ask) {
-        m_writer.complete(commit->kind, *commit->written, Outcome::Abandoned);
+    // replaced, and the user is asked about the file as it is now, looked at again.
+    if (outcome == Outcome::ChangedOnDisk && m_current->ask) {
+        m_writer.complete(*commit->written, Outcome::Abandoned);
         q7Log("SaveJob::commitEnded() ANOTHER PROGRAM WROTE THE FILE BEFORE THE RENAME, line %d", __LINE__);
-        askAboutDisk(DiskChange::Changed);
+        m_current->hint = DiskChange::Changed;
+        lookAtDisk();
         return;
     }
-    finish(m_writer.complete(commit->kind, *commit->written, outcome));
+    finish(m_writer.complete(*commit->written, outcome));
+}
+
+void SaveJob::fail(const QString& message)
+{
+    if (m_writer.fail)
+        m_writer.fail(message);
+    finish(false);
 }
 
 void SaveJob::finish(bool written)
@@ -337,6 +400,7 @@ void SaveJob::finish(bool written)
     // for this save waits for that one too.
     m_current = std::move(m_next);
     m_state = State::Idle;
+    m_stuckWatch.stop();
     emit stateChanged();
     tell(std::move(run->continuations), written);
     if (m_current && m_state == State::Idle)
@@ -355,76 +419,52 @@ void SaveJob::tell(std::vector<Continuation> continuations, bool written)
     }
 }
 
-bool SaveJob::commitStuck() const
+void SaveJob::overtakeStuck()
 {
-    return m_state == State::Committing && m_current && m_current->kind == Kind::Save && m_commit &&
-           m_commit->worker && !m_commit->worker->hasEnded() &&
-           std::chrono::steady_clock::now() - m_commit->worker->startedAt() >= kStuckCommit;
-}
-
-SaveJob::Taken SaveJob::writeBeside(QObject* guard, Done done)
-{
-    q7Log("SaveJob::request() A SAVE'S COMMIT HAS NOT ENDED: THE AUTOSAVE GOES BESIDE IT, line %d", __LINE__);
-    Run waiting;
-    add(waiting, guard, std::move(done));
-    auto beside = std::make_unique<Commit>();
-    beside->kind = Kind::Autosave;
-    beside->written = m_writer.write(Kind::Autosave, QString(), std::nullopt);
-    if (!beside->written->sink) {
-        tell(std::move(waiting.continuations), m_writer.complete(Kind::Autosave, *beside->written, Outcome::Failed));
-        return Taken::Beside;
-    }
-    m_besideContinuations = std::move(waiting.continuations);
-    m_beside = std::move(beside);
-    m_beside->worker = std::make_unique<BackgroundCommit>(m_beside->written->sink, *this, [this] { besideEnded(); });
-    return Taken::Beside;
-}
-
-void SaveJob::besideEnded()
-{
-    if (!m_beside || !m_beside->hasEnded())
+    if (!m_next || !m_current || m_next->target == m_current->target || !stuck())
         return;
-    takeBeside();
-    // The save's own commit may have ended meanwhile, and waited for this one.
-    commitEnded();
-}
-
-void SaveJob::takeBeside()
-{
-    std::unique_ptr<Commit> beside = std::move(m_beside);
-    const bool written = m_writer.complete(Kind::Autosave, *beside->written, beside->outcome());
-    tell(std::exchange(m_besideContinuations, {}), written);
+    q7Log("SaveJob: A SAVE TO ANOTHER FILE GOES AHEAD OF ONE THE DISK DOES NOT ANSWER, line %d", __LINE__);
+    // The stuck look or commit is the program's: its file goes in place if the disk ever
+    // answers, and nobody here hears of it. What waited on it hears that it was not written.
+    ++m_writeTurn;
+    DiskTask::handToProgram(std::move(m_look));
+    if (m_commit) {
+        std::unique_ptr<Commit> commit = std::move(m_commit);
+        DiskTask::handToProgram(std::move(commit->worker));
+        m_writer.complete(*commit->written, Outcome::Abandoned);
+    }
+    finish(false);
 }
 
 bool SaveJob::endForProgram(std::chrono::steady_clock::time_point deadline)
 {
-    std::size_t dropped = m_besideContinuations.size();
+    std::size_t dropped = 0;
     for (const Run* run : {m_current.get(), m_next.get()})
         dropped += run != nullptr ? run->continuations.size() : 0;
     // An answer to an open question, or a write posted for the next turn, is no longer heard.
     ++m_question;
     ++m_writeTurn;
     stopWatching();
+    m_stuckWatch.stop();
+    if (m_look)
+        m_look->leave();
+    m_look.reset();
     bool noneLeft = true;
-    for (std::unique_ptr<Commit>* commit : {&m_beside, &m_commit}) {
-        if (!*commit)
-            continue;
-        Commit& each = **commit;
-        if (!each.worker || each.worker->waitUntil(deadline)) {
-            m_writer.complete(each.kind, *each.written, each.outcome());
+    if (m_commit) {
+        if (!m_commit->worker || m_commit->worker->waitUntil(deadline)) {
+            m_writer.complete(*m_commit->written, m_commit->outcome());
         } else {
             // Its worker holds all it needs and touches nothing of this job's: the program ends
             // next, and the file goes in place if the disk ever answers.
             q7Log("SaveJob::endForProgram() A COMMIT STILL RUNS AND IS LEFT TO ITSELF, line %d", __LINE__);
-            each.worker->leave();
-            m_writer.complete(each.kind, *each.written, Outcome::Abandoned);
+            m_commit->worker->leave();
+            m_writer.complete(*m_commit->written, Outcome::Abandoned);
             noneLeft = false;
         }
-        commit->reset();
+        m_commit.reset();
     }
     if (dropped > 0)
         q7Log("SaveJob::endForProgram() %zu WAITING ON THE SAVE DROPPED: THE PROGRAM ENDS, line %d", dropped, __LINE__);
-    m_besideContinuations.clear();
     m_next.reset();
     m_current.reset();
     m_state = State::Idle;
@@ -442,16 +482,18 @@ void SaveJob::endForClose()
     ++m_question;
     ++m_writeTurn;
     stopWatching();
-    // The commits under way end first; their outcomes are taken here, without a question.
-    const auto never = std::chrono::steady_clock::time_point::max();
-    for (Commit* commit : {m_beside.get(), m_commit.get()})
-        if (commit != nullptr && commit->worker)
-            commit->worker->waitUntil(never);
-    if (m_beside)
-        takeBeside();
+    m_stuckWatch.stop();
+    DiskTask::handToProgram(std::move(m_look));
     if (m_commit) {
         std::unique_ptr<Commit> commit = std::move(m_commit);
-        return finish(m_writer.complete(commit->kind, *commit->written, commit->outcome()));
+        // Ended already: its outcome is taken, without a question.
+        if (commit->hasEnded())
+            return finish(m_writer.complete(*commit->written, commit->outcome()));
+        // Still on the disk: the program's, which ends it or leaves it at its own end. The window
+        // never waits for it.
+        q7Log("SaveJob::endForClose() A COMMIT STILL RUNS: HANDED TO THE PROGRAM, line %d", __LINE__);
+        DiskTask::handToProgram(std::move(commit->worker));
+        m_writer.complete(*commit->written, Outcome::Abandoned);
     }
     if (m_current)
         finish(false);

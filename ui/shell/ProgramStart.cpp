@@ -18,6 +18,7 @@
 #include "ui/shell/ProgramObjects.h"
 #include "ui/shell/PWReviewRequestManager.h"
 #include "ui/shell/TerminationRequest.h"
+#include "ui/documents/DiskTask.h"
 #include "ui/shell/WindowOrder.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/services/ShellNotifications.h"
@@ -62,6 +63,13 @@
 #include <signal.h>
 
 namespace Q7_NS {
+
+namespace {
+
+/// How long the program's end waits for the documents' work left on the disk.
+constexpr std::chrono::seconds kDiskTasksAtEnd{3};
+
+} // namespace
 
 namespace {
 
@@ -265,6 +273,12 @@ int ProgramStart::run(int& argc, char** argv)
     // still taken, never left to its default action.
     std::unique_ptr<TerminationRequest> termination;
     QApplication application(argc, argv);
+    // What the documents left on the disk when they went (an autosave's removal, a commit the
+    // disk had not answered when its window closed) ends before the program does, on every way
+    // out of here; whatever the disk does not answer by then is left to itself.
+    struct EndDiskTasks {
+        ~EndDiskTasks() { DiskTask::endAll(DiskTask::Clock::now() + kDiskTasksAtEnd); }
+    } endDiskTasks;
     // Followed from the first window on, for the order the end autosaves the documents in.
     const WindowOrder windowOrder;
     // The clipboards, the last drag and the pictures' conversions end before the application

@@ -724,8 +724,10 @@ void DocWindowController::closeEvent(QCloseEvent* event)
     // follows is about the document as it was before it.
     if (m_longPaste)
         m_longPaste->cancel();
-    if (m_proxy && m_unsavedChangesReviewed && isLastWindowOfDocument() && m_proxy->saveJob().busy()) {
-        // Decided already: the window goes once the document's save has ended.
+    if (m_proxy && m_unsavedChangesReviewed && isLastWindowOfDocument() && m_proxy->saveJob().busy() &&
+        !m_proxy->saveJob().stuck()) {
+        // Decided already: the window goes once the document's save has ended (or the disk has
+        // left it unanswered: it is the program's then).
         event->ignore();
         m_proxy->saveJob().whenDone(this, [this](bool) {
             if (isVisible())

@@ -216,6 +216,12 @@ QString WindowCommands::ownFileName() const
     return m_window->proxy() != nullptr ? m_window->proxy()->fileName() : QString();
 }
 
+QString WindowCommands::documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() || !QDir(folder).exists() ? QDir::homePath() : folder;
+}
+
 QString WindowCommands::startPath(const QString& suffix, const QString& nameEnding) const
 {
     const QString own = ownFileName();
@@ -224,12 +230,13 @@ QString WindowCommands::startPath(const QString& suffix, const QString& nameEndi
         const QString name = QString::fromStdString(document().name);
         if (name.isEmpty())
             return QString();
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QDir(folder).exists())
-            folder = QDir::homePath();
-        return QDir(folder).filePath(name + nameEnding + QLatin1Char('.') + suffix);
+        return QDir(documentsFolder()).filePath(name + nameEnding + QLatin1Char('.') + suffix);
     }
     const QFileInfo file(own);
+    // A folder whose disk leaves the document's save unanswered (a share that stopped) would
+    // stop the file dialog that starts in it: the user's documents folder is offered instead.
+    if (m_window->proxy() != nullptr && m_window->proxy()->saveJob().stuck())
+        return QDir(documentsFolder()).filePath(file.completeBaseName() + nameEnding + QLatin1Char('.') + suffix);
     return file.absoluteDir().filePath(file.completeBaseName() + nameEnding + QLatin1Char('.') + suffix);
 }
 
@@ -242,7 +249,6 @@ SaveJob::Ask WindowCommands::diskQuestion()
     // this window without a loop of its own, and a Reload carried out once the save has ended.
     return DiskQuestion::asker(
         &m_window->windowWidget(), [this] { return startPath(QStringLiteral("pwd")); },
-        [this] { return m_window->proxy() != nullptr ? m_window->proxy()->fileMovedTo() : QString(); },
         [this] {
             QString reason;
             if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())

@@ -121,8 +121,11 @@ private:
     void perform(const WindowCommandRow& row, int tag);
     MenuItemState validate(const WindowCommandRow& row, int tag) const;
     /// Where a file of the suffix is proposed: beside the document's file, named after it and
-    /// `nameEnding` ("news-booklet.pdf"), or in the documents folder for a document never saved.
+    /// `nameEnding` ("news-booklet.pdf"), or in the documents folder for a document never saved
+    /// or one whose folder leaves its save unanswered.
     QString startPath(const QString& suffix, const QString& nameEnding = QString()) const;
+    /// The user's documents folder, or the home folder without one.
+    static QString documentsFolder();
     /// The document's file; empty before it was first saved.
     QString ownFileName() const;
 

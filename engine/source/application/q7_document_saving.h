@@ -45,6 +45,9 @@ public:
     virtual void expectOnDisk(const FileStamp& expected) { static_cast<void>(expected); }
     /// Whether the last commit failed because the target was no longer the file expected.
     virtual bool changedOnDisk() const { return false; }
+    /// Whether the file could not even be made (no permission, no such folder): for a sink that
+    /// makes its file at commit, the failure open() would otherwise have met.
+    virtual bool failedAtOpen() const { return false; }
     /// The file as the commit put it in place; one that does not exist before a commit
     /// succeeded, or from a sink that cannot tell.
     virtual FileStamp committedStamp() const { return {}; }

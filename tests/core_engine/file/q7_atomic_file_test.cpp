@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,6 +251,23 @@ TEST_F(AtomicFileTest, ACommitReplacesOnlyTheFileItExpects)
         {"written in place", true, [](const std::string& path) { std::ofstream(path, std::ios::app) << "+theirs"; },
          false, "old+theirs"},
         {"removed", true, [](const std::string& path) { fs::remove(path); }, false, nullptr},
+        // cp --preserve=timestamps, rsync --inplace -t, touch -r: the same length and the same
+        // modification time, but the inode changed, which no program can set back.
+        {"rewritten in place, its time given back", true,
+         [](const std::string& path) {
+             struct stat before {};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             // Past the clock's grain, so that the change time moves.
+             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+             std::ofstream(path, std::ios::in | std::ios::out) << "OLD";
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+             const FileStamp now = FileStamp::of(path);
+             EXPECT_EQ(now.size, before.st_size);
+             EXPECT_EQ(now.modifiedSeconds, before.st_mtim.tv_sec);
+             EXPECT_EQ(now.modifiedNanoseconds, before.st_mtim.tv_nsec);
+         },
+         false, "OLD"},
         {"still not there", false, [](const std::string&) {}, true, "new"},
         {"made meanwhile", false, replaceWith("theirs"), false, "theirs"},
     };
@@ -291,6 +311,46 @@ TEST_F(AtomicFileTest, TheCommittedStampIsTheWrittenFilesEvenWhenAnotherReplaces
     fs::rename(target + ".other", target);
     EXPECT_NE(writer.committedStamp(), FileStamp::of(target));
     EXPECT_EQ(writer.committedStamp(), mine);
+}
+
+/// Another program's writer holds the lock on the file for as long as it likes (a program
+/// stopped in its commit, a disk that hangs under it): the commit waits for it only so long,
+/// then gives up with a clear reason, the file untouched and no temporary left.
+TEST_F(AtomicFileTest, ACommitWaitsForAnothersLockOnlySoLong)
+{
+    const FileStamp seen = FileStamp::of(target);
+    const int other = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    AtomicFileWriter writer(target);
+    writer.expectTarget(seen);
+    writer.setLockPatience(300);
+    writer.stream() << "new";
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(writer.commit());
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::milliseconds(290));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_NE(writer.error().find("another program has been writing it"), std::string::npos) << writer.error();
+    EXPECT_FALSE(writer.targetChanged()) << "nothing says the file changed: it was not looked at";
+    ::close(other);
+    EXPECT_EQ(contents(), "old");
+    EXPECT_EQ(entries(), 1u) << "no temporary file is left";
+
+    // Let go in time, the commit goes through.
+    const int again = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(again, LOCK_EX), 0);
+    AtomicFileWriter patient(target);
+    patient.expectTarget(seen);
+    patient.setLockPatience(10000);
+    patient.stream() << "new";
+    std::thread letGo([again] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::close(again);
+    });
+    EXPECT_TRUE(patient.commit()) << patient.error();
+    letGo.join();
+    EXPECT_EQ(contents(), "new");
 }
 
 /// Two writers that read the same file commit at the same moment, round after round: one

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -115,4 +121,46 @@ TEST(ByteBlocksTest, ADrainGivesEachBlockBackOnceItsBytesAreTaken)
         EXPECT_EQ(piecesOf(source), "");
         EXPECT_EQ(ByteBlocks::spareBytes(), spareBefore + 3 * kBlock);
     }
+}
+
+/// An append that finds no memory for all its bytes adds none of them: the object holds what it
+/// held, whole, so that a caller going on another way never writes part of the bytes twice.
+TEST(ByteBlocksDeathTest, AnAppendWithoutMemoryAddsNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow takes the address space a limit would be set in";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow takes the address space a limit would be set in";
+#endif
+#endif
+    EXPECT_EXIT(
+        {
+            ByteBlocks blocks;
+            const std::string before = patterned(ByteBlocks::kBlockBytes + 100, 'b');
+            blocks.append(before);
+            const std::string source(32 * ByteBlocks::kBlockBytes, 'x');
+            // The address space ends a few blocks beyond what the process holds now: the first
+            // blocks are had, the rest refused.
+            struct rlimit limit {};
+            ::getrlimit(RLIMIT_AS, &limit);
+            std::size_t held = 0;
+            if (FILE* status = std::fopen("/proc/self/statm", "r")) {
+                unsigned long pages = 0;
+                if (std::fscanf(status, "%lu", &pages) == 1)
+                    held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+                std::fclose(status);
+            }
+            limit.rlim_cur = held + 8 * ByteBlocks::kBlockBytes;
+            ::setrlimit(RLIMIT_AS, &limit);
+            bool refused = false;
+            try {
+                blocks.append(source);
+            } catch (const std::bad_alloc&) {
+                refused = true;
+            }
+            const bool whole = refused && blocks.size() == before.size() && piecesOf(blocks) == before;
+            std::_Exit(whole ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

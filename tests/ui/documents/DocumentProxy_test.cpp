@@ -1,4 +1,5 @@
 #include "ui/shell/DocumentController.h"
+#include "ui/documents/DiskTask.h"
 #include "ui/documents/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/services/Program_IF.h"
@@ -137,7 +138,7 @@ private:
 /// flush or rename does, the temporary file removed and the target untouched.
 class HeldCommitSink : public SaveFileSink {
 public:
-    HeldCommitSink(CommitGate& gate, bool fails) : m_gate(gate), m_fails(fails) {}
+    HeldCommitSink(CommitGate& gate, bool fails) : SaveFileSink(Writing::AtCommit), m_gate(gate), m_fails(fails) {}
     bool commit() override
     {
         m_gate.pass();
@@ -1097,14 +1098,137 @@ TEST_F(DocumentProxyTest, AChangeMadeWhileAnAutosaveIsCommittedGoesIntoTheNextAu
     EXPECT_FALSE(proxy->autosave()) << "one autosave at a time";
     edit(*proxy, "changed while the autosave is committed");
     gate->release();
-    ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->saveJob().busy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->autosaves().committing(); }, 10000));
     const QString autosave = proxy->autosavePath();
     EXPECT_TRUE(readBytes(autosave).contains("autosaved first"));
     EXPECT_FALSE(readBytes(autosave).contains("changed while the autosave is committed"));
     EXPECT_TRUE(proxy->autosave()) << "the change the autosave lacks is written at the next turn";
-    ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->saveJob().busy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->autosaves().committing(); }, 10000));
     EXPECT_TRUE(readBytes(autosave).contains("changed while the autosave is committed"));
     EXPECT_FALSE(proxy->autosave()) << "once it holds everything, nothing more is written";
+    proxy->closeCleanly();
+}
+
+/// The autosave's folder stops answering (a home folder on a share that hangs): its commit is
+/// held, and nothing else waits for it. A save and a Save As to another folder are written
+/// meanwhile, the autosave's next turn is skipped rather than piled on, and the document's close
+/// returns at once; the autosave is removed once its commit has ended, never put back after.
+TEST_F(DocumentProxyTest, AStuckAutosaveHoldsUpNoSaveAndNoClose)
+{
+    const QString path = folder.filePath("beside.xml");
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(path));
+    edit(*proxy, "autosaved into a folder that hangs");
+    auto gate = std::make_shared<CommitGate>();
+    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    ASSERT_TRUE(proxy->autosave());
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    proxy->setSinkFactory([] { return std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit); });
+
+    edit(*proxy, "saved beside the stuck autosave");
+    std::optional<bool> saved;
+    EXPECT_EQ(proxy->startSave(QString(), nullptr, [&saved](bool written) { saved = written; }),
+              SaveJob::Taken::Started);
+    ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved.has_value(); }, 10000)) << "the save did not wait";
+    EXPECT_TRUE(*saved);
+    EXPECT_TRUE(readBytes(path).contains("saved beside the stuck autosave"));
+    EXPECT_FALSE(proxy->isDocumentEdited());
+
+    edit(*proxy, "saved elsewhere");
+    const QString elsewhere = folder.filePath("elsewhere.xml");
+    std::optional<bool> savedAs;
+    proxy->startSave(elsewhere, nullptr, [&savedAs](bool written) { savedAs = written; });
+    ASSERT_TRUE(QTest::qWaitFor([&savedAs] { return savedAs.has_value(); }, 10000));
+    EXPECT_TRUE(*savedAs);
+    EXPECT_TRUE(readBytes(elsewhere).contains("saved elsewhere"));
+    edit(*proxy, "not autosaved while the last one hangs");
+    EXPECT_FALSE(proxy->autosave()) << "the autosave's next turn is skipped";
+
+    const QString autosaveFolder = DocumentProxy::autosaveFolder();
+    const auto before = std::chrono::steady_clock::now();
+    proxy->closeCleanly();
+    proxy.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << "the close waited";
+    gate->release();
+    EXPECT_TRUE(DiskTask::endAll(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_TRUE(QDir(autosaveFolder).entryList({"*.xml", "*.origin", "*.lock"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "the autosave went once its commit ended: "
+        << QDir(autosaveFolder).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString();
+}
+
+/// A save whose commit the disk leaves unanswered does not turn the autosave off: once it has
+/// waited kStuckCommit, the autosave goes beside it with what was typed after Ctrl+S.
+TEST_F(DocumentProxyTest, AnAutosaveGoesBesideASaveTheDiskDoesNotAnswer)
+{
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(folder.filePath("stuck.xml")));
+    edit(*proxy, "saved into a share that hangs");
+    auto gate = std::make_shared<CommitGate>();
+    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    proxy->startSave(QString(), nullptr, {});
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    proxy->setSinkFactory([] { return std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit); });
+    edit(*proxy, "typed after Ctrl+S");
+    EXPECT_FALSE(proxy->autosave()) << "a save the disk answers so far writes it all";
+    ASSERT_TRUE(QTest::qWaitFor([&proxy] { return proxy->saveJob().stuck(); },
+                                static_cast<int>(SaveJob::kStuckCommit.count()) + 5000));
+    EXPECT_TRUE(pw_test::autosaveAndWait(*proxy));
+    EXPECT_TRUE(readBytes(proxy->autosavePath()).contains("typed after Ctrl+S"));
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->saveJob().busy(); }, 10000));
+    proxy->closeCleanly();
+}
+
+/// Save As onto a file another open document holds, by its own name or through a link to it, is
+/// refused with the other document's name: two documents of one file would each save over the
+/// other's work. The file stays as it was; saving onto a file nobody holds goes through.
+TEST_F(DocumentProxyTest, SaveAsOntoAFileAnotherOpenDocumentHoldsIsRefused)
+{
+    const QString held = folder.filePath("held.xml");
+    auto holder = newDocument();
+    edit(*holder, "the holder's");
+    ASSERT_TRUE(holder->save(held));
+    const QByteArray before = readBytes(held);
+    const QString link = folder.filePath("link-to-held.xml");
+    ASSERT_TRUE(QFile::link(held, link));
+    auto other = newDocument();
+    edit(*other, "the other's");
+    for (const QString& target : {held, link}) {
+        SCOPED_TRACE(target.toStdString());
+        std::optional<bool> written;
+        EXPECT_EQ(other->startSave(target, nullptr, [&written](bool ok) { written = ok; }), SaveJob::Taken::Started);
+        ASSERT_TRUE(QTest::qWaitFor([&written] { return written.has_value(); }, 10000));
+        EXPECT_FALSE(*written);
+        EXPECT_TRUE(other->lastSaveError().contains("held.xml")) << other->lastSaveError().toStdString();
+        EXPECT_TRUE(other->lastSaveError().contains("Close that document first")) << other->lastSaveError().toStdString();
+        QString error;
+        EXPECT_FALSE(other->save(target, &error)) << "nor here and now";
+        EXPECT_TRUE(error.contains("Close that document first")) << error.toStdString();
+        EXPECT_EQ(readBytes(held), before);
+        EXPECT_TRUE(other->isDocumentEdited());
+    }
+    // Its own file a document saves as ever, and a file nobody holds is no question.
+    edit(*holder, "saved again");
+    EXPECT_TRUE(holder->save(held));
+    EXPECT_TRUE(other->save(folder.filePath("free.xml")));
+    holder->closeCleanly();
+    other->closeCleanly();
+}
+
+/// The system gives the autosave no thread (a limit on threads or memory): the failure is told
+/// like any autosave's, and the program goes on.
+TEST_F(DocumentProxyTest, AnAutosaveWithoutAThreadIsToldAsItsFailure)
+{
+    auto proxy = newDocument();
+    edit(*proxy, "no thread for it");
+    QString failure;
+    QObject::connect(proxy.get(), &DocumentProxy::autosaveFailed, [&failure](const QString& reason) { failure = reason; });
+    DiskTask::setThreadRefusal([] { return true; });
+    const bool autosaved = pw_test::autosaveAndWait(*proxy);
+    DiskTask::setThreadRefusal(nullptr);
+    EXPECT_FALSE(autosaved);
+    EXPECT_TRUE(failure.contains("could not be started")) << failure.toStdString();
+    EXPECT_TRUE(pw_test::autosaveAndWait(*proxy)) << "the next turn writes it";
     proxy->closeCleanly();
 }
 

@@ -3,6 +3,7 @@
 // waits (write, ask twice, run what waits on it).
 #include "ui/documents/SaveJob.h"
 
+#include "ui/documents/DiskTask.h"
 #include "ui/documents/DocumentProxy.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 
@@ -96,36 +97,44 @@ private:
 /// The job's writer, recording what the job asks of it.
 struct ScriptedWriter {
     struct Write {
-        SaveJob::Kind kind;
         QString target;
         std::optional<FileStamp> accepted;
     };
-    struct Completion {
-        SaveJob::Kind kind;
-        SaveJob::Outcome outcome;
-    };
     /// How the target looks until the user accepted it.
     SaveJob::DiskChange change = SaveJob::DiskChange::None;
+    /// Why a save is refused (empty: none is).
+    QString refusal;
     /// What the next commits find, in turn (then: a plain commit).
     std::vector<std::shared_ptr<MemorySink>> sinks;
+    /// Where the looks wait until the test lets them go (none: they do not wait).
+    std::shared_ptr<Gate> lookGate;
     std::vector<Write> writes;
-    std::vector<Completion> completions;
+    std::vector<SaveJob::Outcome> completions;
+    std::vector<QString> failures;
+    /// The thread each look ran on.
+    std::shared_ptr<std::vector<std::thread::id>> lookThreads = std::make_shared<std::vector<std::thread::id>>();
 
     SaveJob::Writer writer(Document& document)
     {
         SaveJob::Writer made;
-        made.diskChange = [this](const QString&, const std::optional<FileStamp>& accepted) {
+        made.look = [this](const QString&) {
+            return [gate = lookGate, threads = lookThreads] {
+                threads->push_back(std::this_thread::get_id());
+                if (gate)
+                    gate->pass();
+                SaveJob::DiskLook look;
+                look.found.exists = true;
+                look.found.size = 42;
+                return look;
+            };
+        };
+        made.diskChange = [this](const QString&, const SaveJob::DiskLook&, const std::optional<FileStamp>& accepted) {
             return accepted ? SaveJob::DiskChange::None : change;
         };
-        made.stampOf = [](const QString&) {
-            FileStamp seen;
-            seen.exists = true;
-            seen.size = 42;
-            return seen;
-        };
-        made.write = [this, &document](SaveJob::Kind kind, const QString& target,
-                                       const std::optional<FileStamp>& accepted) {
-            writes.push_back({kind, target, accepted});
+        made.refusal = [this](const QString&, const SaveJob::DiskLook&) { return refusal; };
+        made.write = [this, &document](const QString& target, const std::optional<FileStamp>& accepted,
+                                       const SaveJob::DiskLook&) {
+            writes.push_back({target, accepted});
             auto written = std::make_unique<SaveJob::Written>();
             written->changes = document.changeCount();
             if (sinks.empty()) {
@@ -136,10 +145,11 @@ struct ScriptedWriter {
             }
             return written;
         };
-        made.complete = [this](SaveJob::Kind kind, SaveJob::Written&, SaveJob::Outcome outcome) {
-            completions.push_back({kind, outcome});
+        made.complete = [this](SaveJob::Written&, SaveJob::Outcome outcome) {
+            completions.push_back(outcome);
             return outcome == SaveJob::Outcome::Committed;
         };
+        made.fail = [this](const QString& message) { failures.push_back(message); };
         return made;
     }
 };
@@ -154,7 +164,7 @@ struct HeldQuestion {
     std::vector<Asked> asked;
     SaveJob::Ask ask()
     {
-        return [this](const QString& target, SaveJob::DiskChange change, SaveJob::Answer answer) {
+        return [this](const QString& target, SaveJob::DiskChange change, const QString&, SaveJob::Answer answer) {
             asked.push_back({target, change, std::move(answer)});
         };
     }
@@ -220,11 +230,13 @@ TEST_F(SaveJobTest, WhileTheDiskQuestionWaitsNothingEntersTheJobAndItIsAskedOnce
     Heard save;
     Heard handOver;
     Heard secondSave;
-    Heard autosave;
 
-    EXPECT_EQ(job.request(SaveJob::Kind::Save, target, &window, save.done(), question.ask()), SaveJob::Taken::Started);
-    EXPECT_EQ(job.state(), SaveJob::State::Asking) << "the request returned with the question open";
+    EXPECT_EQ(job.request(target, &window, save.done(), question.ask()), SaveJob::Taken::Started);
+    EXPECT_EQ(job.state(), SaveJob::State::Looking) << "the request returned at once; the disk is looked at on a worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.state() == SaveJob::State::Asking; }, 10000));
     ASSERT_EQ(question.asked.size(), 1u);
+    ASSERT_EQ(writer.lookThreads->size(), 1u);
+    EXPECT_NE(writer.lookThreads->front(), std::this_thread::get_id()) << "the window's thread never looks";
     EXPECT_EQ(question.asked[0].change, SaveJob::DiskChange::Changed);
     EXPECT_TRUE(writer.writes.empty());
 
@@ -233,17 +245,16 @@ TEST_F(SaveJobTest, WhileTheDiskQuestionWaitsNothingEntersTheJobAndItIsAskedOnce
     Heard other;
     bool otherContinuationRan = false;
     SaveJob& otherJob = second->saveJob();
-    otherJob.request(SaveJob::Kind::Save, second->fileName(), &window, [&](bool) {
+    otherJob.request(second->fileName(), &window, [&](bool) {
         otherContinuationRan = true;
         job.whenDone(&window, handOver.done());
-        EXPECT_EQ(job.request(SaveJob::Kind::Save, target, &window, secondSave.done(), question.ask()),
+        EXPECT_EQ(job.request(target, &window, secondSave.done(), question.ask()),
                   SaveJob::Taken::Merged);
     });
-    // The autosave timer fires, and a conversion ends (the job looks at its pictures again).
+    // A conversion ends (the job looks at its pictures again).
     bool timerFired = false;
     QTimer::singleShot(0, [&] {
         timerFired = true;
-        EXPECT_EQ(job.request(SaveJob::Kind::Autosave, QString(), nullptr, autosave.done()), SaveJob::Taken::Refused);
         job.cancelPictureWait();
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return otherContinuationRan && timerFired; }, 10000));
@@ -254,7 +265,6 @@ TEST_F(SaveJobTest, WhileTheDiskQuestionWaitsNothingEntersTheJobAndItIsAskedOnce
     EXPECT_TRUE(save.written.empty());
     EXPECT_TRUE(handOver.written.empty());
     EXPECT_TRUE(secondSave.written.empty());
-    EXPECT_TRUE(autosave.written.empty());
 
     // Keep Mine: the same file, as it was when asked.
     const SaveJob::Answer answer = question.asked[0].answer;
@@ -269,7 +279,6 @@ TEST_F(SaveJobTest, WhileTheDiskQuestionWaitsNothingEntersTheJobAndItIsAskedOnce
     EXPECT_EQ(save.written, std::vector<bool>{true});
     EXPECT_EQ(secondSave.written, std::vector<bool>{true});
     EXPECT_EQ(handOver.written, std::vector<bool>{true});
-    EXPECT_TRUE(autosave.written.empty()) << "the refused autosave is not told";
     EXPECT_EQ(question.asked.size(), 1u);
     EXPECT_EQ(job.state(), SaveJob::State::Idle);
 }
@@ -295,8 +304,8 @@ TEST_F(SaveJobTest, TheAnswerDecidesWhatIsWrittenAndWhere)
         SaveJob job(document, writer.writer(document));
         HeldQuestion question;
         Heard save;
-        job.request(SaveJob::Kind::Save, target, nullptr, save.done(), question.ask());
-        ASSERT_EQ(question.asked.size(), 1u);
+        job.request(target, nullptr, save.done(), question.ask());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !question.asked.empty(); }, 10000));
         EXPECT_EQ(question.asked[0].change, SaveJob::DiskChange::Gone);
         question.asked[0].answer(c.answer);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
@@ -323,12 +332,12 @@ TEST_F(SaveJobTest, ACommitThatFindsTheFileChangedAsksInsteadOfSayingSaved)
         SaveJob job(document, writer.writer(document));
         HeldQuestion question;
         Heard save;
-        job.request(SaveJob::Kind::Save, target, nullptr, save.done(), withQuestion ? question.ask() : SaveJob::Ask());
+        job.request(target, nullptr, save.done(), withQuestion ? question.ask() : SaveJob::Ask());
         if (!withQuestion) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
             EXPECT_EQ(save.written, std::vector<bool>{false});
             ASSERT_EQ(writer.completions.size(), 1u);
-            EXPECT_EQ(writer.completions[0].outcome, SaveJob::Outcome::ChangedOnDisk);
+            EXPECT_EQ(writer.completions[0], SaveJob::Outcome::ChangedOnDisk);
             continue;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return job.state() == SaveJob::State::Asking; }, 10000));
@@ -336,7 +345,7 @@ TEST_F(SaveJobTest, ACommitThatFindsTheFileChangedAsksInsteadOfSayingSaved)
         EXPECT_EQ(question.asked[0].change, SaveJob::DiskChange::Changed)
             << "asked though the file looks unchanged to the question's own look";
         ASSERT_EQ(writer.completions.size(), 1u);
-        EXPECT_EQ(writer.completions[0].outcome, SaveJob::Outcome::Abandoned) << "given up without a word";
+        EXPECT_EQ(writer.completions[0], SaveJob::Outcome::Abandoned) << "given up without a word";
         EXPECT_TRUE(save.written.empty()) << "nothing said while the user decides";
         question.asked[0].answer(target);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
@@ -347,8 +356,9 @@ TEST_F(SaveJobTest, ACommitThatFindsTheFileChangedAsksInsteadOfSayingSaved)
 
 /// The job's two ends. The program's end waits for a commit only until its deadline, leaves one
 /// that goes on to itself and drops what waited, saying nothing; the job can go at once and the
-/// commit may end later without touching it. The document's close waits for the commit and
-/// tells everything that waited, a save that had not written yet included.
+/// commit may end later without touching it. The document's close waits for nothing: a commit
+/// under way is handed to the program, and everything that waited hears that it was not
+/// written, a save that had not written yet included.
 TEST_F(SaveJobTest, TheProgramsEndLeavesAStuckCommitAndTheDocumentsCloseTellsEveryWait)
 {
     Document& document = *first->getQ7Document();
@@ -359,16 +369,16 @@ TEST_F(SaveJobTest, TheProgramsEndLeavesAStuckCommitAndTheDocumentsCloseTellsEve
         auto job = std::make_unique<SaveJob>(document, writer.writer(document));
         Heard save;
         Heard queued;
-        job->request(SaveJob::Kind::Save, target, nullptr, save.done());
+        job->request(target, nullptr, save.done());
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered(); }, 10000));
         edit(document, "after the write");
-        job->request(SaveJob::Kind::Save, target, nullptr, queued.done());
+        job->request(target, nullptr, queued.done());
         const auto before = std::chrono::steady_clock::now();
         EXPECT_FALSE(job->endForProgram(before + 200ms)) << "the commit was left running";
         EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "returned by the deadline";
         EXPECT_EQ(job->state(), SaveJob::State::Idle);
         ASSERT_EQ(writer.completions.size(), 1u);
-        EXPECT_EQ(writer.completions[0].outcome, SaveJob::Outcome::Abandoned);
+        EXPECT_EQ(writer.completions[0], SaveJob::Outcome::Abandoned);
         job.reset();
         // The commit ends after the job went; it touches nothing of it.
         gate->open();
@@ -383,61 +393,103 @@ TEST_F(SaveJobTest, TheProgramsEndLeavesAStuckCommitAndTheDocumentsCloseTellsEve
         SaveJob job(document, writer.writer(document));
         Heard save;
         Heard queued;
-        job.request(SaveJob::Kind::Save, target, nullptr, save.done());
+        job.request(target, nullptr, save.done());
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered(); }, 10000));
         edit(document, "after the second write");
-        EXPECT_EQ(job.request(SaveJob::Kind::Save, target, nullptr, queued.done()), SaveJob::Taken::Queued);
-        std::thread letGo([gate] {
-            std::this_thread::sleep_for(50ms);
-            gate->open();
-        });
+        EXPECT_EQ(job.request(target, nullptr, queued.done()), SaveJob::Taken::Queued);
+        // The window waits for nothing: the commit is the program's, and everything that waited
+        // hears that it was not written.
+        const auto before = std::chrono::steady_clock::now();
         job.endForClose();
-        letGo.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the close did not wait for the commit";
         QTest::qWait(20);
-        EXPECT_EQ(save.written, std::vector<bool>{true}) << "the commit was waited for";
+        EXPECT_EQ(save.written, std::vector<bool>{false}) << "not known to be written";
         EXPECT_EQ(queued.written, std::vector<bool>{false}) << "the save not begun is told it was not written";
+        EXPECT_FALSE(job.busy());
+        EXPECT_EQ(DiskTask::handedOnRunning(), 1);
+        gate->open();
+        EXPECT_TRUE(DiskTask::endAll(std::chrono::steady_clock::now() + 10s)) << "the program's end takes it up";
+    }
+}
+
+/// The disk leaves a save unanswered (a network share that stopped): a save to another folder
+/// does not wait behind it. Until the save counts as stuck the new one waits; then the stuck
+/// one is given up to the program (its waiters hear it was not written) and the new one is
+/// written, whatever the stuck one does later. A save to the same file keeps waiting.
+TEST_F(SaveJobTest, ASaveToAnotherFileGoesAheadOfOneTheDiskDoesNotAnswer)
+{
+    for (const bool stuckInTheLook : {false, true}) {
+        SCOPED_TRACE(stuckInTheLook ? "the look is stuck" : "the commit is stuck");
+        Document& document = *first->getQ7Document();
+        auto gate = std::make_shared<Gate>();
+        ScriptedWriter writer;
+        if (stuckInTheLook)
+            writer.lookGate = gate;
+        else
+            writer.sinks = {std::make_shared<MemorySink>(gate)};
+        SaveJob job(document, writer.writer(document));
+        Heard stuck;
+        Heard elsewhere;
+        job.request(target, nullptr, stuck.done());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered(); }, 10000));
+        const SaveJob::State stuckIn = job.state();
+        EXPECT_EQ(stuckIn, stuckInTheLook ? SaveJob::State::Looking : SaveJob::State::Committing);
+        writer.lookGate = nullptr;
+        edit(document, "typed after Ctrl+S");
+        EXPECT_EQ(job.request(QStringLiteral("/elsewhere/Copy.pwd"), nullptr, elsewhere.done()),
+                  SaveJob::Taken::Queued)
+            << "a save the disk answers so far is waited for";
+        EXPECT_FALSE(job.stuck());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !elsewhere.written.empty(); },
+                                    static_cast<int>(SaveJob::kStuckCommit.count()) + 10000));
+        EXPECT_EQ(elsewhere.written, std::vector<bool>{true});
+        EXPECT_EQ(stuck.written, std::vector<bool>{false}) << "given up, not said to be written";
+        ASSERT_FALSE(writer.writes.empty());
+        EXPECT_EQ(writer.writes.back().target, QStringLiteral("/elsewhere/Copy.pwd"));
+        EXPECT_TRUE(writer.failures.empty()) << "nothing to tell: the user moved on";
+        gate->open();
+        EXPECT_TRUE(DiskTask::endAll(std::chrono::steady_clock::now() + 10s));
+        QTest::qWait(20);
+        EXPECT_EQ(stuck.written, std::vector<bool>{false}) << "its late end touches nothing";
         EXPECT_FALSE(job.busy());
     }
 }
 
-/// A save whose commit hangs (a network disk that never answers) does not turn the autosave
-/// off: after a while the autosave is written beside it, and the save's end, when it comes, waits
-/// for that autosave's.
-TEST_F(SaveJobTest, TheAutosaveGoesBesideASaveWhoseCommitIsStuck)
+/// What stops a save before it writes is told, never thrown: another open document holds the
+/// file, or the system gives no thread for the look or the commit (a limit on threads).
+TEST_F(SaveJobTest, ASaveThatCannotGoOnSaysWhyAndWritesNothing)
 {
-    Document& document = *first->getQ7Document();
-    auto gate = std::make_shared<Gate>();
-    auto besideGate = std::make_shared<Gate>();
-    ScriptedWriter writer;
-    writer.sinks = {std::make_shared<MemorySink>(gate), std::make_shared<MemorySink>(besideGate)};
-    SaveJob job(document, writer.writer(document));
-    Heard save;
-    Heard refused;
-    Heard beside;
-    job.request(SaveJob::Kind::Save, target, nullptr, save.done());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered(); }, 10000));
-    edit(document, "typed after Ctrl+S");
-    EXPECT_EQ(job.request(SaveJob::Kind::Autosave, QString(), nullptr, refused.done()), SaveJob::Taken::Refused)
-        << "a commit that has just begun is waited for";
-    QTest::qWait(static_cast<int>(SaveJob::kStuckCommit.count()) + 100);
-    EXPECT_EQ(job.request(SaveJob::Kind::Autosave, QString(), nullptr, beside.done()), SaveJob::Taken::Beside);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return besideGate->entered(); }, 10000));
-    ASSERT_EQ(writer.writes.size(), 2u);
-    EXPECT_EQ(writer.writes[1].kind, SaveJob::Kind::Autosave);
-    EXPECT_EQ(job.request(SaveJob::Kind::Autosave, QString(), nullptr, refused.done()), SaveJob::Taken::Refused)
-        << "one autosave beside at a time";
-    // The stuck save comes back first; it ends only once the autosave beside it has.
-    gate->open();
-    QTest::qWait(100);
-    EXPECT_TRUE(save.written.empty());
-    besideGate->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
-    EXPECT_EQ(beside.written, std::vector<bool>{true});
-    EXPECT_EQ(save.written, std::vector<bool>{true});
-    ASSERT_EQ(writer.completions.size(), 2u);
-    EXPECT_EQ(writer.completions[0].kind, SaveJob::Kind::Autosave);
-    EXPECT_EQ(writer.completions[1].kind, SaveJob::Kind::Save);
-    EXPECT_TRUE(refused.written.empty());
+    struct Case {
+        const char* what;
+        const char* refusal;
+        int threadsGiven; // threads given before the system refuses (-1: no refusal)
+        const char* told;
+    };
+    const Case cases[] = {
+        {"another document holds the file", "held by another document", -1, "held by another document"},
+        {"no thread for the look", "", 0, "could not be started"},
+        {"no thread for the commit", "", 1, "could not be started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document& document = *first->getQ7Document();
+        ScriptedWriter writer;
+        writer.refusal = QString::fromUtf8(c.refusal);
+        auto given = std::make_shared<int>(0);
+        if (c.threadsGiven >= 0)
+            DiskTask::setThreadRefusal([given, limit = c.threadsGiven] { return (*given)++ >= limit; });
+        SaveJob job(document, writer.writer(document));
+        Heard save;
+        EXPECT_EQ(job.request(target, nullptr, save.done()), SaveJob::Taken::Started);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
+        DiskTask::setThreadRefusal(nullptr);
+        EXPECT_EQ(save.written, std::vector<bool>{false});
+        ASSERT_EQ(writer.failures.size(), 1u);
+        EXPECT_TRUE(writer.failures[0].contains(QString::fromUtf8(c.told))) << writer.failures[0].toStdString();
+        EXPECT_FALSE(job.busy());
+        for (const SaveJob::Outcome outcome : writer.completions)
+            EXPECT_NE(outcome, SaveJob::Outcome::Committed);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core_engine/foundation/q7_atomic_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <random>
 #include <streambuf>
 #include <string_view>
+#include <ctime>
 #include <utility>
 
 #include <dirent.h>
@@ -237,6 +239,23 @@ int createLocked(const std::string& prefixPath, mode_t mode, std::string& path, 
     return -1;
 }
 
+/// Takes the exclusive lock on the descriptor, waiting at most `patienceMs` for another holder.
+bool lockWithin(int fd, int patienceMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            // A file system without such locks: nothing to wait for.
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        const struct timespec step = {0, 10 * 1000 * 1000};
+        ::nanosleep(&step, nullptr);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -250,6 +269,8 @@ FileStamp stampOf(const struct stat& status)
     stamp.size = static_cast<std::int64_t>(status.st_size);
     stamp.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
     stamp.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    stamp.changedSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+    stamp.changedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
     return stamp;
 }
 
@@ -493,7 +514,12 @@ AtomicFileWriter::Replaced AtomicFileWriter::replaceTarget()
     const int held = ::open(to, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (held < 0)
         return Replaced::TargetChanged;
-    while (::flock(held, LOCK_EX) != 0 && errno == EINTR) {
+    // Another writer holds the lock only for its own look and rename; one that holds it for
+    // long (a program stopped, a commit stuck on a disk that hangs) is not waited for without
+    // end.
+    if (!lockWithin(held, m_lockPatienceMs)) {
+        ::close(held);
+        return Replaced::LockHeld;
     }
     Replaced outcome = Replaced::TargetChanged;
     // The file locked is the one expected, and the path still names it.
@@ -524,9 +550,6 @@ bool AtomicFileWriter::commit(const FinishingStep& finishing)
         discard();
         return fail("cannot flush " + m_targetPath + " to the disk", reason);
     }
-    // Taken before the rename, which changes neither: the stamp of the file this writer put in
-    // place, never that of one another program puts there a moment later.
-    const FileStamp written = FileStamp::ofOpen(m_fd);
     // The lock is held until the file has its final name, so that no other writer takes it
     // for a stale temporary file.
     switch (replaceTarget()) {
@@ -535,13 +558,21 @@ bool AtomicFileWriter::commit(const FinishingStep& finishing)
         discard();
         m_targetChanged = true;
         return fail("cannot replace " + m_targetPath + ": another program changed it since it was read", 0);
+    case Replaced::LockHeld:
+        discard();
+        return fail("cannot replace " + m_targetPath + ": another program has been writing it for " +
+                        std::to_string(m_lockPatienceMs / 1000) + " s",
+                    0);
     case Replaced::Failed: {
         const int reason = errno;
         discard();
         return fail("cannot replace " + m_targetPath, reason);
     }
     }
-    m_committedStamp = written;
+    // Taken from the descriptor once renamed (the rename changes the inode's change time): the
+    // stamp of the file this writer put in place, never that of one another program puts
+    // there a moment later.
+    m_committedStamp = FileStamp::ofOpen(m_fd);
     ::close(m_fd);
     m_fd = -1;
     m_temporaryPath.clear();

@@ -13,8 +13,11 @@ namespace Q7_NS {
 /// with errno set, when the system refuses the rest (a full disk).
 bool writeWhole(int fd, const char* data, std::size_t size);
 
-/// What a file on disk is: which file (device and inode), how long, and when it was last
-/// written; to tell whether another program has written, replaced or removed it since.
+/// What a file on disk is: which file (device and inode), how long, when it was last written
+/// and when its inode last changed; to tell whether another program has written, replaced or
+/// removed it since. The change time is the one no program can set back: a rewrite of the same
+/// length whose modification time was given back (touch -r, cp --preserve=timestamps) still
+/// shows in it.
 struct FileStamp {
     bool exists = false;
     std::uint64_t device = 0;
@@ -22,6 +25,8 @@ struct FileStamp {
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
 
     /// The file at the path, links followed; one that is not there, or cannot be looked at,
     /// does not exist.
@@ -29,6 +34,11 @@ struct FileStamp {
     /// The file open on the descriptor.
     static FileStamp ofOpen(int fd);
     bool operator==(const FileStamp&) const = default;
+    /// Whether both name one file (device and inode), whatever was done to it since.
+    bool sameFileAs(const FileStamp& other) const
+    {
+        return exists && other.exists && device == other.device && inode == other.inode;
+    }
 };
 
 /// Replaces a file as a whole or not at all: the new content goes to a hidden temporary file in
@@ -54,6 +64,10 @@ struct FileStamp {
 /// file meanwhile nothing is replaced and targetChanged() says so.
 class AtomicFileWriter {
 public:
+    /// How long a commit waits for another writer's lock on the file it replaces before it
+    /// gives up, the target untouched.
+    static constexpr int kLockPatienceMs = 30000;
+
     /// A last step on the complete temporary file before it replaces the target (a repair
     /// that edits the file in place); false, with a reason, abandons the write.
     using FinishingStep = std::function<bool(const std::string& temporaryPath, std::string& reason)>;
@@ -85,6 +99,9 @@ public:
     /// The commit replaces the target only while it is still the file `expected` describes
     /// (none there, for an expected stamp that does not exist).
     void expectTarget(const FileStamp& expected);
+    /// How long the commit waits for another writer's lock on the target (kLockPatienceMs
+    /// unless set).
+    void setLockPatience(int milliseconds) { m_lockPatienceMs = milliseconds; }
     /// Flushes and syncs the temporary file and renames it over the target. False, with
     /// error() set and the target untouched, when any step fails.
     bool commit(const FinishingStep& finishing = {});
@@ -109,7 +126,7 @@ private:
     /// Notes the failure unless an earlier one is noted: the first is the cause.
     bool fail(const std::string& step, int errorNumber);
     bool flushBuffer();
-    enum class Replaced { Done, Failed, TargetChanged };
+    enum class Replaced { Done, Failed, TargetChanged, LockHeld };
     /// Renames the temporary over the target, once the target is found as expected; the reason
     /// of a failure in errno.
     Replaced replaceTarget();
@@ -127,6 +144,8 @@ private:
     FileStamp m_expected;
     bool m_checkTarget = false;
     bool m_targetChanged = false;
+    bool m_lockTimedOut = false;
+    int m_lockPatienceMs = kLockPatienceMs;
     FileStamp m_committedStamp;
 };
 

@@ -108,18 +108,35 @@ void ByteBlocks::clear() noexcept
 
 void ByteBlocks::append(const char* data, std::size_t size)
 {
-    while (size > 0) {
-        if (m_blocks.empty() || m_blocks.back().size == kBlockBytes) {
-            m_blocks.reserve(m_blocks.size() + 1);
-            m_blocks.push_back(takeBlock(m_blocks.size()));
+    // Every block the bytes need is had before one byte is copied: a refusal (bad_alloc) leaves
+    // the object as it was, so that a caller who goes on another way never writes part of
+    // these bytes twice.
+    const std::size_t room = m_blocks.empty() ? 0 : kBlockBytes - m_blocks.back().size;
+    const std::size_t more = size > room ? (size - room + kBlockBytes - 1) / kBlockBytes : 0;
+    if (more > 0) {
+        m_blocks.reserve(m_blocks.size() + more);
+        const std::size_t before = m_blocks.size();
+        try {
+            for (std::size_t taken = 0; taken < more; ++taken)
+                m_blocks.push_back(takeBlock(m_blocks.size()));
+        } catch (...) {
+            for (std::size_t i = before; i < m_blocks.size(); ++i)
+                giveBack(m_blocks[i]);
+            m_blocks.resize(before);
+            throw;
         }
-        Block& block = m_blocks.back();
+    }
+    // The first block with room: the last one that was partly full, or the first one taken.
+    std::size_t index = m_blocks.size() - more - (room > 0 ? 1 : 0);
+    while (size > 0) {
+        Block& block = m_blocks[index];
         const std::size_t count = std::min(size, kBlockBytes - block.size);
         std::memcpy(block.data + block.size, data, count);
         block.size += count;
         m_size += count;
         data += count;
         size -= count;
+        ++index;
     }
 }
 
