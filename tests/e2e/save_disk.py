@@ -5,9 +5,8 @@ holds or slows a save's rename. A Ctrl+S held in its commit for good, with Autos
 text typed after it reaches an autosave within a few seconds, which a kill leaves in place. Two
 programs (two settings folders) with the same book open, each given a word, Ctrl+S in one and in
 the other right after, with slow and with ordinary commits: the file holds one of the words, the
-other program asks about the file, and no window says saved for what is not in the file. An
-autosave held in its commit: Ctrl+S, Ctrl+W and Ctrl+Q behind it say so in the title at once,
-and once it is let go the document is saved and the program ends.
+other program asks about the file, and no window says saved for what is not in the file. (A save
+beside an autosave held for good is save_share's.)
 
 usage: save_disk.py --program PAGEWICK --driver PW_DRIVER --commit-hold LIBRARY --work FOLDER
 
@@ -22,7 +21,6 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
-from save_jobs import nudge  # noqa: E402
 from save_keeps_input import (BODY_START, CommitHold, body_text, caret_at_body_start,  # noqa: E402
                               wait_for_autosave)
 
@@ -166,49 +164,14 @@ def check_two_programs(args, work, display, slow):
         'and kept its edit mark')
 
 
-def check_waits_behind_a_held_autosave(args, work, display):
-    folder = work / 'behind-autosave'
-    folder.mkdir(parents=True, exist_ok=True)
-    document = folder / 'Waits.pwd'
-    document.write_bytes(pw.make_rectangle_document(args, work).read_bytes())
-    left = pw.graphic_left(args, document, work)
-    # The autosaves' renames, not the document's.
-    hold = CommitHold(args.commit_hold, folder, str(work / 'data' / 'pagewick' / 'autosave' / 'Waits-'))
-    config = pw.settings_with(args, folder, 'settings-autosave', 'AutosaveDelay=1\n')
-    with pw.running_program(args, folder, [document], config=config, environment=hold.environment,
-                            name='pagewick-waits.log') as program:
-        window = pw.document_window(program)
-        hold.close()
-        nudge(display, program, window)
-        hold.wait_held(program)
-        if 'Saving' in pw.title(window):
-            raise pw.Failure(f'an autosave alone should not be shown as a save: {pw.title(window)!r}')
-        for keys, words in (('ctrl+s', 'Saving\u2026'), ('ctrl+w', 'Closing after the save\u2026'),
-                            ('ctrl+q', 'Closing after the save\u2026')):
-            pw.press(window, keys)
-            pw.wait_for(f'the title saying "{words}" after {keys}', pw.PAINT_TIMEOUT,
-                        lambda: words in pw.title(window), program)
-            pw.shot(display, window, folder, f'after-{keys}')
-        log(f'behind a held autosave the title says: {pw.title(window)!r}')
-        hold.open(program)
-        status = pw.ended(program, 'the held autosave let go after Ctrl+S, Ctrl+W and Ctrl+Q')
-        if status != 0:
-            raise pw.Failure(f'the program ended with status {status}')
-    if pw.graphic_left(args, document, work) - left <= 0.1:
-        raise pw.Failure('the Ctrl+S that waited behind the autosave did not save the moved rectangle')
-    log('Ctrl+S, Ctrl+W and Ctrl+Q behind a held autosave were shown at once; saved, closed and ended once it ended')
-
-
 def check(args, work, display):
-    # SAVE_DISK_ONLY=stuck, two or waits runs one part alone, for a look at it.
+    # SAVE_DISK_ONLY=stuck or two runs one part alone, for a look at it.
     only = os.environ.get('SAVE_DISK_ONLY')
     if only in (None, 'stuck'):
         check_autosave_beside_a_stuck_save(args, work, display)
     if only in (None, 'two'):
         check_two_programs(args, work, display, slow=True)
         check_two_programs(args, work, display, slow=False)
-    if only in (None, 'waits'):
-        check_waits_behind_a_held_autosave(args, work, display)
 
 
 def inside_display(args):

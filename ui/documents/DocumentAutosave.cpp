@@ -184,12 +184,10 @@ void DocumentAutosave::adopt(const QString& path, std::unique_ptr<QLockFile> loc
     m_files->lock = std::move(lock);
     m_files->companionWritten = true;
     // Half-written autosaves of the program that was killed: a hidden copy of what the user
-    // may yet choose to discard.
-    runOnDisk([path] {
-        AtomicFileWriter::removeLeftovers(QFile::encodeName(path).toStdString());
-        AtomicFileWriter::removeLeftovers(QFile::encodeName(originOf(path)).toStdString());
-        return true;
-    });
+    // may yet choose to discard. Swept here, as the autosave itself was just read here: a
+    // recovery is an opening, which reads its file on the window's thread.
+    AtomicFileWriter::removeLeftovers(QFile::encodeName(path).toStdString());
+    AtomicFileWriter::removeLeftovers(QFile::encodeName(originOf(path)).toStdString());
 }
 
 bool DocumentAutosave::commit(std::shared_ptr<DocumentFileSink_IF> sink, const QString& path,

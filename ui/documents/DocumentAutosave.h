@@ -45,7 +45,7 @@ public:
     /// The autosave's file; empty before its first write and once removed.
     QString path() const { return m_path; }
     /// Takes over a recovered autosave whose lock was taken: the document's own until it is
-    /// saved or closed. What killed writes of it left goes, on a worker.
+    /// saved or closed. What killed writes of it left goes now.
     void adopt(const QString& path, std::unique_ptr<QLockFile> lock);
     /// Commits the autosave, whose bytes `sink` holds, to its file at `path` (the one it has,
     /// or a new one in the autosave folder before its first write): on a worker, after what the

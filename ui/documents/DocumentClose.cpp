@@ -4,6 +4,7 @@
 #include "ui/documents/DocumentProxy.h"
 #include "ui/services/TopLevelLoop.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -110,9 +111,10 @@ bool DocumentClose::waitForSave(void (DocumentClose::*then)(), Step step)
         close->whenFree(then);
     };
     job.whenDone(this, [goOn](bool) { goOn(); });
-    m_stuckWatch = connect(&job, &SaveJob::stateChanged, this, [goOn, &job] {
+    // Taken up at the loop's next turn, never inside the job's own signal.
+    m_stuckWatch = connect(&job, &SaveJob::stateChanged, this, [this, goOn, &job] {
         if (job.stuck())
-            goOn();
+            QTimer::singleShot(0, this, goOn);
     });
     return true;
 }

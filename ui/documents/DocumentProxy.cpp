@@ -604,7 +604,8 @@ SaveJob::DiskChange DocumentProxy::diskChange(const QString& target, const SaveJ
 
 QString DocumentProxy::refusalFor(const QString& target, const SaveJob::DiskLook& look) const
 {
-    if (!look.found.exists || (!m_path.isEmpty() && target == m_path && look.found.sameFileAs(m_diskStamp)))
+    // The document's own file is asked about when it changed, whoever wrote it (DiskQuestion).
+    if (!look.found.exists || (!m_path.isEmpty() && target == m_path))
         return QString();
     for (const DocumentProxy* other : openDocuments()) {
         if (other == this || !other->m_diskStamp.sameFileAs(look.found))

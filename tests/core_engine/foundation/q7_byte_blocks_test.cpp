@@ -159,7 +159,14 @@ TEST(ByteBlocksDeathTest, AnAppendWithoutMemoryAddsNothing)
             } catch (const std::bad_alloc&) {
                 refused = true;
             }
-            const bool whole = refused && blocks.size() == before.size() && piecesOf(blocks) == before;
+            // Compared in place: the limit leaves no room for a copy.
+            std::size_t offset = 0;
+            const bool same = blocks.forEachPiece([&before, &offset](const char* data, std::size_t size) {
+                const bool matches = before.compare(offset, size, data, size) == 0;
+                offset += size;
+                return matches;
+            });
+            const bool whole = refused && blocks.size() == before.size() && same && offset == before.size();
             std::_Exit(whole ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -52,6 +52,9 @@
 #include <QPointer>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -193,6 +196,11 @@ struct DocumentProxyTest : ::testing::Test {
         // The autosave folder follows the data folder.
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
     }
+    ~DocumentProxyTest() override
+    {
+        // What the test's documents left on the disk ends within the test, in its own folders.
+        pw_test::documentsDiskSettled();
+    }
 
     std::unique_ptr<DocumentProxy> newDocument(int pages = 2)
     {
@@ -291,8 +299,10 @@ TEST_F(DocumentProxyTest, AutosavesOnlyWhatChangedUnderUniqueNamesAndDropsThemOn
     EXPECT_EQ(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).size(), 2u);
     const QString firstAutosave = first->autosavePath();
     ASSERT_TRUE(first->save(folder.filePath("one.xml")));
+    pw_test::autosaveDiskSettled(*first);
     EXPECT_FALSE(QFile::exists(firstAutosave));
     second->closeCleanly();
+    pw_test::autosaveDiskSettled(*second);
     EXPECT_TRUE(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).empty());
 }
 
@@ -304,6 +314,7 @@ TEST_F(DocumentProxyTest, RecoveryBringsBackTheEditAndItsFileAndTheOwnerDeletesT
     edit(*proxy, "the edit");
     ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
     proxy.reset(); // as a crash would leave it: the autosave stays
+    pw_test::documentsDiskSettled();
     EXPECT_TRUE(manager.getOpenDocuments().empty()) << "the document object takes its document out when it goes";
 
     const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
@@ -318,6 +329,7 @@ TEST_F(DocumentProxyTest, RecoveryBringsBackTheEditAndItsFileAndTheOwnerDeletesT
     EXPECT_EQ(recovered->fileName(), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(manager.getOpenDocuments().size(), 1u);
     ASSERT_TRUE(recovered->save(QString()));
+    pw_test::autosaveDiskSettled(*recovered);
     EXPECT_TRUE(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).empty());
 }
 
@@ -367,6 +379,7 @@ TEST_F(DocumentProxyTest, ANeverSavedDocumentComesBackUnderItsOwnName)
     ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
     EXPECT_EQ(DocumentProxy::documentNameOfAutosave(proxy->autosavePath()).toStdString(), name);
     proxy.reset();
+    pw_test::documentsDiskSettled();
 
     const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
     ASSERT_EQ(found.size(), 1u);
@@ -455,6 +468,7 @@ TEST_F(DocumentProxyTest, StartUpOffersEveryAutosaveAndKeepsOnlyWhatTheUserTakes
         const std::filesystem::path keptPath = kept->autosavePath().toStdString();
         std::filesystem::last_write_time(keptPath, std::filesystem::last_write_time(keptPath) - std::chrono::minutes(1));
     } // a process that ends without a clean close leaves its autosaves behind
+    pw_test::documentsDiskSettled();
     ASSERT_EQ(DocumentController::findAutosaves(DocumentProxy::autosaveFolder()).size(), 2u);
 
     alerts.answers = {0, 0, 1}; // recover the first (and acknowledge), cancel the second
@@ -721,6 +735,7 @@ TEST_F(DocumentProxyTest, AnAutosaveIsOfferedOnlyOnceTheProgramThatWritesItHasEn
 
     // Its owner killed: the lock names a process that is no more.
     live.reset();
+    pw_test::documentsDiskSettled();
     {
         QFile lock(autosave + ".lock");
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
@@ -737,6 +752,7 @@ TEST_F(DocumentProxyTest, AnAutosaveIsOfferedOnlyOnceTheProgramThatWritesItHasEn
     EXPECT_TRUE(DocumentController::findAutosaves(DocumentProxy::autosaveFolder())[0].inUse)
         << "the program that recovered it owns it now";
     recovered[0]->closeCleanly();
+    pw_test::autosaveDiskSettled(*recovered[0]);
     EXPECT_TRUE(QDir(DocumentProxy::autosaveFolder()).entryList(QDir::Files).isEmpty())
         << "a clean close leaves neither the autosave nor its lock";
 }
@@ -1213,6 +1229,37 @@ TEST_F(DocumentProxyTest, SaveAsOntoAFileAnotherOpenDocumentHoldsIsRefused)
     EXPECT_TRUE(other->save(folder.filePath("free.xml")));
     holder->closeCleanly();
     other->closeCleanly();
+}
+
+/// A save here and now (the headless program's) behind another program's commit of the same
+/// file that holds its lock for good: it waits only so long, then fails saying why, the file as
+/// it was and no temporary left.
+TEST_F(DocumentProxyTest, ASaveHereAndNowWaitsForAnotherProgramsLockOnlySoLong)
+{
+    const QString path = folder.filePath("locked.xml");
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(path));
+    const QByteArray before = readBytes(path);
+    edit(*proxy, "behind a held lock");
+    const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    proxy->setSinkFactory([] {
+        auto sink = std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit);
+        sink->setLockPatience(300);
+        return sink;
+    });
+    QString error;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(proxy->save(QString(), &error));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    ::close(other);
+    EXPECT_TRUE(error.contains("another program has been writing it")) << error.toStdString();
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"locked.xml"});
+    EXPECT_TRUE(proxy->isDocumentEdited());
+    EXPECT_TRUE(proxy->save(QString())) << "once let go, it saves";
+    proxy->closeCleanly();
 }
 
 /// The system gives the autosave no thread (a limit on threads or memory): the failure is told

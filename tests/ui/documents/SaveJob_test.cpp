@@ -100,8 +100,10 @@ struct ScriptedWriter {
         QString target;
         std::optional<FileStamp> accepted;
     };
-    /// How the target looks until the user accepted it.
+    /// How the document's own file looks until the user accepted it; another file is no
+    /// question.
     SaveJob::DiskChange change = SaveJob::DiskChange::None;
+    QString own = QStringLiteral("/nowhere/Doc.pwd");
     /// Why a save is refused (empty: none is).
     QString refusal;
     /// What the next commits find, in turn (then: a plain commit).
@@ -128,8 +130,9 @@ struct ScriptedWriter {
                 return look;
             };
         };
-        made.diskChange = [this](const QString&, const SaveJob::DiskLook&, const std::optional<FileStamp>& accepted) {
-            return accepted ? SaveJob::DiskChange::None : change;
+        made.diskChange = [this](const QString& target, const SaveJob::DiskLook&,
+                                 const std::optional<FileStamp>& accepted) {
+            return accepted || target != own ? SaveJob::DiskChange::None : change;
         };
         made.refusal = [this](const QString&, const SaveJob::DiskLook&) { return refusal; };
         made.write = [this, &document](const QString& target, const std::optional<FileStamp>& accepted,

@@ -133,6 +133,7 @@ struct SaveLeftoversTest : ::testing::Test {
         // The program's data folder, for the probe too: nothing of it may matter to a save.
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
     }
+    ~SaveLeftoversTest() override { pw_test::documentsDiskSettled(); }
 
     std::unique_ptr<DocumentProxy> newDocument()
     {
@@ -234,6 +235,7 @@ TEST_F(SaveLeftoversTest, ADeclinedOrRecoveredAutosaveTakesItsTemporariesWithIt)
             ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
             autosave = proxy->autosavePath();
         } // left as a killed program leaves it
+        pw_test::documentsDiskSettled();
         const QString folder = QFileInfo(autosave).absolutePath();
         const QString name = QFileInfo(autosave).fileName();
         QSet<QString> before = entriesOf(folder);

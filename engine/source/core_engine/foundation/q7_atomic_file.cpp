@@ -561,7 +561,7 @@ bool AtomicFileWriter::commit(const FinishingStep& finishing)
     case Replaced::LockHeld:
         discard();
         return fail("cannot replace " + m_targetPath + ": another program has been writing it for " +
-                        std::to_string(m_lockPatienceMs / 1000) + " s",
+                        std::to_string((m_lockPatienceMs + 999) / 1000) + " s",
                     0);
     case Replaced::Failed: {
         const int reason = errno;
