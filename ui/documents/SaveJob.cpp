@@ -59,8 +59,14 @@ SaveJob::SaveJob(Document& document, Writer writer, QObject* parent)
     });
     m_stuckWatch.setSingleShot(true);
     connect(&m_stuckWatch, &QTimer::timeout, this, [this] {
-        if (!stuck())
+        if (!stuck()) {
+            // The work began a moment after the watch did: looked at again once it may be.
+            if (const DiskTask* working = diskWork(); working != nullptr && !working->hasEnded()) {
+                const auto left = kStuckCommit - (std::chrono::steady_clock::now() - working->startedAt());
+                m_stuckWatch.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()) + 1);
+            }
             return;
+        }
         q7Log("SaveJob: THE DISK HAS NOT ANSWERED THE SAVE FOR %lld ms, line %d",
               static_cast<long long>(kStuckCommit.count()), __LINE__);
         // The window says so, a close waiting for the save hears it, and a save to another
@@ -172,11 +178,16 @@ void SaveJob::setState(State state)
     emit stateChanged();
 }
 
+const DiskTask* SaveJob::diskWork() const
+{
+    if (m_state == State::Looking)
+        return m_look.get();
+    return m_state == State::Committing && m_commit ? m_commit->worker.get() : nullptr;
+}
+
 bool SaveJob::stuck() const
 {
-    const DiskTask* working = m_state == State::Looking      ? m_look.get()
-                              : m_state == State::Committing && m_commit ? m_commit->worker.get()
-                                                                         : nullptr;
+    const DiskTask* working = diskWork();
     return working != nullptr && !working->hasEnded() &&
            std::chrono::steady_clock::now() - working->startedAt() >= kStuckCommit;
 }

@@ -204,6 +204,8 @@ private:
     /// Ends the save under way unwritten, telling `message` through the writer.
     void fail(const QString& message);
     void tell(std::vector<Continuation> continuations, bool written);
+    /// The look or the commit under way on a worker; null when none.
+    const DiskTask* diskWork() const;
     /// The save under way is stuck and a save to another file waits: that one goes ahead.
     void overtakeStuck();
     static void add(Run& run, QObject* guard, Done done);

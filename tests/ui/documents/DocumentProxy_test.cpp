@@ -581,6 +581,11 @@ TEST_F(DocumentProxyTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer)
         EXPECT_EQ(closeAndWait(window), c.closes);
         EXPECT_EQ(askedAbout, QStringList{name});
         EXPECT_EQ(window.isNull(), c.closes);
+        // The autosave goes on its worker, the window waiting for none of it.
+        if (window.isNull())
+            pw_test::documentsDiskSettled();
+        else
+            pw_test::autosaveDiskSettled(*window->proxy());
         EXPECT_EQ(QFile::exists(autosave), c.autosaveLeft);
         EXPECT_EQ(readBytes(path).contains("the edit"), c.fileHoldsEdit);
         EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();

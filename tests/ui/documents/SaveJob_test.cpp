@@ -425,6 +425,8 @@ TEST_F(SaveJobTest, ASaveToAnotherFileGoesAheadOfOneTheDiskDoesNotAnswer)
         SCOPED_TRACE(stuckInTheLook ? "the look is stuck" : "the commit is stuck");
         Document& document = *first->getQ7Document();
         auto gate = std::make_shared<Gate>();
+        // Let go whatever the test's end, so that no worker waits on it for ever.
+        const std::unique_ptr<Gate, void (*)(Gate*)> openAtEnd(gate.get(), [](Gate* each) { each->open(); });
         ScriptedWriter writer;
         if (stuckInTheLook)
             writer.lookGate = gate;

@@ -380,6 +380,7 @@ TEST_F(TerminationAutosaveTest, TheLastChangeIsAutosavedAtOnceWhetherOrNotAnAuto
         // The process ends with the document still open: its autosave and lock are left as a
         // killed program leaves them.
         proxy.reset();
+        pw_test::documentsDiskSettled();
 
         const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
         ASSERT_EQ(found.size(), 1u);
