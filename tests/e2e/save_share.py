@@ -7,8 +7,9 @@ rename) and notes each such call the window's thread makes itself.
 - The document's folder slowed by 1.5 s a call: Ctrl+S, then Ctrl+W answered Save. The title says
   "Saving" at once, the window's longest pause meanwhile is at most 50 ms (the program's event-loop
   probe), the window's thread makes no call under the folder, and the file holds the text.
-- The document's folder stopped: Ctrl+S says "Saving" and the window goes on; Save As to another
-  folder is written beside the stuck save; SIGTERM then ends the program within 25 s with status
+- The document's folder stopped: Ctrl+S says "Saving" and the window goes on, its title saying
+  after a while that the disk does not answer; Save As to another folder is written beside the
+  stuck save; SIGTERM then ends the program within 25 s with status
   0, both edited documents autosaved.
 - The autosave folder stopped, with an autosave every second: Ctrl+S writes the file, Ctrl+W
   answered Don't Save closes the window at once, and Ctrl+Q ends the program.
@@ -19,6 +20,7 @@ The screenshots, the documents and the programs' output stay in FOLDER for a loo
 """
 import os
 import pathlib
+import shutil
 import signal
 import subprocess
 import sys
@@ -57,6 +59,7 @@ class Share:
         for path in (self.slow, self.stop, self.held, self.calls):
             path.unlink(missing_ok=True)
         self.environment = {'LD_PRELOAD': str(library), 'PW_SLOW_FOLDER': str(folder), 'PW_SLOW_MS': str(SLOW_MS),
+                            **({'PW_SLOW_STACKS': '1'} if os.environ.get('SAVE_SHARE_STACKS') else {}),
                             'PW_SLOW_GATE': str(self.slow), 'PW_STOP_GATE': str(self.stop),
                             'PW_SLOW_LOG': str(self.calls), 'PW_EVENT_LOOP_PROBE': str(self.probe)}
         if os.environ.get('PW_SANITIZED_PROGRAM') == '1':
@@ -64,7 +67,9 @@ class Share:
             self.environment['ASAN_OPTIONS'] = f'{options}:verify_asan_link_order=0'.lstrip(':')
 
     def window_calls(self):
-        return self.calls.read_text().splitlines() if self.calls.exists() else []
+        lines = self.calls.read_text(errors='replace').splitlines() if self.calls.exists() else []
+        # The stacks written with SAVE_SHARE_STACKS=1 are for a look, not for counting.
+        return [line for line in lines if not line.startswith(('/', '[', '(')) and ' /' in line]
 
     def open(self):
         self.slow.unlink(missing_ok=True)
@@ -107,9 +112,15 @@ def new_book(args, path):
     return path
 
 
-def type_into(display, program, window, work, text):
+def type_into(display, program, window, work, text, caret_placed=set()):
+    """Types the text at the start of the window's body story; the Text tool is chosen and the
+    caret placed the first time, and the caret is where it was left after that."""
     pw.xdotool('windowactivate', '--sync', str(window))
-    caret_at_body_start(display, program, window, work)
+    if (program.pid, window) in caret_placed:
+        pw.press(window, 'ctrl+Home')
+    else:
+        caret_at_body_start(display, program, window, work)
+        caret_placed.add((program.pid, window))
     pw.xdotool('type', '--delay', '40', text)
     pw.wait_for(f'the edit mark after typing {text!r}', pw.PAINT_TIMEOUT, lambda: '*' in pw.title(window), program)
 
@@ -202,13 +213,18 @@ def check_stopped(args, work, display):
                 says_saving(window, program, 'Ctrl+S on a share that stopped')
                 pw.wait_for('a call held on the stopped share', pw.SAVE_TIMEOUT, share.held.exists, program)
             watched(share, machine, 'Ctrl+S on a stopped share', save)
+            pw.wait_for('the title saying the disk does not answer', pw.SAVE_TIMEOUT,
+                        lambda: 'does not answer' in pw.title(window), program)
             pw.shot(display, window, folder, 'saving-on-a-stopped-share')
 
             def save_elsewhere():
                 pw.press(window, 'ctrl+shift+s')
                 pw.choose_file(display, program, 'Save As', copy)
-                pw.wait_for('the window titled after the copy', pw.SAVE_TIMEOUT,
-                            lambda: 'Copy.pwd' in pw.title(window) and '*' not in pw.title(window), program)
+                try:
+                    pw.wait_for('the window titled after the copy', pw.SAVE_TIMEOUT,
+                                lambda: 'Copy.pwd' in pw.title(window) and '*' not in pw.title(window), program)
+                finally:
+                    pw.screen_shot(display, folder, 'after-save-as')
             watched(share, machine, 'Save As to another folder beside the stuck save', save_elsewhere)
             check_body(args, copy, folder, 'Gamma' + BODY_START, 'Save As beside the stuck save')
 
@@ -233,6 +249,8 @@ def check_stopped(args, work, display):
             if not any(word.encode() in each for each in autosaved):
                 raise pw.Failure(f'no autosave holds {word!r} after SIGTERM: {len(autosaved)} autosaves')
         log(f'SIGTERM with the share stopped ended the program in {took:.1f} s, both documents autosaved')
+        # What the next start would offer; the next program is not to be asked about it.
+        shutil.rmtree(work / 'data' / 'pagewick' / 'autosave')
     finally:
         share.open()
         pw.stop(program)
@@ -240,7 +258,9 @@ def check_stopped(args, work, display):
 
 def check_autosave_folder_stopped(args, work, display):
     folder = work / 'autosave-stopped'
-    share = Share(args.slow_share, folder, work / 'data')
+    # The autosave folder itself: the toolkit looks for icon themes in the data folder above it
+    # on the window's thread, whatever the program does.
+    share = Share(args.slow_share, folder, work / 'data' / 'pagewick' / 'autosave')
     book = new_book(args, folder / 'Local.pwd')
     config = pw.settings_with(args, folder, 'settings-autosave', 'AutosaveDelay=1\n')
     with pw.running_program(args, folder, [book], config=config, environment=share.environment,
@@ -281,7 +301,8 @@ def check_autosave_folder_stopped(args, work, display):
 
 
 def check(args, work, display):
-    # SAVE_SHARE_ONLY=slowed, stopped or autosave runs one part alone.
+    # SAVE_SHARE_ONLY=slowed, stopped or autosave runs one part alone; SAVE_SHARE_STACKS=1 writes
+    # the stack of each call the window's thread makes under the folder beside its line.
     only = os.environ.get('SAVE_SHARE_ONLY')
     if only in (None, 'slowed'):
         check_slowed(args, work, display)

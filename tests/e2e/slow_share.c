@@ -8,6 +8,7 @@
  * those variables every call goes straight through. */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <execinfo.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -63,6 +64,12 @@ static void noteFromMainThread(const char* call, const char* path)
         return;
     if (length > 0)
         syscall(SYS_write, fd, line, (size_t)(length < (int)sizeof line ? length : (int)sizeof line - 1));
+    /* With PW_SLOW_STACKS, the call's stack too, for a look at who made it. */
+    if (getenv("PW_SLOW_STACKS") != NULL) {
+        void* frames[48];
+        const int count = backtrace(frames, 48);
+        backtrace_symbols_fd(frames, count, fd);
+    }
     syscall(SYS_close, fd);
 }
 

@@ -74,7 +74,8 @@ void refuseFile(const QString& path, const QString& reason)
 
 AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsManager& defaults,
                              UserDefaultsStore_IF& store, const HelpPages* help, QObject* parent)
-    : QObject(parent), m_manager(manager), m_defaults(defaults), m_store(store), m_help(help), m_recent(store),
+    : QObject(parent), m_manager(manager), m_defaults(defaults), m_store(store), m_help(help),
+      m_recent(store, [this] { emit recentDocumentsChanged(); }),
       m_desktopPalette(QGuiApplication::palette())
 {
     if (g_instance == nullptr) {
@@ -401,7 +402,7 @@ bool AppController::openRecentDocument(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
         refuseFile(path, tr("The file is no longer there."));
-        m_recent.documents(); // drops it
+        m_recent.lookHere(); // drops it, and says so
         emit recentDocumentsChanged();
         return false;
     }

@@ -5,24 +5,66 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
+#include <vector>
 #include <utility>
 
 namespace Q7_NS {
 
+namespace {
+
+/// Choosers answered and put away for the next question. A chooser's folder model reads the
+/// folders it shows on a thread of its own, and destroying the model waits for that thread: on
+/// a share that stopped answering (a folder beside the one shown is enough) that wait never
+/// ends, and the window with it. So an answered chooser is hidden and kept, never destroyed,
+/// and the next question takes it again. Never destroyed itself, for the same reason.
+std::vector<QPointer<FileChooser>>& spareChoosers()
+{
+    static auto* const spare = new std::vector<QPointer<FileChooser>>;
+    return *spare;
+}
+
+} // namespace
+
 FileChooser::FileChooser(QWidget* over, const QString& title) : QFileDialog(over, title)
 {
-    setObjectName(QStringLiteral("fileChooser"));
     // The question about a file that is there is ours: Qt's own runs a loop of its own.
     setOption(QFileDialog::DontConfirmOverwrite);
+    m_firstOptions = options();
     giveFileDialogRoom(*this);
+}
+
+FileChooser* FileChooser::made(QWidget* over, const QString& title)
+{
+    std::vector<QPointer<FileChooser>>& spare = spareChoosers();
+    while (!spare.empty()) {
+        QPointer<FileChooser> chooser = spare.back();
+        spare.pop_back();
+        if (chooser.isNull())
+            continue;
+        // As a new one starts: over the window asking, with nothing of the last question's.
+        chooser->setParent(over, chooser->windowFlags());
+        chooser->setWindowTitle(title);
+        chooser->setOptions(chooser->m_firstOptions);
+        chooser->setAcceptMode(QFileDialog::AcceptOpen);
+        chooser->setFileMode(QFileDialog::AnyFile);
+        chooser->setDefaultSuffix(QString());
+        chooser->setNameFilters({tr("All files (*)")});
+        chooser->m_replaceAgreed = false;
+        chooser->setObjectName(QStringLiteral("fileChooser"));
+        return chooser;
+    }
+    auto* chooser = new FileChooser(over, title);
+    chooser->setObjectName(QStringLiteral("fileChooser"));
+    return chooser;
 }
 
 FileChooser* FileChooser::askToSave(QWidget* over, const QString& title, const QString& startPath,
                                     const QString& suffix, const QStringList& nameFilters, Answer answer)
 {
-    auto* chooser = new FileChooser(over, title);
+    FileChooser* chooser = made(over, title);
     chooser->setAcceptMode(QFileDialog::AcceptSave);
     chooser->setDefaultSuffix(suffix);
     if (!nameFilters.isEmpty())
@@ -38,7 +80,7 @@ FileChooser* FileChooser::askToSave(QWidget* over, const QString& title, const Q
 FileChooser* FileChooser::askToOpen(QWidget* over, const QString& title, const QString& nameFilter, bool several,
                                     Answer answer, QFileDialog::Options options)
 {
-    auto* chooser = new FileChooser(over, title);
+    FileChooser* chooser = made(over, title);
     if (options != QFileDialog::Options())
         chooser->setOptions(chooser->options() | options);
     chooser->setAcceptMode(QFileDialog::AcceptOpen);
@@ -52,14 +94,25 @@ FileChooser* FileChooser::askToOpen(QWidget* over, const QString& title, const Q
 void FileChooser::show(Answer answer)
 {
     auto told = std::make_shared<Answer>(std::move(answer));
+    disconnect(this, &QDialog::finished, nullptr, nullptr);
     connect(this, &QDialog::finished, this, [this, told](int result) {
         const QStringList files = result == QDialog::Accepted ? selectedFiles() : QStringList();
-        // Gone once the answer has run: the answer may still read the chooser's state.
-        deleteLater();
+        // Put away once the answer has run (the answer may still read the chooser's state),
+        // free of the window it stood over, which may go.
+        QTimer::singleShot(0, this, [this] { putAway(); });
         if (*told)
             std::exchange(*told, Answer())(files);
     });
     open();
+}
+
+void FileChooser::putAway()
+{
+    if (isVisible())
+        return;
+    disconnect(this, &QDialog::finished, nullptr, nullptr);
+    setParent(nullptr, windowFlags());
+    spareChoosers().push_back(this);
 }
 
 void FileChooser::accept()

@@ -11,9 +11,10 @@
 namespace Q7_NS {
 
 /// A file chooser of our own that runs no loop of its own: shown window-modal over its window
-/// with `open()`, it hands its answer to a callback once it is answered and then goes. Saving
-/// over a file that is there asks first, over the chooser, which stays up for another name
-/// when the user keeps the file.
+/// with `open()`, it hands its answer to a callback once it is answered and is then put away
+/// for the next question (never destroyed: see FileChooser.cpp). Saving over a file that is
+/// there asks first, over the chooser, which stays up for another name when the user keeps the
+/// file.
 class FileChooser : public QFileDialog {
     Q_OBJECT
 public:
@@ -41,11 +42,17 @@ public slots:
 
 private:
     FileChooser(QWidget* over, const QString& title);
+    /// A chooser over `over`: one put away, as new, or a new one.
+    static FileChooser* made(QWidget* over, const QString& title);
     void show(Answer answer);
+    /// Hidden and answered: kept for the next question, over no window.
+    void putAway();
 
     QPointer<QMessageBox> m_replaceQuestion;
     /// Set once the user agreed to replace the file the chooser now accepts.
     bool m_replaceAgreed = false;
+    /// The options a new chooser has, given back to one taken again.
+    QFileDialog::Options m_firstOptions;
 };
 
 } // namespace Q7_NS

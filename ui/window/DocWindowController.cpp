@@ -603,6 +603,9 @@ void DocWindowController::synchronizeWindowTitleWithDocumentName()
             title += tr(" \u2014 Closing after the save\u2026");
         else if (job.state() == SaveJob::State::WaitingForDrop)
             title += tr(" \u2014 Saving after the drag\u2026");
+        else if (job.stuck())
+            // A share that lags or stopped: the user may save elsewhere meanwhile.
+            title += tr(" \u2014 Saving\u2026 the disk does not answer");
         else if (job.saveAsked())
             title += tr(" \u2014 Saving\u2026");
     }

@@ -183,6 +183,7 @@ bool handOver(const QStringList& files, const QString& name)
 
 TEST(RecentDocuments, KeepsTheNewestFirstOnceEachCappedAndDropsFilesThatWent)
 {
+    pw_test::qtTestApplication();
     QTemporaryDir folder;
     test::MemoryDefaultsStore store;
     RecentDocuments recent(store);
@@ -202,8 +203,24 @@ TEST(RecentDocuments, KeepsTheNewestFirstOnceEachCappedAndDropsFilesThatWent)
     EXPECT_EQ(recent.documents().count(paths[5]), 1) << "a file opened again moves up, once";
 
     ASSERT_TRUE(QFile::remove(paths[11]));
-    EXPECT_FALSE(recent.documents().contains(paths[11]));
-    EXPECT_FALSE(RecentDocuments(store).documents().contains(paths[11])) << "the gone file is forgotten in the settings";
+    {
+        // A list of its own, so that no look of the one above comes back into it.
+        test::MemoryDefaultsStore own;
+        RecentDocuments kept(own);
+        for (int i = 2; i < paths.size(); ++i)
+            kept.noteDocument(paths[i]);
+        int forgotten = 0;
+        RecentDocuments watched(own, [&forgotten] { ++forgotten; });
+        EXPECT_TRUE(watched.documents().contains(paths[11])) << "a read looks at no file";
+        // The look the read started comes back on this thread and forgets the gone file.
+        EXPECT_TRUE(QTest::qWaitFor([&watched, &paths] { return !watched.documents().contains(paths[11]); }, 10000));
+        EXPECT_EQ(forgotten, 1);
+        EXPECT_FALSE(RecentDocuments(own).documents().contains(paths[11])) << "the gone file is forgotten in the settings";
+    }
+    ASSERT_TRUE(QFile::remove(paths[10]));
+    recent.lookHere();
+    EXPECT_FALSE(recent.documents().contains(paths[10])) << "a look here and now forgets at once";
+    EXPECT_FALSE(RecentDocuments(store).documents().contains(paths[10])) << "and in the settings";
 
     // A damaged setting: entries that are not paths are skipped, never shown.
     store.setObject(RecentDocuments::kKey, PropertyValue(PropertyValue::Array{PropertyValue(3), PropertyValue(""),
