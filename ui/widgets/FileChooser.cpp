@@ -2,6 +2,8 @@
 
 #include "ui/widgets/FileDialogRoom.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,6 +113,11 @@ void FileChooser::putAway()
     if (isVisible())
         return;
     disconnect(this, &QDialog::finished, nullptr, nullptr);
+    // The name field's completion list is a popup of its own: left open, a reparenting would
+    // show it again, holding the keyboard and the mouse.
+    for (QCompleter* completer : findChildren<QCompleter*>())
+        if (completer->popup() != nullptr)
+            completer->popup()->hide();
     setParent(nullptr, windowFlags());
     spareChoosers().push_back(this);
 }
