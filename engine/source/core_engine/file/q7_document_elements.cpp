@@ -67,8 +67,15 @@ bool startDocument(XMLLoadContext& context, XMLNodeRecord& record, AttributeList
 
 bool endDocument(XMLLoadContext& context, XMLNodeRecord&)
 {
-    if (context.document != nullptr)
-        context.document->completeLoad();
+    if (context.document == nullptr)
+        return true;
+    context.document->completeLoad();
+    // The pool numbers the styles by what the program read before; the saves of this document
+    // write the file's numbers again.
+    for (const auto& [number, index] : context.itemStyleMap)
+        context.document->fileItemStyleNumbers().note(index, number);
+    for (const auto& [number, index] : context.paraStyleMap)
+        context.document->fileParaStyleNumbers().note(index, number);
     return true;
 }
 
