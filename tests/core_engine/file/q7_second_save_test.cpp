@@ -100,10 +100,10 @@ TEST(SecondSave, StylesKeepTheNumbersTheirFileGaveThemAndANewStyleTakesAFreeOne)
 {
     // The tables list styles the text does not use (7 and 4); the running pool, which other
     // documents filled, numbers the others otherwise than the file.
-    const std::string tables = styleEntry("CSItemStyle", 5, itemStyle(4.25)) +
-                               styleEntry("CSItemStyle", 7, itemStyle(5.5)) +
-                               styleEntry("CSItemStyle", 9, itemStyle(6.75)) +
-                               styleEntry("CSParaStyle", 3, paraStyle(2.5)) + styleEntry("CSParaStyle", 4, paraStyle(7.5));
+    const std::string tables =
+        styleEntry("CSItemStyle", 5, itemStyle(4.25)) + styleEntry("CSItemStyle", 7, itemStyle(5.5)) +
+        styleEntry("CSItemStyle", 9, itemStyle(6.75)) + styleEntry("CSParaStyle", 3, paraStyle(2.5)) +
+        styleEntry("CSParaStyle", 4, paraStyle(7.5));
     const std::string file =
         storyFile(tables, "<Para style=\"3\" >\n<Text style =\"9\"><![CDATA[Large ]]></Text><Text style =\"5\">"
                           "<![CDATA[small]]></Text></Para>\n<Para style=\"0\" >\n<Text style =\"0\"><![CDATA[plain]]>"
@@ -253,8 +253,8 @@ std::unique_ptr<PWGraphic> pictureInStar(std::size_t points, double firstX, bool
     for (std::size_t i = 0; i < points; ++i) {
         const double turn = 2.0 * 3.14159265358979 * double(i) / double(points);
         const double radius = i % 2 == 0 ? 40.0 : 18.0;
-        line.appendPoint(i == 0 && firstX != 0.0 ? PWPosition(firstX, 40.0)
-                                                 : PWPosition(40.0 + radius * std::sin(turn), 40.0 + radius * std::cos(turn)));
+        const PWPosition around(40.0 + radius * std::sin(turn), 40.0 + radius * std::cos(turn));
+        line.appendPoint(i == 0 && firstX != 0.0 ? PWPosition(firstX, 40.0) : around);
     }
     line.update();
     PWContourDef contour;
@@ -332,8 +332,8 @@ TEST(SecondSave, AFillPictureStaysWhereItWasAtEveryRead)
         const std::unique_ptr<PWGraphic> made = pictureInStar(c.points, c.firstX, c.corners);
         const PWLocation placed = made->getGraphicStyle().getImageLocation();
         std::unique_ptr<PWGraphic> graphic = readGraphic(written(*made));
-        for (int read = 1; read <= 3 && graphic; ++read) {
-            SCOPED_TRACE("read " + std::to_string(read));
+        for (int pass = 1; pass <= 3 && graphic; ++pass) {
+            SCOPED_TRACE("read " + std::to_string(pass));
             // Where it was, to the file's precision.
             const PWLocation location = graphic->getGraphicStyle().getImageLocation();
             EXPECT_NEAR(location.position.x, placed.position.x, 1e-5);

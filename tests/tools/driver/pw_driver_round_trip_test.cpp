@@ -97,10 +97,8 @@ TEST_F(SavedTwice, EveryDocumentOfTheTestsAndGeneratedBooks)
                   path("imported.xml")),
               0)
         << err();
-    ASSERT_EQ(run("script " + path("imported.xml") + " " +
-                  (sourceDir() / "tests/tools/layout_outputs/styled.script").string() + " --save " + path("styled.xml")),
-              0)
-        << err();
+    const std::string script = (sourceDir() / "tests/tools/layout_outputs/styled.script").string();
+    ASSERT_EQ(run("script " + path("imported.xml") + " " + script + " --save " + path("styled.xml")), 0) << err();
     names.insert(names.end(), {"book.xml", "small.xml", "styled.xml"});
     for (const std::string& name : names)
         expectSavedTwiceTheSame(name);
@@ -118,13 +116,16 @@ TEST_F(SavedTwice, ADocumentWhoseTablesListStylesItsTextDoesNotUse)
         replacedOnce(tableEntry(book, "CSParaStyle", 1), "left_indent=\"0.000000\"", "left_indent=\"5.000000\"");
     const std::size_t item = para.find("<CSItemStyle");
     const std::string itemStyle = para.substr(item, para.find("</CSItemStyle>\n") + 15 - item);
-    const std::string unusedItem = replacedOnce("<IndexedCSItemStyle index=\"2\" >\n" + itemStyle + "</IndexedCSItemStyle>\n",
-                                                "tracking=\"0.000000\"", "tracking=\"0.250000\"");
-    const std::string usedItem = replacedOnce("<IndexedCSItemStyle index=\"4\" >\n" + itemStyle + "</IndexedCSItemStyle>\n",
-                                              "underline=\"false\"", "underline=\"true\"");
+    const auto itemEntry = [&](int index) {
+        const std::string number = std::to_string(index);
+        return "<IndexedCSItemStyle index=\"" + number + "\" >\n" + itemStyle + "</IndexedCSItemStyle>\n";
+    };
+    const std::string unusedItem = replacedOnce(itemEntry(2), "tracking=\"0.000000\"", "tracking=\"0.250000\"");
+    const std::string usedItem = replacedOnce(itemEntry(4), "underline=\"false\"", "underline=\"true\"");
     book = replacedOnce(book, para, unusedItem + usedItem + unusedPara + tableEntry(book, "CSParaStyle", 3));
-    for (std::size_t at = book.find("<Para style=\"1\" >"); at != std::string::npos; at = book.find("<Para style=\"1\" >"))
-        book = replacedOnce(book, "<Para style=\"1\" >", "<Para style=\"3\" >");
+    const std::string paragraph = "<Para style=\"1\" >";
+    while (book.find(paragraph) != std::string::npos)
+        book = replacedOnce(book, paragraph, "<Para style=\"3\" >");
     book = replacedOnce(book, "<Text style =\"0\">", "<Text style =\"4\">");
     write("unused.xml", book);
     expectSavedTwiceTheSame("unused.xml");
@@ -140,7 +141,8 @@ TEST_F(SavedTwice, PicturesInShapesWithCornersStayWhereTheyWere)
     ASSERT_TRUE(pw_test::writeBitmapFile(path("picture.bmp"), 60, 40, 72));
     ASSERT_EQ(run("new --pages 1 " + path("blank.xml")), 0) << err();
     write("steps.txt", "append-shape 5-point-star 30 40 80 60\nselect 0\nimage.place " + path("picture.bmp") +
-                           "\nimage.fill manual\nimage.align free\nimage.x 7\nimage.y 5\ncorner.on\ncorner.radius 10\n");
+                           "\nimage.fill manual\nimage.align free\nimage.x 7\nimage.y 5\n"
+                           "corner.on\ncorner.radius 10\n");
     ASSERT_EQ(run("script " + path("blank.xml") + " " + path("steps.txt") + " --dump --save " + path("star.xml")), 0)
         << err();
     const std::regex style("\n    style [^\n]*");
@@ -183,8 +185,8 @@ TEST_F(SavedTwice, ValuesTheFileCannotHoldAreMadeValidOnce)
     int turned = 0;
     for (std::sregex_iterator it(book.begin(), book.end(), graphic), end; it != end && turned < 3; ++it, ++turned) {
         const auto at = static_cast<std::size_t>(it->position());
-        hostile += book.substr(copied, at - copied) + it->str(1) + (turned == 0 ? "-1e300" : turned == 1 ? "nan" : "inf") +
-                   "\"";
+        const char* value = turned == 0 ? "-1e300" : turned == 1 ? "nan" : "inf";
+        hostile += book.substr(copied, at - copied) + it->str(1) + value + "\"";
         copied = at + static_cast<std::size_t>(it->length());
     }
     hostile += book.substr(copied);

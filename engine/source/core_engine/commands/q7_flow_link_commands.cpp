@@ -109,7 +109,7 @@ void takeBackInset(PageManager& pages, long spread, long graphic, bool& wasSet)
 }
 
 /// Whether the story holds nothing but the paragraph mark that every story keeps.
-bool holdsOnlyItsMark(const Flow& flow) { return flow.size() == 1; }
+bool holdsOnlyItsMark(const Flow& flow) { return flow.size() == 1 && (*flow.begin())->isParagraphSeparator(); }
 
 /// Gives a story whose one mark a link took out that mark back, after the text the link put in
 /// its place: the text goes and the final mark takes the old mark's indices.
