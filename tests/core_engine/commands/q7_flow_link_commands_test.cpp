@@ -1,9 +1,13 @@
 // Linking and unlinking text containers: every source and destination case undoes to the
-// exact file and laid-out lines, and a link that would change nothing does nothing.
+// exact file and laid-out lines, a link that would change nothing does nothing, and the one
+// mark of an empty story adds no paragraph to the story it joins.
 
 #include "graphic_command_fixture.h"
 
 #include "core_engine/commands/q7_flow_link_commands.h"
+#include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_de_factory.h"
+#include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_flow.h"
 #include "core_engine/document/q7_flow_manager.h"
@@ -11,6 +15,8 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_runaround_tracker.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/shapes/q7_shape.h"
+#include "core_engine/styles/q7_content_style_manager.h"
 #include "core_engine/text/q7_le_baseline_if.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
 #include "support/geometry.h"
@@ -18,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Q7_NS::test {
 namespace {
@@ -142,6 +150,110 @@ TEST_F(FlowLinkCommands, LinksThatWouldChangeNothingDoNothing)
     EXPECT_EQ(state(), start) << "nothing follows the last frame";
     manager.currentPC = nullptr;
     EXPECT_FALSE(link(kRectangle, kFirstFrame)->isValid()) << "no context, no command";
+}
+
+/// Links between text frames that each have a story of their own.
+class StoryLinks : public FlowLinkCommands {
+protected:
+    static constexpr int kStoryFrame = 0;
+
+    /// A new document current in the context, with one text frame for each text, each in a
+    /// story of its own: the text with '\n' for a paragraph's end ("" is an empty story, its
+    /// one mark, which gets a paragraph style of its own).
+    void makeStories(const std::vector<std::u32string>& texts)
+    {
+        document = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+        context.document = document.get();
+        context.pageManager = &pages();
+        WorkspaceLayer& layer = pages().getSpread(0).getWorkspace().getLayer(0);
+        FlowManager& flows = pages().getFlowManager();
+        CSParaStyle centred;
+        centred.layout.justification_type = 1;
+        centred.updateLineHeight();
+        const auto emptyStyle = static_cast<int32_t>(ContentStyleManagerImpl::instance().registerCSParaStyle(centred));
+        const auto style = static_cast<int32_t>(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            auto frame = makeDefaultTextDE();
+            frame->setLocation(PWLocation(PWPosition(20.0 + 60.0 * static_cast<double>(i), 120), PWOrientation(0.0)));
+            frame->setShape(std::make_unique<GenericShape>(PWPathDef(box(0, 0, 50, 30)), false));
+            frame->update();
+            Flow& story = flows.createFlow();
+            ContentStream text;
+            std::u32string paragraph;
+            for (char32_t c : texts[i] + U"\n") {
+                if (c != U'\n') {
+                    paragraph += c;
+                    continue;
+                }
+                appendTextRunItems(text, paragraph, {});
+                text.appendParagraphSeparator(texts[i].empty() ? emptyStyle : style);
+                paragraph.clear();
+            }
+            story.clear();
+            story.appendItems(text.begin(), text.end());
+            frame->getBoundedLayoutContainer()->appendToFlow(story, flows);
+            layer.appendGraphic(std::move(frame));
+            story.resetLayout();
+            story.relayout();
+        }
+    }
+
+    /// Each story frame's text, '|' between the frames, '=' where a frame shares the story of
+    /// the frame before it.
+    std::string stories()
+    {
+        std::string out;
+        const Flow* previous = nullptr;
+        for (int i = kStoryFrame; i < kStoryFrame + 3; ++i) {
+            const Flow* story = frame(i)->flow();
+            out += i == kStoryFrame ? "" : story == previous ? "=" : "|";
+            if (story != previous)
+                for (const auto& item : *story)
+                    out += item->isParagraphSeparator() ? std::string("\u00B6")
+                                                        : std::string(1, static_cast<char>(item->getCodePoint()));
+            previous = story;
+        }
+        return out;
+    }
+};
+
+TEST_F(StoryLinks, AnEmptyStoryJoinedToAnotherAddsNoParagraphAndUndoGivesBothBack)
+{
+    const struct {
+        std::vector<std::u32string> texts;
+        std::vector<std::pair<int, int>> links;
+        const char* linked;
+    } cases[] = {
+        // Frames drawn first and linked after, in either order: one empty paragraph in all.
+        {{U"", U"", U""}, {{0, 1}, {1, 2}}, "\u00B6=="},
+        {{U"", U"", U""}, {{1, 2}, {0, 1}}, "\u00B6=="},
+        // Text in the first frame, or in a frame joined to the empty first one.
+        {{U"abc", U"", U""}, {{0, 1}, {1, 2}}, "abc\u00B6=="},
+        {{U"", U"abc", U""}, {{0, 1}, {1, 2}}, "abc\u00B6=="},
+        {{U"", U"", U"abc"}, {{1, 2}, {0, 1}}, "abc\u00B6=="},
+        // Two texts keep both their paragraphs; a frame left out keeps its own story.
+        {{U"ab", U"cd\nef", U""}, {{0, 1}}, "ab\u00B6cd\u00B6ef\u00B6=|\u00B6"},
+        {{U"", U"cd", U"ef"}, {{1, 2}, {0, 1}}, "cd\u00B6ef\u00B6=="},
+        // A source with a follower gives the follower up for the joined frame's story.
+        {{U"", U"", U"x"}, {{0, 1}, {0, 2}}, "x\u00B6|\u00B6|x\u00B6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.links));
+        makeStories(c.texts);
+        const std::string before = state();
+        const std::string beforeStories = stories();
+        for (auto [source, dest] : c.links)
+            ASSERT_NE(send(link(kStoryFrame + source, kStoryFrame + dest)), nullptr);
+        EXPECT_EQ(stories(), c.linked);
+        const std::string after = state();
+        for (std::size_t i = 0; i < c.links.size(); ++i)
+            ASSERT_NE(document->undo(), nullptr);
+        EXPECT_EQ(stories(), beforeStories);
+        EXPECT_EQ(state(), before) << "undo gives back both stories exactly";
+        for (std::size_t i = 0; i < c.links.size(); ++i)
+            ASSERT_NE(document->redo(), nullptr);
+        EXPECT_EQ(state(), after) << "redo links them again exactly";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The flow link verbs, run as a user's script runs them: frames join and leave flows, and
-// undo-all gives back the very file and dump the document started from.
+// The flow link verbs, run as a user's script runs them: frames join and leave flows, empty
+// stories joined add no paragraph, and undo-all gives back the very file and dump the document
+// started from.
 
 #include "support/driver_runner.h"
 
@@ -7,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,50 @@ TEST_F(FlowLinkVerbs, LinkedAndUnlinkedFramesUndoToTheVeryFile)
 
     // Linking a frame to the one that follows it already is refused as changing nothing.
     EXPECT_EQ(dumpAfter("link 1 2\nlink 1 2\n", "twice.xml"), linked);
+}
+
+/// Three text frames drawn with the text box tool before any text is typed, each with its own
+/// empty story, as a designer draws the frames of a layout before linking them.
+class EmptyStoryLinkVerbs : public pw_test::ScriptFixture {
+protected:
+    EmptyStoryLinkVerbs() : ScriptFixture("pw_empty_story_link_verbs_", "new --pages 1", "blank.xml") {}
+
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        if (IsSkipped())
+            return;
+        std::string steps;
+        for (const auto& [x, y] : {std::pair{20, 20}, std::pair{20, 100}, std::pair{100, 100}}) {
+            const std::string from = std::to_string(x) + " " + std::to_string(y);
+            const std::string to = std::to_string(x + 60) + " " + std::to_string(y + 40);
+            // The window takes the first four drags after the press as jitter.
+            steps += "tool 16\npress " + from + "\n";
+            for (int jitter = 0; jitter < 4; ++jitter)
+                steps += "drag " + from + "\n";
+            steps += "drag " + to + "\nrelease " + to + "\n";
+        }
+        const std::string drawn = ScriptFixture::dumpAfter(steps, "--dump --save " + path("frames.xml"));
+        ASSERT_NE(drawn.find("body flow 2 \"\u00B6\""), std::string::npos) << drawn;
+    }
+
+    std::string dumpAfter(const std::string& steps)
+    {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("frames.xml") + " " + path("steps.txt") + " --dump"), 0) << steps << err();
+        return out();
+    }
+};
+
+TEST_F(EmptyStoryLinkVerbs, LinkedEmptyStoriesMakeOneParagraphAndUndoAllGivesBackTheFrames)
+{
+    const std::string steps = "link 0 1\nlink 1 2\ncaret 0 0\ntype abc\n";
+    const std::string typed = dumpAfter(steps);
+    EXPECT_NE(typed.find("body flow 0 \"abc\u00B6\"\n"), std::string::npos) << typed;
+    EXPECT_NE(typed.find("layer 0 graphic 2: graphic bounds 100.000 100.000 60.000 40.000 angle 0.000 frame flow 0 "),
+              std::string::npos)
+        << typed;
+    EXPECT_EQ(dumpAfter(steps + "undo-all\n"), dumpAfter(""));
 }
 
 } // namespace

@@ -108,8 +108,19 @@ void takeBackInset(PageManager& pages, long spread, long graphic, bool& wasSet)
     }
 }
 
-/// Copies of all the items of from at the end of to.
-void appendText(Flow& to, const Flow& from) { to.insert(to.end(), from.begin(), from.end()); }
+/// Whether the story holds nothing but the paragraph mark that every story keeps.
+bool holdsOnlyItsMark(const Flow& flow) { return flow.size() == 1 && (*flow.begin())->isParagraphSeparator(); }
+
+/// Gives a story whose one mark a link took out that mark back, after the text the link put in
+/// its place: the text goes and the final mark takes the old mark's indices.
+void restoreLoneMark(Flow& flow, int32_t style, int32_t custom)
+{
+    const ContentPosition last = std::prev(flow.end());
+    (*last)->setStyleIndex(style);
+    (*last)->setCustomIndex(custom);
+    if (flow.begin() != last)
+        flow.erase(flow.begin(), last);
+}
 
 } // namespace
 
@@ -152,6 +163,7 @@ void DocCMD_LinkFlowContainers::execute(Document&)
     m_DestCase = 0;
     m_SourceInsetWasSet = false;
     m_DestInsetWasSet = false;
+    m_SourceMarkTaken = false;
     if (source == nullptr || dest == nullptr || source == dest)
         return;
     if (dest->hasFlow() && dest->isBefore(*source))
@@ -199,8 +211,7 @@ void DocCMD_LinkFlowContainers::execute(Document&)
         Flow& old = *dest->flow();
         m_OldDestFlowId = old.id();
         if (!dest->hasPrevious() && !dest->hasNext()) {
-            m_ItemCountBefore = static_cast<long>(linked->size());
-            appendText(*linked, old);
+            joinText(*linked, old);
             dest->leaveFlow();
             resetFlowLayout(old);
             dest->appendToFlow(*linked, flows);
@@ -214,8 +225,7 @@ void DocCMD_LinkFlowContainers::execute(Document&)
             dest->notifyFlowChange();
             m_DestCase = 3;
         } else if (!dest->hasPrevious()) {
-            m_ItemCountBefore = static_cast<long>(linked->size());
-            appendText(*linked, old);
+            joinText(*linked, old);
             setFlowForContainerChain(*linked, *dest, Emptied::Keep);
             // The kept flow must not remember the layout nodes that left with its containers.
             resetFlowLayout(old);
@@ -231,6 +241,24 @@ void DocCMD_LinkFlowContainers::execute(Document&)
     resetFlowLayout(*linked);
     relayoutSpreads(pages, m_SourceSpread, m_DestSpread);
     reflowFlow(*linked);
+}
+
+void DocCMD_LinkFlowContainers::joinText(Flow& linked, const Flow& joined)
+{
+    m_ItemCountBefore = static_cast<long>(linked.size());
+    // The one mark of an empty story is no paragraph anybody typed: joined to another story it
+    // adds none. A flow the link made and emptied takes the joined text whole.
+    if (holdsOnlyItsMark(joined) && !linked.isEmpty())
+        return;
+    const bool takeLoneMark = holdsOnlyItsMark(linked) && !holdsOnlyItsMark(joined);
+    linked.insert(linked.end(), joined.begin(), joined.end());
+    if (!takeLoneMark)
+        return;
+    const ContentPosition mark = linked.begin();
+    m_SourceMarkStyle = (*mark)->styleIndex();
+    m_SourceMarkCustom = (*mark)->customIndex();
+    linked.eraseItem(mark);
+    m_SourceMarkTaken = true;
 }
 
 void DocCMD_LinkFlowContainers::undo(Document&)
@@ -288,6 +316,8 @@ void DocCMD_LinkFlowContainers::undo(Document&)
             // Made for the link and now without containers: it goes, and a redo makes it again
             // under the same id, so the document is as it was before the link.
             flows.deleteFlow(linked);
+        } else if (eraseAppended && m_SourceMarkTaken) {
+            restoreLoneMark(*linked, m_SourceMarkStyle, m_SourceMarkCustom);
         } else if (eraseAppended) {
             removeAppendedText(*linked, static_cast<std::size_t>(m_ItemCountBefore));
         }

@@ -3,11 +3,13 @@
 #include "core_engine/commands/q7_selection_command_base.h"
 #include "core_engine/document/q7_doc_cmd_if.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace Q7_NS {
 
+class Flow;
 class LE_IF;
 class LayoutContainer_IF;
 class PageManager;
@@ -56,6 +58,15 @@ public:
     /// takes it back, so that undo gives back the very document.
     bool m_SourceInsetWasSet = false;
     bool m_DestInsetWasSet = false;
+    /// The last execute took out the one mark of the source's empty story, which held these
+    /// indices, for the joined text to begin the story; undo puts it back.
+    bool m_SourceMarkTaken = false;
+    int32_t m_SourceMarkStyle = 0;
+    int32_t m_SourceMarkCustom = 0;
+
+private:
+    /// Appends the joined story's text to the linked one, as far as it adds a paragraph.
+    void joinText(Flow& linked, const Flow& joined);
 };
 
 /// Cuts a flow after a container: the containers after it form a new, empty flow.

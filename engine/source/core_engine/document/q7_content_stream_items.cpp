@@ -42,7 +42,8 @@ public:
     /// "PageNumber" with its style index.
     void persist(const ContentStreamItem_IF& item, Archiver_IF& archiver) const override
     {
-        archiver.emptyElement("PageNumber", {makeAttribute("style", static_cast<uint32_t>(item.styleIndex()))});
+        const uint32_t style = archiver.itemStyleNumber(static_cast<uint32_t>(item.styleIndex()));
+        archiver.emptyElement("PageNumber", {makeAttribute("style", style)});
     }
     /// Registers the item with the container's flow; the page's decimal number, one space
     /// before the first numbered page, or the code point itself on a master spread.
@@ -70,7 +71,8 @@ public:
         archiver.openElement("Url");
         archiver.writeCData(url);
         archiver.closeElement("Url");
-        archiver.openElement("DisplayText", {makeAttribute("style", static_cast<uint32_t>(item.styleIndex()))});
+        const uint32_t style = archiver.itemStyleNumber(static_cast<uint32_t>(item.styleIndex()));
+        archiver.openElement("DisplayText", {makeAttribute("style", style)});
         archiver.writeCData(displayText);
         archiver.closeElement("DisplayText");
         archiver.closeElement("TextLink");

@@ -6,6 +6,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_file_style_numbers.h"
 #include "core_engine/foundation/q7_persist.h"
 #include "core_engine/foundation/q7_subject_observer.h"
 #include "core_engine/foundation/q7_value_types.h"
@@ -195,6 +196,13 @@ public:
     bool removeIgnoredWord(const ContentStream_IF& word);
     const std::vector<ContentStream>& getIgnoredWords() const { return m_ignoredWords; }
 
+    /// The numbers the file this document was read from gave its character and paragraph
+    /// styles, which its saves write again (empty for a document made in the program).
+    FileStyleNumbers& fileItemStyleNumbers() { return m_fileItemStyleNumbers; }
+    const FileStyleNumbers& fileItemStyleNumbers() const { return m_fileItemStyleNumbers; }
+    FileStyleNumbers& fileParaStyleNumbers() { return m_fileParaStyleNumbers; }
+    const FileStyleNumbers& fileParaStyleNumbers() const { return m_fileParaStyleNumbers; }
+
     /// Reads the file into the document the context names (this one, as the caller made it)
     /// through the installed DocumentFileFormat; false with the reason in the context.
     /// Q7ProgramError when no file format is installed.
@@ -272,6 +280,8 @@ private:
     CommandQueue m_undo;
     CommandQueue m_redo;
     std::vector<ContentStream> m_ignoredWords;
+    FileStyleNumbers m_fileItemStyleNumbers;
+    FileStyleNumbers m_fileParaStyleNumbers;
     NumberManager m_numbering;
     std::unique_ptr<PWLastChangeInfo> m_lastChange;
     /// Every setModified, also once the document is marked edited, and every command done or

@@ -204,6 +204,17 @@ void PWGraphic::update()
     updateImagePlacement();
 }
 
+void PWGraphic::refreshGeometry()
+{
+    if (m_shape)
+        m_shape->update();
+    updateFilletedOutline();
+    // readStyle bound the style to the outline as it was then, before the corners were made:
+    // moving the image against that outline's origin would move it at every read.
+    bindToOutline();
+    updateImagePlacement();
+}
+
 void PWGraphic::updateFilletedOutline()
 {
     m_filletApplied = false;

@@ -156,8 +156,9 @@ public:
     /// Q7RangeError for an index past the flow's chain.
     void attachBoundedLayoutContainer(BoundedLayoutContainer& loaded, long flowId, long indexInFlow);
     void attachPathLayoutContainer(PathLayoutContainer& loaded, long flowId, long indexInFlow);
-    /// The end of "Graphic": the full update.
-    void refreshGeometry() { update(); }
+    /// The end of "Graphic": the full update, but the image keeps the location the file gives
+    /// it, which is measured from the outline made here (decorated by the style's corners).
+    void refreshGeometry();
 
     void updateFilletedOutline();
     void updateImagePlacement();

@@ -11,8 +11,10 @@
 #include "core_engine/foundation/q7_number.h"
 #include "core_engine/layout/q7_workspace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 
 namespace Q7_NS::element_table {
 
@@ -44,6 +46,23 @@ bool checkPageSizeAndLayers(XMLLoadContext& context, const AttributeList& attrib
     return true;
 }
 
+/// A size that six decimals write as 0 would be refused by the next read, or replaced by a
+/// default: it is raised to the smallest a file keeps, once, here.
+void raiseToSmallestKept(XMLLoadContext& context, AttributeList& attributes, std::initializer_list<const char*> names,
+                         int kind, const char* message)
+{
+    for (Attribute& attribute : attributes) {
+        if (std::find_if(names.begin(), names.end(), [&](const char* name) { return attribute.first == name; }) ==
+            names.end())
+            continue;
+        const double value = parseSingle(attribute.second);
+        if (!(value > 0.0) || formatFixed6(value) != "0.000000")
+            continue;
+        attribute.second = "0.000001";
+        context.issues[static_cast<std::size_t>(kind)].emplace_back(kind, message);
+    }
+}
+
 bool startDocument(XMLLoadContext& context, XMLNodeRecord& record, AttributeList& attributes)
 {
     Document* document = documentFor(context, record.name);
@@ -58,6 +77,8 @@ bool startDocument(XMLLoadContext& context, XMLNodeRecord& record, AttributeList
         context.positionInMessage = false;
         return false;
     }
+    raiseToSmallestKept(context, attributes, {"page_width", "page_height"}, kSmallPageSizeIssue,
+                        "Page found with a size too small to keep. This has been set to 0.000001 mm.");
     if (!checkPageSizeAndLayers(context, attributes))
         return false;
     context.documentRead = true;
@@ -67,8 +88,15 @@ bool startDocument(XMLLoadContext& context, XMLNodeRecord& record, AttributeList
 
 bool endDocument(XMLLoadContext& context, XMLNodeRecord&)
 {
-    if (context.document != nullptr)
-        context.document->completeLoad();
+    if (context.document == nullptr)
+        return true;
+    context.document->completeLoad();
+    // The pool numbers the styles by what the program read before; the saves of this document
+    // write the file's numbers again.
+    for (const auto& [number, index] : context.itemStyleMap)
+        context.document->fileItemStyleNumbers().note(index, number);
+    for (const auto& [number, index] : context.paraStyleMap)
+        context.document->fileParaStyleNumbers().note(index, number);
     return true;
 }
 
@@ -104,6 +132,9 @@ bool startSettings(XMLLoadContext& context, XMLNodeRecord& record, AttributeList
     if (document == nullptr)
         return false;
     repairMarginsAndBleeds(context, name, attributes);
+    if (name == "Grid")
+        raiseToSmallestKept(context, attributes, {"horiz_interval", "vert_interval"}, kSmallGridIntervalIssue,
+                            "Grid found with an interval too small to keep. This has been set to 0.000001 mm.");
     if (name == "Margins")
         document->getMargins().readAttributes(attributes);
     else if (name == "Bleed")

@@ -119,6 +119,11 @@ void writeDocument(std::ostream& out, const Document& document)
     // The walks only read, but the element interface answers styles through non-const calls.
     auto& model = const_cast<Document&>(document);
     XMLArchiver archiver(out);
+    // The styles go under the numbers the document's file gave them; those it did not number
+    // are numbered as the walk meets them, the same at every save.
+    FileStyleNumbers itemNumbers = document.fileItemStyleNumbers();
+    FileStyleNumbers paraNumbers = document.fileParaStyleNumbers();
+    archiver.setStyleNumbers(&itemNumbers, &paraNumbers);
     // The stories are written first, into memory: the one walk over their items gives the
     // styles that the file's tables, ahead of them, list.
     for (PageManager* pages : {&model.getMasterPages(), &model.getBodyPages()}) {
@@ -129,6 +134,7 @@ void writeDocument(std::ostream& out, const Document& document)
         }
     }
     StylesInUse inUse;
+    inUse.setStyleNumbers(&itemNumbers, &paraNumbers);
     inUse.addColour(model.getGrid().colour);
     addPageSequence(inUse, model.getMasterPages());
     addPageSequence(inUse, model.getBodyPages());

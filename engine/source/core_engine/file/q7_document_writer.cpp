@@ -8,6 +8,7 @@
 #include "core_engine/styles/q7_colour.h"
 #include "core_engine/styles/q7_content_style_manager.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace Q7_NS {
@@ -58,6 +59,30 @@ void StylesInUse::addItemStyle(uint32_t index)
     addColour(style->shadow_colour);
 }
 
+namespace {
+
+std::vector<std::pair<uint32_t, uint32_t>> numbered(const std::set<uint32_t>& indices, FileStyleNumbers* numbers)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> styles;
+    styles.reserve(indices.size());
+    for (uint32_t index : indices)
+        styles.emplace_back(numbers != nullptr ? numbers->numberFor(index) : index, index);
+    std::sort(styles.begin(), styles.end());
+    return styles;
+}
+
+} // namespace
+
+std::vector<std::pair<uint32_t, uint32_t>> StylesInUse::numberedItemStyles() const
+{
+    return numbered(m_itemStyles, m_itemNumbers);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> StylesInUse::numberedParaStyles() const
+{
+    return numbered(m_paraStyles, m_paraNumbers);
+}
+
 void writeHeader(Archiver_IF& archiver, const ApplicationVersion& application, const DocumentFormatVersion& format)
 {
     ArchiverElement header("Header", archiver);
@@ -81,12 +106,12 @@ void writeStyles(Archiver_IF& archiver, const StylesInUse& inUse)
 {
     ArchiverElement table("Styles", archiver);
     ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
-    for (uint32_t index : inUse.itemStyles()) {
-        ArchiverElement entry("IndexedCSItemStyle", {makeIntAttribute("index", index)}, archiver);
+    for (const auto& [number, index] : inUse.numberedItemStyles()) {
+        ArchiverElement entry("IndexedCSItemStyle", {makeIntAttribute("index", number)}, archiver);
         entry.writeChild(*styles.getCSItemStyleHandle(index));
     }
-    for (uint32_t index : inUse.paraStyles()) {
-        ArchiverElement entry("IndexedCSParaStyle", {makeIntAttribute("index", index)}, archiver);
+    for (const auto& [number, index] : inUse.numberedParaStyles()) {
+        ArchiverElement entry("IndexedCSParaStyle", {makeIntAttribute("index", number)}, archiver);
         entry.writeChild(*styles.getCSParaStyleHandle(index));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core_engine/file/q7_document_version.h"
 #include "core_engine/foundation/q7_archiver.h"
+#include "core_engine/foundation/q7_file_style_numbers.h"
 #include "core_engine/foundation/q7_persist.h"
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Q7_NS {
 
@@ -37,6 +40,17 @@ public:
     void addParagraphStyle(uint32_t index);
     void addItemStyle(uint32_t index);
 
+    /// The numbers the tables give the styles (not owned; null: their pool indices). They must
+    /// be those the text was written with.
+    void setStyleNumbers(FileStyleNumbers* items, FileStyleNumbers* paragraphs)
+    {
+        m_itemNumbers = items;
+        m_paraNumbers = paragraphs;
+    }
+    /// The styles of a kind by the numbers the tables give them, ascending: (number, pool index).
+    std::vector<std::pair<uint32_t, uint32_t>> numberedItemStyles() const;
+    std::vector<std::pair<uint32_t, uint32_t>> numberedParaStyles() const;
+
     const std::set<int64_t>& colourspaces() const { return m_colourspaces; }
     const std::set<uint32_t>& itemStyles() const { return m_itemStyles; }
     const std::set<uint32_t>& paraStyles() const { return m_paraStyles; }
@@ -45,13 +59,15 @@ private:
     std::set<int64_t> m_colourspaces;
     std::set<uint32_t> m_itemStyles;
     std::set<uint32_t> m_paraStyles;
+    FileStyleNumbers* m_itemNumbers = nullptr;
+    FileStyleNumbers* m_paraNumbers = nullptr;
 };
 
 /// "Header" with the application and document format versions.
 void writeHeader(Archiver_IF& archiver, const ApplicationVersion& application, const DocumentFormatVersion& format);
 /// "Colourspaces": one "IndexedColourspace" per index, ascending.
 void writeColourspaces(Archiver_IF& archiver, const StylesInUse& inUse);
-/// "Styles": the character styles, then the paragraph styles, ascending.
+/// "Styles": the character styles, then the paragraph styles, each by its number, ascending.
 void writeStyles(Archiver_IF& archiver, const StylesInUse& inUse);
 
 /// The whole file: declaration, root element, header, tables, then the document's own element.

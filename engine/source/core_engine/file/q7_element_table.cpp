@@ -75,4 +75,11 @@ void repairCoordinates(XMLLoadContext& context, AttributeList& attributes)
     bringAttributeWithinReach(context, attributes, "y");
 }
 
+void repairLocation(XMLLoadContext& context, AttributeList& attributes)
+{
+    repairCoordinates(context, attributes);
+    repairAttribute(context, attributes, "angle", "0.0", kUndefinedAngleIssue,
+                    "Angle found with an undefined value. This has been set to 0.");
+}
+
 } // namespace Q7_NS::element_table

@@ -80,6 +80,9 @@ Document* documentFor(XMLLoadContext& context, const std::string& element);
 /// Undefined x and y of a location are set to 1, noted in their issue lists; values beyond
 /// kLargestCoordinate are brought back to it, noted as far coordinates.
 void repairCoordinates(XMLLoadContext& context, AttributeList& attributes);
+/// repairCoordinates, and an element's angle that is not a finite number (one beyond the
+/// single-precision range among them) set to 0, noted in its issue list.
+void repairLocation(XMLLoadContext& context, AttributeList& attributes);
 
 /// Notes a frame that the file linked to a flow but that is left without one.
 void noteFrameLink(XMLLoadContext& context, LayoutContainer_IF& container, int64_t flowId, int64_t indexInFlow);

@@ -53,7 +53,7 @@ bool startDENullNode(XMLLoadContext&, XMLNodeRecord& record, AttributeList&)
 
 bool startDEGraphic(XMLLoadContext& context, XMLNodeRecord& record, AttributeList& attributes)
 {
-    repairCoordinates(context, attributes);
+    repairLocation(context, attributes);
     auto element = std::make_unique<DEGraphic>();
     element->readAttributes(attributes);
     return hold(record, std::move(element));
@@ -61,7 +61,7 @@ bool startDEGraphic(XMLLoadContext& context, XMLNodeRecord& record, AttributeLis
 
 bool startDEGrouper(XMLLoadContext& context, XMLNodeRecord& record, AttributeList& attributes)
 {
-    repairCoordinates(context, attributes);
+    repairLocation(context, attributes);
     auto group = std::make_unique<DEGrouper>();
     group->readAttributes(attributes);
     return hold(record, std::move(group));

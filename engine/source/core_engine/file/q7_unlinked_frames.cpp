@@ -104,6 +104,24 @@ void linkFrames(XMLLoadContext& context, FlowManager& flows, Flow& flow, const F
         kRelinkedFlowIssue, "Text found whose frames name a missing flow. It has been placed in those frames.");
 }
 
+/// A frame that names flow -1 names none, so a flow read under that id would be written under
+/// it and lost at the next read: it takes the next free id (at most one flow has it, as a
+/// second would be refused as appearing twice).
+void renumberFlowNamedNone(FlowManager& flows)
+{
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+        Flow& read = flows.flowAt(i);
+        if (read.id() != -1)
+            continue;
+        Flow& renumbered = flows.createFlow();
+        renumbered.clear();
+        renumbered.insert(renumbered.end(), read.begin(), read.end());
+        renumbered.lcInfos() = read.lcInfos();
+        flows.deleteFlow(&read);
+        return;
+    }
+}
+
 } // namespace
 
 void noteFrameLink(XMLLoadContext& context, LayoutContainer_IF& container, int64_t flowId, int64_t indexInFlow)
@@ -125,6 +143,7 @@ void forgetFrames(XMLLoadContext& context, PWGraphic& graphic)
 void relinkUnlinkedFrames(XMLLoadContext& context, PageManager& pages)
 {
     FlowManager& flows = pages.getFlowManager();
+    renumberFlowNamedNone(flows);
     std::vector<Flow*> waiting;
     std::unordered_map<int64_t, std::size_t> waitingById;
     for (std::size_t i = 0; i < flows.size(); ++i) {

@@ -38,8 +38,11 @@ enum RepairKind : int {
     kRemovedFlowIssue = 11,
     kThinnedPathIssue = 12,
     kFarCoordinateIssue = 13,
+    kUndefinedAngleIssue = 14,
+    kSmallGridIntervalIssue = 15,
+    kSmallPageSizeIssue = 16,
 };
-inline constexpr int kRepairKindCount = 14;
+inline constexpr int kRepairKindCount = 17;
 
 /// A frame whose file named a flow that was not there to take it when the frame was read.
 struct UnlinkedFrame {

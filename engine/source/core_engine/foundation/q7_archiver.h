@@ -116,6 +116,9 @@ public:
     virtual void writeCData(const std::string& text) = 0;
     virtual void writeElementWithText(const std::string& name, const AttributeList& attributes,
                                       const std::string& text) = 0;
+    /// The number the output gives the character style of that pool index, for an item that
+    /// writes its style itself: the index, unless the archiver numbers the styles otherwise.
+    virtual uint32_t itemStyleNumber(uint32_t index) { return index; }
 };
 
 /// An element scope: writes the start tag when made and the end tag when it ends, so elements

@@ -321,10 +321,21 @@ void XMLArchiver::closeElement(const std::string& name)
     spill();
 }
 
+void XMLArchiver::setStyleNumbers(FileStyleNumbers* items, FileStyleNumbers* paragraphs)
+{
+    m_itemNumbers = items;
+    m_paraNumbers = paragraphs;
+}
+
+uint32_t XMLArchiver::itemStyleNumber(uint32_t index)
+{
+    return m_itemNumbers != nullptr ? m_itemNumbers->numberFor(index) : index;
+}
+
 void XMLArchiver::writeTextRunStart(int32_t style, int32_t custom)
 {
     out() += "<Text style =\"";
-    writeNumber(static_cast<uint32_t>(style));
+    writeNumber(itemStyleNumber(static_cast<uint32_t>(style)));
     out() += '"';
     if (custom != 0) {
         out() += " custom =\"";
@@ -377,7 +388,8 @@ void XMLArchiver::writeParagraphsTo(std::string& to, ContentItemPosition first, 
         if (m_noting && mark != last && style >= 0)
             m_styles.paragraphs.insert(static_cast<uint32_t>(style));
         to += "<Para style=\"";
-        writeNumber(static_cast<uint32_t>(style));
+        writeNumber(m_paraNumbers != nullptr ? m_paraNumbers->numberFor(static_cast<uint32_t>(style))
+                                             : static_cast<uint32_t>(style));
         to += "\" >\n";
         to += m_paragraph;
         to += "</Para>\n";

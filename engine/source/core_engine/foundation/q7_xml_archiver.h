@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_archiver.h"
 #include "core_engine/foundation/q7_byte_blocks.h"
+#include "core_engine/foundation/q7_file_style_numbers.h"
 
 #include <cstdint>
 #include <ostream>
@@ -37,6 +38,9 @@ public:
     /// instead of walking the items again. The items must not change in between.
     void prepareParagraphs(ContentItemPosition first, ContentItemPosition last);
     const StyleIndices& preparedStyles() const { return m_styles; }
+    /// From now on the text's styles are written under these numbers (not owned; null: their
+    /// pool indices), items' and paragraphs' apart; preparedStyles keeps the pool indices.
+    void setStyleNumbers(FileStyleNumbers* items, FileStyleNumbers* paragraphs);
 
     void openElement(const std::string& name) override;
     void openElement(const std::string& name, const AttributeList& attributes) override;
@@ -54,6 +58,7 @@ public:
     void writeCData(const std::string& text) override;
     void writeElementWithText(const std::string& name, const AttributeList& attributes,
                               const std::string& text) override;
+    uint32_t itemStyleNumber(uint32_t index) override;
 
 private:
     class Call;
@@ -113,6 +118,8 @@ private:
     ByteBlocks* m_ahead = nullptr;
     /// How many calls are under way (a call made from inside another one is not the last).
     int m_depth = 0;
+    FileStyleNumbers* m_itemNumbers = nullptr;
+    FileStyleNumbers* m_paraNumbers = nullptr;
 };
 
 } // namespace Q7_NS

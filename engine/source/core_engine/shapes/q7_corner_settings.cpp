@@ -3,6 +3,7 @@
 #include "core_engine/foundation/q7_number.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,21 @@ namespace {
 
 constexpr std::array<const char*, 8> kTypeWords = {"radius", "scoop", "chamfer", "notch",
                                                    "twist",  "ear",   "knot",    "swirl"};
+
+/// The set of angle ranges as it is written, an unsigned 32-bit number, read as atoi reads but
+/// over the whole unsigned range; a number outside it (only a damaged file holds one) reads as
+/// no range rather than as one that is written otherwise.
+unsigned readAngleRanges(const std::string& text)
+{
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos)
+        return 0;
+    if (text[at] == '+')
+        ++at;
+    uint64_t value = 0;
+    const std::from_chars_result read = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    return read.ec == std::errc() && value <= UINT32_MAX ? static_cast<unsigned>(value) : 0;
+}
 
 } // namespace
 
@@ -70,7 +86,7 @@ void PWContourFilletSpecification::restore(const AttributeList& attributes)
         if (attribute.first == "match_min_size")
             match_min_size = attribute.second == "true";
         else if (attribute.first == "angle_ranges")
-            angle_ranges = static_cast<unsigned>(parseAtoi(attribute.second));
+            angle_ranges = readAngleRanges(attribute.second);
     }
 }
 
