@@ -1,6 +1,7 @@
 #include "ui/shell/Desktop_Q7Builder.h"
 
 #include "ui/widgets/CustomColours.h"
+#include "ui/widgets/DialogKeyboard.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/widgets/PlatformMouseManagerImpl.h"
 
@@ -232,6 +233,7 @@ void Desktop_Q7Builder::build(ApplicationManagerImpl& manager, UserDefaultsStore
     static DesktopInterfaceColours colours;
     setInterfaceColours(&colours);
     CustomColours::follow();
+    DialogKeyboard::install();
 }
 
 } // namespace Q7_NS
