@@ -34,7 +34,7 @@ public:
     void chooseOpenPaths(const QString& title, const QStringList& suffixes, PathsAnswer answer) override;
     void choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
                      PrintAnswer answer) override;
-    /// The dialog the last question showed, while it is up; null once it has gone.
+    /// The dialog the last question showed; null once it has been deleted (each goes once answered).
     QWidget* lastShown() const { return m_lastShown.data(); }
 
 private:
