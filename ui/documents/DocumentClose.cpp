@@ -60,6 +60,13 @@ void DocumentClose::raise(ClosingWindow_IF& window)
     const DocumentClose* close = document != nullptr ? document->closeUnderWay() : nullptr;
     if (close != nullptr && !close->m_question.isNull())
         return close->m_question->raise();
+    // A close that waits for a dialog of one of the document's windows: that dialog is the one
+    // to answer.
+    if (close != nullptr) {
+        for (QWidget* each : document->windowControllers())
+            if (TopLevelLoop::bringDialogForward(each))
+                return;
+    }
     window.closingWidget().raise();
     window.closingWidget().activateWindow();
 }
@@ -84,12 +91,16 @@ ClosingWindow_IF* DocumentClose::window() const
 void DocumentClose::whenFree(void (DocumentClose::*step)())
 {
     // A dialog of any of the document's windows is answered first: its own action, then this.
+    // Meanwhile the dialog is in front and the windows say what the close waits for.
     for (QWidget* each : m_document.windowControllers()) {
         if (!TopLevelLoop::mayRun(each)) {
             TopLevelLoop::runAfterDialogsOf(each, [close = QPointer<DocumentClose>(this), step] {
-                if (!close.isNull())
-                    close->whenFree(step);
+                if (close.isNull())
+                    return;
+                emit close->m_document.closeChanged();
+                close->whenFree(step);
             });
+            emit m_document.closeChanged();
             return;
         }
     }

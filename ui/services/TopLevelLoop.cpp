@@ -1,5 +1,7 @@
 #include "ui/services/TopLevelLoop.h"
 
+#include "ui/widgets/DialogKeyboard.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -115,21 +117,32 @@ bool TopLevelLoop::inNestedLoop()
     return QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > ownLoopLevel();
 }
 
-bool TopLevelLoop::dialogOpenOver(const QObject* object)
+bool TopLevelLoop::dialogOpenOver(const QObject* object) { return dialogOver(object) != nullptr; }
+
+QWidget* TopLevelLoop::dialogOver(const QObject* object)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
-        return false;
+        return nullptr;
     const QWidget* window = windowOf(object);
-    for (const QWidget* each : QApplication::topLevelWidgets()) {
+    for (QWidget* each : QApplication::topLevelWidgets()) {
         if (!each->isVisible() || each->windowModality() == Qt::NonModal || each == window)
             continue;
         if (each->windowModality() == Qt::ApplicationModal)
-            return true;
+            return each;
         const QWidget* parent = each->parentWidget();
         if (window != nullptr && parent != nullptr && parent->window() == window)
-            return true;
+            return each;
     }
-    return false;
+    return nullptr;
+}
+
+bool TopLevelLoop::bringDialogForward(const QObject* object)
+{
+    QWidget* dialog = dialogOver(object);
+    if (dialog == nullptr)
+        return false;
+    DialogKeyboard::bringForward(*dialog);
+    return true;
 }
 
 bool TopLevelLoop::mayRun(const QObject* guard) { return !inNestedLoop() && !dialogOpenOver(guard); }
@@ -138,7 +151,12 @@ std::size_t TopLevelLoop::waiting() { return instance().m_waiting.size(); }
 
 void TopLevelLoop::run(QObject* guard, Work work) { schedule(guard, std::move(work), true); }
 
-void TopLevelLoop::runAfterDialogsOf(QObject* window, Work work) { schedule(window, std::move(work), false); }
+void TopLevelLoop::runAfterDialogsOf(QObject* window, Work work)
+{
+    // A dialog left behind another window would hold the work with nothing to show why.
+    bringDialogForward(window);
+    schedule(window, std::move(work), false);
+}
 
 void TopLevelLoop::schedule(QObject* guard, Work work, bool dropped)
 {

@@ -28,7 +28,8 @@ public:
     /// Runs `work` from the event loop, never now, under the same rules as run().
     static void post(QObject* guard, Work work);
     /// Like run(), for work that must run even when `window` has gone (a close's outcome that
-    /// others wait for): it waits for the window's dialogs while the window is there.
+    /// others wait for): it waits for the window's dialogs while the window is there. The dialog
+    /// it waits for comes to the front with the keyboard: the user is who lets the work go on.
     static void runAfterDialogsOf(QObject* window, Work work);
 
     /// Whether an event loop turns inside the program's own one (or inside the one a test
@@ -37,6 +38,12 @@ public:
     /// Whether a modal dialog (window- or application-modal) of the window holding `object`
     /// is open, or an application-modal one of any window: work for that window waits.
     static bool dialogOpenOver(const QObject* object);
+    /// The modal dialog that holds work for the window holding `object`: one over that window,
+    /// else an application-modal one of any window; null when none is open.
+    static QWidget* dialogOver(const QObject* object);
+    /// Brings the dialog holding work for the window holding `object` to the front with the
+    /// keyboard (see DialogKeyboard::bringForward); false when none is open.
+    static bool bringDialogForward(const QObject* object);
     /// Whether work guarded by `guard` may run now.
     static bool mayRun(const QObject* guard);
     /// How many pieces of work wait (for tests).

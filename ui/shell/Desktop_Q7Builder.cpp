@@ -1,5 +1,7 @@
 #include "ui/shell/Desktop_Q7Builder.h"
 
+#include "ui/widgets/CustomColours.h"
+#include "ui/widgets/DialogKeyboard.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/widgets/PlatformMouseManagerImpl.h"
 
@@ -230,6 +232,8 @@ void Desktop_Q7Builder::build(ApplicationManagerImpl& manager, UserDefaultsStore
     MouseManager::instance().setImpl(std::make_unique<DesktopMouseManagerImpl>());
     static DesktopInterfaceColours colours;
     setInterfaceColours(&colours);
+    CustomColours::follow();
+    DialogKeyboard::install();
 }
 
 } // namespace Q7_NS

@@ -12,8 +12,9 @@ class ApplicationManagerImpl;
 class UserDefaultsStore_IF;
 
 /// Assembles the desktop program's own services once the engine has started (which made the
-/// manager's tools and commands): the stored working units, the image resources, and the
-/// desktop's cursor and interface-colour services. Keeps no state of its own.
+/// manager's tools and commands): the stored working units, the image resources, the
+/// desktop's cursor and interface-colour services, the colour choosers' custom colours kept in
+/// the settings, and the dialogs taking the keyboard as they show. Keeps no state of its own.
 class Desktop_Q7Builder {
 public:
     /// Everything, in order; `defaults` (may be null) gives the stored working units.

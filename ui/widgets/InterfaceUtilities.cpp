@@ -56,8 +56,9 @@ bool isUUIDString(const QString& text)
 
 QString standardPaperName(double widthMillimetres, double heightMillimetres)
 {
+    // A landscape page is the same paper turned: it keeps the paper's name.
     const QPageSize size(QSizeF(widthMillimetres, heightMillimetres), QPageSize::Millimeter, QString(),
-                         QPageSize::FuzzyMatch);
+                         QPageSize::FuzzyOrientationMatch);
     return size.id() != QPageSize::Custom ? size.name() : QString();
 }
 

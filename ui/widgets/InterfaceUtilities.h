@@ -21,8 +21,8 @@ enum class PopoverEdge;
 bool isEmailAddress(const QString& text);
 /// Groups of 8, 4, 4, 4 and 12 letters or digits joined by hyphens (any letters, any case).
 bool isUUIDString(const QString& text);
-/// The standard name ("A4", "Letter") of the paper a page size in millimetres matches, else
-/// no name.
+/// The standard name ("A4", "Letter / ANSI A") of the paper a page size in millimetres matches
+/// in either orientation, else no name.
 QString standardPaperName(double widthMillimetres, double heightMillimetres);
 /// A text a URL can be made of; a web URL's scheme is exactly "http" or "https", a file URL's
 /// exactly "file" (an upper-case scheme is neither).

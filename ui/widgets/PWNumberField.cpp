@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QValidator>
+#include <QWheelEvent>
 
 namespace Q7_NS {
 
@@ -122,6 +123,23 @@ bool PWNumberField::hasStepper() const
 void PWNumberField::setHasStepper(bool hasStepper)
 {
     m_Stepper->setHidden(!hasStepper);
+}
+
+void PWNumberField::wheelEvent(QWheelEvent* event)
+{
+    if (!hasStepper() || !isEnabled() || event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
+    // One notch is 120 eighths of a degree, as every wheel reports it.
+    constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+    m_WheelTurned += event->angleDelta().y();
+    while (m_WheelTurned >= kNotch || m_WheelTurned <= -kNotch) {
+        const bool up = m_WheelTurned > 0;
+        m_WheelTurned += up ? -kNotch : kNotch;
+        m_Stepper->click(up ? PWStepper::Direction::Up : PWStepper::Direction::Down);
+    }
+    event->accept();
 }
 
 void PWNumberField::commitTypedText()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QWheelEvent;
 
 namespace Q7_NS {
 
@@ -53,6 +54,12 @@ signals:
     /// One click of the step arrows, waiting in stepper() to be taken.
     void stepRequested();
 
+protected:
+    /// With the keyboard (WheelFocusRule lets the wheel through only then) each notch is one
+    /// click of the step arrows, up away from the user; a field without arrows leaves the wheel
+    /// to what holds it.
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     void commitTypedText();
 
@@ -62,6 +69,8 @@ private:
     double m_Value = 0.0;
     /// The user typed since the owner last set the text.
     bool m_Typed = false;
+    /// The part of a notch turned so far (a fine wheel or a touchpad turns by less than one).
+    int m_WheelTurned = 0;
 };
 
 } // namespace Q7_NS

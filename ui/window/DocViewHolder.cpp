@@ -26,6 +26,7 @@
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/text/q7_le_flow_container_if.h"
+#include "core_engine/tools/q7_text_tool.h"
 #include "core_engine/styles/q7_colour.h"
 #include "integration/canvas/q7_cairo_canvas.h"
 #include "integration/canvas/q7_cairo_handles.h"
@@ -80,15 +81,21 @@ bool typingHasAPlace(DocPresentationContext& context)
     return !(tool->isSelectionTool() || tool->isTextTool() || tool->isDrawingTool());
 }
 
-/// A character typed with no text to go into (the text tool's plain drag makes no frame and
-/// leaves the pointer tool current) is refused aloud: a beep, and the window's information bar
-/// says how to make a text frame. Nothing else changes.
-void refuseTyping(QWidget& view)
+/// A character typed with no text to go into is refused aloud: a beep, and the window's
+/// information bar says what would give it a place. After a click of the text tool that cleared
+/// the selection a second click in the text is all it takes; otherwise (the text tool's plain
+/// drag makes no frame and leaves the pointer tool current) a text frame is. Nothing else
+/// changes.
+void refuseTyping(QWidget& view, DocPresentationContext& context)
 {
     QApplication::beep();
+    const auto* textTool = dynamic_cast<const TextTool*>(context.getTool());
+    const QString notice = textTool != nullptr && textTool->clickClearedSelection()
+                               ? ToolNotices_IF::placeTheCaretNotice()
+                               : ToolNotices_IF::noTextToTypeIntoNotice();
     for (QWidget* part : view.window()->findChildren<QWidget*>()) {
         if (auto* notices = dynamic_cast<ToolNotices_IF*>(part)) {
-            notices->showNotice(ToolNotices_IF::noTextToTypeIntoNotice());
+            notices->showNotice(notice);
             return;
         }
     }
@@ -488,7 +495,7 @@ void DocViewHolder::showContextMenu(const QPoint& globalPosition)
 void DocViewHolder::insertNewline(Qt::KeyboardModifiers modifiers)
 {
     if (!typingHasAPlace(*m_PresentationContext)) {
-        refuseTyping(*this);
+        refuseTyping(*this, *m_PresentationContext);
         return;
     }
     // Only Shift makes a line break: Caps Lock is the tool lock, not a second Shift.
@@ -500,7 +507,7 @@ void DocViewHolder::insertText(const QString& text)
     if (!m_IsQ7Setup)
         return;
     if (!text.isEmpty() && !typingHasAPlace(*m_PresentationContext)) {
-        refuseTyping(*this);
+        refuseTyping(*this, *m_PresentationContext);
         return;
     }
     for (const uint32_t codePoint : codePoints(text))

@@ -599,8 +599,11 @@ void DocWindowController::synchronizeWindowTitleWithDocumentName()
         // Whatever waits on the document's job says so at once: a close behind a save or an
         // autosave, a save behind an autosave, a save behind the drop.
         const SaveJob& job = m_proxy->saveJob();
+        const QWidget* holding = dialogHoldingTheClose();
         if (m_proxy->closeUnderWay() != nullptr && job.busy())
             title += tr(" \u2014 Closing after the save\u2026");
+        else if (holding != nullptr)
+            title += tr(" \u2014 Waiting for \u201c%1\u201d\u2026").arg(holding->windowTitle());
         else if (job.state() == SaveJob::State::WaitingForDrop)
             title += tr(" \u2014 Saving after the drag\u2026");
         else if (job.stuck())
@@ -612,6 +615,18 @@ void DocWindowController::synchronizeWindowTitleWithDocumentName()
     setWindowTitle(title);
     if (m_IsQ7Setup)
         setWindowModified(m_shown->isModified());
+}
+
+const QWidget* DocWindowController::dialogHoldingTheClose() const
+{
+    const DocumentClose* close = m_proxy ? m_proxy->closeUnderWay() : nullptr;
+    // The close's own question is what it asks, not what it waits for.
+    if (close == nullptr || close->step() == DocumentClose::Step::Asking)
+        return nullptr;
+    for (QWidget* each : m_proxy->windowControllers())
+        if (const QWidget* dialog = TopLevelLoop::dialogOver(each))
+            return dialog;
+    return nullptr;
 }
 
 QString DocWindowController::pageSizeText(const QString& paperName, const QSizeF& pageMillimetres, int units)

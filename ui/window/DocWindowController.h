@@ -182,6 +182,9 @@ protected:
 private:
     /// Shows what the document's save waits for: the title, and the strip while pictures convert.
     void showSaveState();
+    /// The dialog of one of the document's windows that the document's close waits for; null
+    /// when none holds it.
+    const QWidget* dialogHoldingTheClose() const;
     /// Whether the window may go now: it is not the document's last, or nothing is left to
     /// review or wait for, or the document's close is closing its windows.
     bool mayCloseNow() const;

@@ -25,6 +25,8 @@ constexpr int kMaximumCopies = 999;
 
 QString PrintDialog::pdfFileEntry() { return tr("PDF File"); }
 
+QString PrintDialog::title() { return tr("Print"); }
+
 PrintDialog::PrintDialog(const PrinterList& printers, int pageCount, const QString& proposedPdfPath, QWidget* parent)
     : QDialog(parent)
     , m_Printer(new QComboBox(this))
@@ -37,7 +39,7 @@ PrintDialog::PrintDialog(const PrinterList& printers, int pageCount, const QStri
     , m_To(new QSpinBox(this))
 {
     setObjectName("printDialog");
-    setWindowTitle(tr("Print"));
+    setWindowTitle(title());
     // Room for a file's path.
     setMinimumWidth(460);
     m_Printer->setObjectName("printer");

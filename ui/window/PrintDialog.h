@@ -49,6 +49,8 @@ public:
 
     /// The entry of the printer pop-up that writes a PDF file.
     static QString pdfFileEntry();
+    /// The dialog's title.
+    static QString title();
     /// The question whether to replace the PDF file, while it is up (for tests); null otherwise.
     QMessageBox* replaceQuestion() const { return m_replaceQuestion.data(); }
 

@@ -20,6 +20,12 @@ public:
         return QCoreApplication::translate(
             "ToolInfoBar", "No text to type into: draw a text frame with the Text Box tool, or Ctrl-drag with the Text tool");
     }
+    /// The notice for a character typed after a click of the text tool cleared the selection
+    /// and left no caret: the text is there, a click in it places the caret.
+    static QString placeTheCaretNotice()
+    {
+        return QCoreApplication::translate("ToolInfoBar", "Click in the text to place the caret");
+    }
 };
 
 } // namespace Q7_NS

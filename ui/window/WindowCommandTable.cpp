@@ -552,7 +552,7 @@ constexpr WindowCommandRow kRows[] = {
     {.tag = kSeparator, .menu = "file"},
     {.menu = "file", .title = "&Export as PDF...", .keys = "Ctrl+E",
      .perform = [](const Scope& s) { s.commands.exportPDF(DocumentFileCommands_IF::kPDFPages, QString()); }, .flags = kAnyTime, .name = "export-pdf"},
-    {.menu = "file", .title = "Export Reader Spreads as PDF...",
+    {.menu = "file", .title = "Export Rea&der Spreads as PDF...",
      .perform = [](const Scope& s) { s.commands.exportPDF(DocumentFileCommands_IF::kPDFReaderSpreads, QString()); }, .flags = kAnyTime, .name = "export-spreads"},
     {.menu = "file", .title = "Export &Booklet as PDF...",
      .perform = [](const Scope& s) { s.commands.exportPDF(DocumentFileCommands_IF::kPDFBooklet, QString()); }, .flags = kAnyTime, .name = "export-booklet"},

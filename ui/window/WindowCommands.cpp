@@ -11,6 +11,7 @@
 #include "ui/window/LongPaste.h"
 #include "ui/window/PrintDialog.h"
 #include "ui/services/TopLevelLoop.h"
+#include "ui/widgets/DialogKeyboard.h"
 #include "ui/widgets/FileChooser.h"
 #include "ui/widgets/InterfaceUtilities.h"
 
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <numbers>
 #include <optional>
 
@@ -101,6 +103,7 @@ void QtWindowDialogs::showNextAlert()
         showNextAlert();
     });
     m_alertShown = box;
+    m_lastShown = box;
     TopLevelLoop::holdClosesWhileShown(*box);
     box->open();
 }
@@ -116,6 +119,7 @@ void QtWindowDialogs::chooseSavePath(const QString& title, const QString& startP
     };
     FileChooser* chooser =
         FileChooser::askToSave(&m_window->windowWidget(), title, startPath, suffix, filters, std::move(answered));
+    m_lastShown = chooser;
     TopLevelLoop::holdClosesWhileShown(*chooser);
 }
 
@@ -131,6 +135,7 @@ void QtWindowDialogs::chooseOpenPaths(const QString& title, const QStringList& s
     FileChooser* chooser = FileChooser::askToOpen(&m_window->windowWidget(), title,
                                                   QObject::tr("%1 (%2)").arg(title, patterns.join(QLatin1Char(' '))),
                                                   /*several=*/true, std::move(answered));
+    m_lastShown = chooser;
     TopLevelLoop::holdClosesWhileShown(*chooser);
 }
 
@@ -145,11 +150,23 @@ void QtWindowDialogs::choosePrint(const PrinterList& printers, int pageCount, co
         const PrintChoice choice = dialog->choice();
         answer(&choice);
     });
+    m_lastShown = dialog;
     TopLevelLoop::holdClosesWhileShown(*dialog);
     dialog->open();
 }
 
 // ---------------------------------------------------------------- commands
+
+namespace {
+
+/// The export and print dialogs up, by document and title.
+std::map<std::pair<const Document*, QString>, QPointer<QWidget>>& documentDialogs()
+{
+    static std::map<std::pair<const Document*, QString>, QPointer<QWidget>> dialogs;
+    return dialogs;
+}
+
+} // namespace
 
 WindowCommands::WindowCommands(DocWindow_IF& window)
     : m_window(&window), m_dialogs(std::make_unique<QtWindowDialogs>(window))
@@ -341,6 +358,22 @@ PDFFormNaming pdfFormNaming(int form)
 
 } // namespace
 
+void WindowCommands::askOncePerDocument(const QString& title, const std::function<void()>& ask)
+{
+    auto& dialogs = documentDialogs();
+    std::erase_if(dialogs, [](const auto& entry) { return entry.second.isNull() || !entry.second->isVisible(); });
+    const auto key = std::make_pair(static_cast<const Document*>(&document()), title);
+    if (const auto up = dialogs.find(key); up != dialogs.end()) {
+        DialogKeyboard::bringForward(*up->second);
+        return;
+    }
+    ask();
+    // A script answering in tests shows no dialog.
+    const auto* shown = dynamic_cast<const QtWindowDialogs*>(m_dialogs.get());
+    if (shown != nullptr && shown->lastShown() != nullptr && shown->lastShown()->isVisible())
+        dialogs[key] = shown->lastShown();
+}
+
 void WindowCommands::exportPDF(int form, const QString& chosen)
 {
     if (!chosen.isEmpty()) {
@@ -348,12 +381,14 @@ void WindowCommands::exportPDF(int form, const QString& chosen)
         return;
     }
     const PDFFormNaming naming = pdfFormNaming(form);
-    m_dialogs->chooseSavePath(QObject::tr(naming.title),
-                              startPath(QStringLiteral("pdf"), QString::fromLatin1(naming.nameEnding)),
-                              QStringLiteral("pdf"), [this, form](const QString& path) {
-                                  if (!path.isEmpty())
-                                      exportPDFTo(form, path);
-                              });
+    const QString title = QObject::tr(naming.title);
+    askOncePerDocument(title, [this, form, &title, &naming] {
+        m_dialogs->chooseSavePath(title, startPath(QStringLiteral("pdf"), QString::fromLatin1(naming.nameEnding)),
+                                  QStringLiteral("pdf"), [this, form](const QString& path) {
+                                      if (!path.isEmpty())
+                                          exportPDFTo(form, path);
+                                  });
+    });
 }
 
 bool WindowCommands::exportPDFTo(int form, const QString& path)
@@ -375,11 +410,13 @@ void WindowCommands::exportFlow(bool epub, const QString& chosen)
         return;
     }
     const QString suffix = epub ? QStringLiteral("epub") : QStringLiteral("rtf");
-    m_dialogs->chooseSavePath(epub ? QObject::tr("Choose ePub Filename") : QObject::tr("Choose RTF Filename"),
-                              startPath(suffix), suffix, [this, epub](const QString& path) {
-                                  if (!path.isEmpty())
-                                      exportFlowTo(epub, path);
-                              });
+    const QString title = epub ? QObject::tr("Choose ePub Filename") : QObject::tr("Choose RTF Filename");
+    askOncePerDocument(title, [this, epub, &title, &suffix] {
+        m_dialogs->chooseSavePath(title, startPath(suffix), suffix, [this, epub](const QString& path) {
+            if (!path.isEmpty())
+                exportFlowTo(epub, path);
+        });
+    });
 }
 
 bool WindowCommands::exportFlowTo(bool epub, const QString& path)
@@ -408,13 +445,15 @@ bool WindowCommands::exportFlowTo(bool epub, const QString& path)
 
 void WindowCommands::print()
 {
-    const auto pages = static_cast<int>(document().getBodyPages().getPageCount());
-    // Printed to a file, the pages get a name of their own: never the exported PDF's.
-    m_dialogs->choosePrint(availablePrinters(), pages, startPath(QStringLiteral("pdf"), QStringLiteral("-print")),
-                           [this](const PrintChoice* choice) {
-                               if (choice != nullptr)
-                                   printAs(*choice);
-                           });
+    askOncePerDocument(PrintDialog::title(), [this] {
+        const auto pages = static_cast<int>(document().getBodyPages().getPageCount());
+        // Printed to a file, the pages get a name of their own: never the exported PDF's.
+        m_dialogs->choosePrint(availablePrinters(), pages, startPath(QStringLiteral("pdf"), QStringLiteral("-print")),
+                               [this](const PrintChoice* choice) {
+                                   if (choice != nullptr)
+                                       printAs(*choice);
+                               });
+    });
 }
 
 bool WindowCommands::printAs(const PrintChoice& choice)

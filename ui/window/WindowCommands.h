@@ -34,6 +34,8 @@ public:
     void chooseOpenPaths(const QString& title, const QStringList& suffixes, PathsAnswer answer) override;
     void choosePrint(const PrinterList& printers, int pageCount, const QString& proposedPdfPath,
                      PrintAnswer answer) override;
+    /// The dialog the last question showed; null once it has been deleted (each goes once answered).
+    QWidget* lastShown() const { return m_lastShown.data(); }
 
 private:
     struct Alert {
@@ -45,6 +47,7 @@ private:
     DocWindow_IF* m_window;
     std::deque<Alert> m_alerts;
     QPointer<QWidget> m_alertShown;
+    QPointer<QWidget> m_lastShown;
     /// The context of every answer's connection: an answer never reaches dialogs that have gone.
     QObject m_life;
 };
@@ -128,6 +131,10 @@ private:
     static QString documentsFolder();
     /// The document's file; empty before it was first saved.
     QString ownFileName() const;
+    /// Asks with `ask` unless the document already has the dialog of that title up, from any of
+    /// its windows: that one comes to the front instead. One of each export and print dialog per
+    /// document, so that two answers never write one file twice.
+    void askOncePerDocument(const QString& title, const std::function<void()>& ask);
 
     DocWindow_IF* m_window;
     std::unique_ptr<WindowDialogs_IF> m_dialogs;

@@ -383,6 +383,53 @@ TEST_F(TextToolsTest, PressAndHoldOnTheSelectionDragsItAQuickClickClearsIt)
     EXPECT_EQ(text(), U"Hello world\u2029");
 }
 
+TEST_F(TextToolsTest, AQuickClickThatClearsTheSelectionIsToldUntilTheTextIsSelectedAgain)
+{
+    helloWorld();
+    Flow* story = flow();
+    EXPECT_FALSE(m_text.clickClearedSelection()) << "typing left a caret";
+    const PWPosition w = itemAt(8);
+    click(w.x, w.y + 1.0, 2);
+    ASSERT_EQ(selected(), std::make_pair(6L, 11L));
+    click(w.x, w.y + 1.0);
+    ASSERT_EQ(m_context->selection().getTextSelection(), nullptr);
+    EXPECT_TRUE(m_text.clickClearedSelection()) << "the click on the selection left no caret";
+    type(U"Z");
+    EXPECT_TRUE(m_text.clickClearedSelection()) << "refused typing leaves it so";
+
+    // A second click in the text places the caret: from then on the text has a place again.
+    click(w.x, w.y + 1.0);
+    ASSERT_NE(m_context->selection().getTextSelection(), nullptr);
+    EXPECT_FALSE(m_text.clickClearedSelection());
+
+    // A press held into a text drag clears nothing.
+    click(w.x, w.y + 1.0, 2);
+    m_context->mouseDown(at(w.x, w.y + 1.0), 0, 1);
+    pressTimer()->fire();
+    pressTimer()->running = false; // as a one-shot timer does once it fired
+    m_context->mouseUp(at(w.x, w.y + 1.0), 0, 1);
+    EXPECT_FALSE(m_text.clickClearedSelection());
+
+    // Cleared again, then a caret placed by other means (a command's), or another tool chosen:
+    // no longer told.
+    click(w.x, w.y + 1.0, 2);
+    click(w.x, w.y + 1.0);
+    ASSERT_TRUE(m_text.clickClearedSelection());
+    m_context->selection().setTextSelection(FlowCursor(story), /*notify=*/true);
+    EXPECT_FALSE(m_text.clickClearedSelection());
+    click(w.x, w.y + 1.0, 2);
+    click(w.x, w.y + 1.0);
+    ASSERT_TRUE(m_text.clickClearedSelection());
+    m_context->setTool(kTextBoxToolId);
+    m_context->setTool(kTextToolId);
+    EXPECT_FALSE(m_text.clickClearedSelection());
+
+    // A click beside every graphic hands over to the pointer tool: nothing to tell of the text.
+    click(150, 200);
+    EXPECT_EQ(m_context->getToolId(), kPointerToolId);
+    EXPECT_FALSE(m_text.clickClearedSelection());
+}
+
 TEST_F(TextToolsTest, TheCaretBlinksAndIsDrawnAsALineWithoutAnImage)
 {
     helloWorld();

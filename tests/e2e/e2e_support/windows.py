@@ -7,12 +7,24 @@ import time
 from .program import EXIT_TIMEOUT, WINDOW_TIMEOUT, Failure, wait_for, xdotool
 
 
+# What a document window's title says while its close waits for a dialog, naming the dialog.
+WAITING_FOR_DIALOG = ' \u2014 Waiting for '
+
+
 def visible_window_titled(program, words):
-    """The program's visible window whose title holds `words`; None while there is none."""
+    """The program's visible window whose title holds `words`; None while there is none. A document
+    window that holds them only where it names the dialog its close waits for comes last, after
+    the dialog itself."""
+    naming = None
     for window in xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split():
-        if words in xdotool('getwindowname', window):
-            return int(window)
-    return None
+        title = xdotool('getwindowname', window)
+        if words not in title:
+            continue
+        if words not in title.split(WAITING_FOR_DIALOG)[0]:
+            naming = naming or int(window)
+            continue
+        return int(window)
+    return naming
 
 
 def window_titled(program, words, what=None):

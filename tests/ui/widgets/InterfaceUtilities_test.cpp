@@ -80,6 +80,34 @@ TEST(IdentifierTest, GroupsOfEightFourFourFourTwelveLettersOrDigits)
     EXPECT_FALSE(isUUIDString(QStringLiteral("A4 Letter")));
 }
 
+TEST(StandardPaperName, APaperTurnedOnItsSideKeepsItsName)
+{
+    struct Case {
+        const char* name;
+        double width;
+        double height;
+        const char* paper;
+    };
+    const Case cases[] = {
+        {"A4", 210.0, 297.0, "A4"},
+        {"A4 landscape", 297.0, 210.0, "A4"},
+        {"Letter", 215.9, 279.4, "Letter / ANSI A"},
+        {"Letter landscape", 279.4, 215.9, "Letter / ANSI A"},
+        {"Legal landscape", 355.6, 215.9, "Legal"},
+        {"A5 landscape", 210.0, 148.0, "A5"},
+        {"A3 landscape", 420.0, 297.0, "A3"},
+        // Within the paper's tolerance of a fraction of a millimetre, as a page typed in inches is.
+        {"Letter landscape typed in points", 792.0 * 25.4 / 72.0, 612.0 * 25.4 / 72.0, "Letter / ANSI A"},
+        {"a square", 200.0, 200.0, ""},
+        {"A4's width, a custom height", 210.0, 250.0, ""},
+        {"a long banner", 1000.0, 100.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(standardPaperName(c.width, c.height), QString::fromLatin1(c.paper));
+    }
+}
+
 TEST(URLTests, SchemesCompareExactly)
 {
     EXPECT_TRUE(isWebURLString(QStringLiteral("https://example.com/a?b=c")));

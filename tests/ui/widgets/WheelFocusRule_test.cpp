@@ -55,11 +55,15 @@ public:
 
     /// Turns the wheel by notches towards the user over the middle of the control, delivered
     /// to the window as the window system delivers it.
-    void turnWheelOverControl(int notches)
+    void turnWheelOverControl(int notches) { turnWheel(*control, -120 * notches); }
+
+    /// Turns the wheel by `delta` eighths of a degree (120 a notch, positive away from the user)
+    /// over the middle of a widget of the window.
+    void turnWheel(const QWidget& over, int delta)
     {
-        const QPoint at = control->mapTo(&window, control->rect().center());
-        QWheelEvent turn(QPointF(at), QPointF(window.mapToGlobal(at)), QPoint(), QPoint(0, -120 * notches),
-                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        const QPoint at = over.mapTo(&window, over.rect().center());
+        QWheelEvent turn(QPointF(at), QPointF(window.mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&turn);
         // Spontaneous, as the window system's are: Qt gives the keyboard by the wheel and hands
         // a turn on to what holds the widget only for those, which sendEvent would not make.
@@ -74,10 +78,23 @@ public:
     QWidget* control = nullptr;
 };
 
+/// A number field with step arrows whose owner takes each step, as a palette does.
+PWNumberField* makeSteppedField(QWidget& parent)
+{
+    auto* field = new PWNumberField(&parent);
+    field->setHasStepper(true);
+    field->setFloatValue(12.0);
+    QObject::connect(field, &PWNumberField::stepRequested, field, [field] {
+        field->setFloatValue(field->floatValue() + field->stepper().floatValue());
+        field->stepper().setValue(0.0);
+    });
+    return field;
+}
+
 struct Case {
     const char* name;
     std::function<QWidget*(QWidget& parent)> make;
-    /// The value the control shows; the stepper's and the number field's stay whatever the wheel.
+    /// The value the control shows; the stepper's stays whatever the wheel.
     std::function<double(QWidget& control)> value;
     /// Whether the control changes its value with the wheel when it has the keyboard.
     bool takesTheWheel;
@@ -115,14 +132,8 @@ const Case kCases[] = {
          return slider;
      },
      [](QWidget& control) { return static_cast<double>(static_cast<QSlider&>(control).value()); }, true},
-    {"number field",
-     [](QWidget& parent) {
-         auto* field = new PWNumberField(&parent);
-         field->setHasStepper(true);
-         field->setFloatValue(12.0);
-         return field;
-     },
-     [](QWidget& control) { return static_cast<PWNumberField&>(control).floatValue(); }, false},
+    {"number field", makeSteppedField,
+     [](QWidget& control) { return static_cast<PWNumberField&>(control).floatValue(); }, true},
     {"stepper",
      [](QWidget& parent) { return new PWStepper(&parent); },
      [](QWidget& control) { return static_cast<PWStepper&>(control).floatValue(); }, false},
@@ -167,6 +178,37 @@ TEST(WheelFocusRule, AControlWithTheKeyboardTakesTheWheelAndThePanelStays)
         EXPECT_NE(c.value(*panel.control), before) << "the control with the keyboard refused the wheel";
         EXPECT_EQ(panel.scrolled(), 0);
     }
+}
+
+TEST(WheelFocusRule, ANumberFieldWithTheKeyboardStepsOncePerNotchAndOneWithoutArrowsLetsThePanelScroll)
+{
+    pw_test::qtTestApplication();
+    WheelFocusRule::install();
+    ScrollingPanel panel([](QWidget& parent) { return makeSteppedField(parent); });
+    auto& field = static_cast<PWNumberField&>(*panel.control);
+    field.setFocus(Qt::MouseFocusReason);
+    panel.turnWheelOverControl(-2);
+    EXPECT_EQ(field.floatValue(), 14.0) << "two notches away from the user: two steps up";
+    panel.turnWheelOverControl(3);
+    EXPECT_EQ(field.floatValue(), 11.0);
+    EXPECT_EQ(panel.scrolled(), 0);
+    // Over the arrows themselves the field takes the turn as well.
+    panel.turnWheel(field.stepper(), 120);
+    EXPECT_EQ(field.floatValue(), 12.0);
+
+    // A fine wheel turns by parts of a notch: a step once they make a whole one.
+    panel.turnWheel(field, 60);
+    EXPECT_EQ(field.floatValue(), 12.0);
+    panel.turnWheel(field, 60);
+    EXPECT_EQ(field.floatValue(), 13.0);
+    EXPECT_EQ(panel.scrolled(), 0);
+
+    // Without arrows the field has no step to take: the panel scrolls as it would without it.
+    field.setHasStepper(false);
+    panel.turnWheelOverControl(1);
+    EXPECT_EQ(field.floatValue(), 13.0);
+    EXPECT_GT(panel.scrolled(), 0);
+    EXPECT_TRUE(field.hasFocus());
 }
 
 TEST(WheelFocusRule, ScrollBarsAndOtherWidgetsAreNotControls)

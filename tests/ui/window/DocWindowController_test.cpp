@@ -218,6 +218,13 @@ TEST_F(DocWindowControllerTest, TitleShowsNameViewAndZoomAndThePageSizeLabelTheP
     m_manager->getAppRuntimeConfig().notifyUnitChange();
 }
 
+TEST_F(DocWindowControllerTest, ALandscapePageIsNamedAfterItsPaper)
+{
+    DocWindowController window(std::make_unique<Document>(279.4, 215.9, 1, 1, false), QString());
+    window.show();
+    EXPECT_EQ(window.pageSizeLabel()->text(), "Letter / ANSI A - 279.40 mm x 215.90 mm");
+}
+
 TEST_F(DocWindowControllerTest, TitleRoundsTheZoomHalfAwayFromZero)
 {
     const struct {

@@ -25,12 +25,20 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/commands/q7_tool_ids.h"
 #include "core_engine/presentation/q7_doc_presentation_context.h"
+#include "core_engine/presentation/q7_bounded_view.h"
 #include "core_engine/presentation/q7_view_defaults.h"
+#include "core_engine/document/q7_flow.h"
+#include "core_engine/layout/q7_le_if.h"
+#include "core_engine/selection/q7_selection_manager.h"
+#include "core_engine/selection/q7_text_selection.h"
+#include "core_engine/text/q7_flow_cursor.h"
 #include "core_engine/render/q7_screen_resolution.h"
 #include "support/fake_screen_resolution.h"
 #include "support/qt_test_application.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QLabel>
 #include <QRegion>
 #include <QTest>
@@ -489,6 +497,58 @@ TEST_F(WindowRealEstateTest, TypingAfterATextToolDragThatMadeNoFrameSaysHowToMak
     // Another tool offers other actions: the notice goes.
     context.setTool(kTextBoxToolId);
     EXPECT_NE(message.text(), ToolInfoBar::noTextToTypeIntoNotice());
+    window->close();
+}
+
+TEST_F(WindowRealEstateTest, TypingAfterAClickThatClearedTheSelectionSaysToClickInTheText)
+{
+    std::unique_ptr<DocWindowController> window = show();
+    DocPresentationContext& context = *window->getDocPresentationContext();
+    QLabel& message = *window->bars().infoBar()->contextualMessage();
+    auto* view = window->findChild<DocViewHolder*>();
+    ASSERT_NE(view, nullptr);
+    const auto device = [&context](const PWPosition& spreadPoint) {
+        return context.getBoundedView().worldToDevice(context.getSpreadLocation().position + spreadPoint);
+    };
+    // A text box drawn on the page and typed into; the text tool is current after it.
+    context.setTool(kTextBoxToolId);
+    context.mouseDown(device(PWPosition(20, 200)), 0, 1);
+    for (int step = 0; step <= 5; ++step)
+        context.mouseDragged(device(PWPosition(20 + 20 * step, 200 + 8 * step)), PWPosition(), 0);
+    context.mouseUp(device(PWPosition(120, 240)), 0, 1);
+    ASSERT_EQ(context.getToolId(), kTextToolId);
+    QTest::keyClicks(view, QStringLiteral("Hello world"));
+    const TextSelection* typed = context.selection().getTextSelection();
+    ASSERT_NE(typed, nullptr);
+    Flow& story = *typed->getFirstCursor().getFlow();
+    ASSERT_EQ(story.size(), 12u);
+
+    // A double click on "world" selects it; a quick click on the selection clears it.
+    FlowCursor letter(&story);
+    for (int i = 0; i < 8; ++i)
+        letter.next();
+    PWLocation at;
+    leLocationToGlobal(*letter.getLayoutItem(), at);
+    const QPoint word = view->widgetPoint(device(at.position + PWPosition(0.0, 1.0))).toPoint();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
+    ASSERT_TRUE(context.selection().hasTextRange());
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
+    ASSERT_EQ(context.selection().getTextSelection(), nullptr);
+    ASSERT_EQ(context.getToolId(), kTextToolId);
+
+    const uint64_t changes = context.getDocument()->changeCount();
+    QTest::keyClicks(view, QStringLiteral("Z"));
+    EXPECT_EQ(message.text(), ToolInfoBar::placeTheCaretNotice()) << "the text is there: a click in it is all it takes";
+    EXPECT_EQ(context.getDocument()->changeCount(), changes);
+
+    // The click in the text places the caret, and what is typed goes in.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, word);
+    ASSERT_NE(context.selection().getTextSelection(), nullptr);
+    QTest::keyClicks(view, QStringLiteral("Z"));
+    EXPECT_EQ(story.size(), 13u);
     window->close();
 }
 

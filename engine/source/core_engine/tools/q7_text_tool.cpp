@@ -202,6 +202,7 @@ void TextTool::activate(DocPresentationContext& context)
     m_caret = std::make_unique<VisibleCaret>(context, /*blinking=*/true);
     m_caret->setResting(!context.isProgramInFront());
     gestureReset();
+    m_clickCleared = false;
     if (context.isMouseKnown())
         updateState(kToolEventActivate, context.getModifierFlags());
 }
@@ -214,6 +215,7 @@ void TextTool::deactivate(DocPresentationContext& context)
     }
     m_caret.reset();
     m_pressTimer->stop();
+    m_clickCleared = false;
     updateState(kToolEventDeactivate, 0);
 }
 
@@ -248,6 +250,7 @@ void TextTool::mouseDown(const PWPosition& position, uint64_t flags, int clicks)
     DocPresentationContext& context = *m_context;
     SelectionManager& selection = context.selection();
     m_clicks = clicks;
+    m_clickCleared = false;
     updateState(kToolEventMouseDown, flags);
     m_pressed = true;
 
@@ -483,6 +486,7 @@ void TextTool::mouseUp(const PWPosition&, uint64_t flags, int clicks)
         // A quick click on the selection clears it.
         m_pressTimer->stop();
         context.selection().clearTextSelection(/*notify=*/true);
+        m_clickCleared = context.selection().getTextSelection() == nullptr;
     } else {
         const int gesture = m_dragGesture;
         m_dragGesture = 0;
@@ -529,6 +533,8 @@ bool TextTool::usesModifier(uint64_t mask) const
 
 void TextTool::textSelectionChanged()
 {
+    if (m_context && m_context->selection().getTextSelection() != nullptr)
+        m_clickCleared = false;
     if (m_caret)
         m_caret->update();
     updateState(kToolEventSelectionChanged, m_context ? m_context->getModifierFlags() : 0);

@@ -97,6 +97,10 @@ public:
     int dragGesture() const { return m_dragGesture; }
     bool isPressTimerRunning() const { return m_pressTimer->isRunning(); }
     VisibleCaret* caret() const { return m_caret.get(); }
+    /// Whether the last click cleared the text selection and left no caret: typed text then has
+    /// nowhere to go until a click in the text places the caret. False once the text is
+    /// selected again, at the next press and when the tool stops being current.
+    bool clickClearedSelection() const { return m_clickCleared; }
     const DragRect& dragRect() const { return m_dragRect; }
 
 private:
@@ -130,6 +134,7 @@ private:
     int m_previousState = kConstructed;
     int m_lastEvent = kToolEventContextNotification;
     int m_clicks = 0;
+    bool m_clickCleared = false;
     SelectionToolHit m_hover;
     std::unique_ptr<LE_IF> m_hoverLabel;
 };
