@@ -244,8 +244,16 @@ TEST(WholeDocumentFileTest, AnInterruptibleReadStopsBetweenItsPiecesOnceAskedAnd
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "long.q7").string();
-    // Pages enough for the file to be read in several pieces.
-    const Document book(210.0, 297.0, 600, 2, false);
+    // A story long enough for the file to be read in several pieces.
+    Document book(210.0, 297.0, 2, 1, false);
+    ASSERT_TRUE(book.createDefaultTextFrames(true, 1, 5.0));
+    ContentStream text;
+    for (int i = 0; i < 6000; ++i) {
+        appendTextRunItems(text, decodeUTF8("paragraph " + std::to_string(i) + " of a long story"), {});
+        text.appendParagraphSeparator(0);
+    }
+    book.getBodyPages().getFlowManager().flowAt(0).appendItems(text.begin(), text.end());
+    const std::size_t items = book.getBodyPages().getFlowManager().flowAt(0).size();
     std::string error;
     ASSERT_TRUE(saveDocument(book, path, error)) << error;
     const std::string bytes = written(book);
@@ -280,7 +288,7 @@ TEST(WholeDocumentFileTest, AnInterruptibleReadStopsBetweenItsPiecesOnceAskedAnd
             else
                 EXPECT_GT(stop.asks, 8) << "the read did not ask between its pieces";
             if (c.read)
-                EXPECT_EQ(document->getBodyPages().getPageCount(), 600u);
+                EXPECT_EQ(document->getBodyPages().getFlowManager().flowAt(0).size(), items);
             else
                 EXPECT_FALSE(report.error.empty());
         }

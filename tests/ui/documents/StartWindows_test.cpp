@@ -274,8 +274,11 @@ TEST_F(StartWindowsTest, AFileRequestedAgainWhileItsOpenAsksIsThatOpensAndOthers
     EXPECT_EQ(shownUnderTheQuestion, 0u) << "a file opened under the question";
     PW_WAIT_EQ(AppController::documentWindows().size(), 2, 5000);
     QStringList files;
-    for (DocWindowController* window : AppController::documentWindows())
+    for (DocWindowController* window : AppController::documentWindows()) {
         files.append(QFileInfo(window->proxy()->fileName()).fileName());
+        // The format's update made an edit, which no close here is to ask about.
+        window->proxy()->getQ7Document()->clearModified();
+    }
     files.sort();
     EXPECT_EQ(files, (QStringList{"Older.pwd", "Other.pwd"}));
     EXPECT_EQ(question.asked.size(), 1u);
