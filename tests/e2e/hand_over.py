@@ -408,8 +408,8 @@ def check_one_document_per_file(args, work, display):
         window = pw.settled(int(pw.wait_for('the document once accepted', pw.WINDOW_TIMEOUT,
                                             lambda: document_windows_of(program, document.name), program)[0]), program)
         pw.stays(f'a second window of {document.name}, or a second question', 1.5,
-                 lambda: len(document_windows_of(program, document.name)) > 1 or windows_named('Version Update Warning'),
-                 program)
+                 lambda: len(document_windows_of(program, document.name)) > 1
+                 or windows_named('Version Update Warning'), program)
         log(f'{document.name} handed over twice more (once by a link) under its question: one question, one window')
 
         moved = work / 'moved'

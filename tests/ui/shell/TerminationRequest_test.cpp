@@ -131,8 +131,21 @@ TEST(TerminationRequest, ASignalAutosavesThenEndsOnceEvenWhenAQuestionsLoopRuns)
         SCOPED_TRACE(strsignal(signal));
         const sighandler_t before = disposition(signal);
         Steps steps;
+        // The second signal may be heard only once the autosaves have begun (on a loaded
+        // machine): they wait for it, as they would on a commit, so that it always comes
+        // before the end.
+        TerminationRequest::Autosave autosave = [&steps](TerminationRequest::Patience& patience) {
+            steps.note("autosave");
+            for (const Clock::time_point giveUp = Clock::now() + 10s; Clock::now() < giveUp;) {
+                const Clock::time_point deadline = patience.commitDeadline();
+                if (deadline <= Clock::now())
+                    break;
+                std::this_thread::sleep_for(5ms);
+            }
+            return 1;
+        };
         {
-            TerminationRequest termination(steps.autosave(), steps.end(), steps.endAtOnce());
+            TerminationRequest termination(autosave, steps.end(), steps.endAtOnce());
             ASSERT_TRUE(termination.catching());
             // Sent twice while a question's loop turns, as a modal box's does.
             QTimer::singleShot(0, [signal] {
