@@ -25,9 +25,11 @@
 #include "ui/wait_until.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,36 +174,64 @@ TEST_F(StartWindowsTest, WithoutAFileTheStartUpActionWaitsForTheWelcomePanelUnle
     }
 }
 
+// The task chooser, or the Open dialog chosen from it, waiting for an answer: a file handed
+// over is the answer. It is put away, and the file opens once its loop has ended.
 TEST_F(StartWindowsTest, AFileHandedOverWhileTheTaskChooserWaitsIsItsAnswerOpenedOnceItHasGone)
 {
     settings(false, 1);
     const QString path = documentFile("Handed.pwd");
-    bool chooserWasUp = false;
-    bool openedUnderTheChooser = false;
-    QTimer::singleShot(0, [&] {
-        chooserWasUp = app->taskChooser() != nullptr && app->taskChooser()->isVisible();
-        app->openHandedFiles({path});
-        openedUnderTheChooser = !AppController::documentWindows().isEmpty();
-    });
-    // Should the chooser stay, it is dismissed after a while, so that the test ends and says so.
-    bool leftWaiting = false;
-    QTimer dismiss;
-    dismiss.setSingleShot(true);
-    QObject::connect(&dismiss, &QTimer::timeout, [&] {
-        if (TaskChooserController* chooser = app->taskChooser()) {
-            leftWaiting = true;
-            chooser->reject();
-        }
-    });
-    dismiss.start(10000);
-    EXPECT_TRUE(app->showStartWindows({}, 0)) << "the start ended with a document on its way";
-    EXPECT_TRUE(chooserWasUp);
-    EXPECT_FALSE(leftWaiting) << "the chooser went on waiting over the document handed over";
-    EXPECT_FALSE(openedUnderTheChooser) << "the file opened inside the chooser's loop";
-    // The program's own loop opens it.
-    PW_WAIT_EQ(AppController::documentWindows().size(), 1, 5000);
-    EXPECT_TRUE(workable(AppController::documentWindows().front()));
-    EXPECT_EQ(newDocumentSheets, 0);
+    for (const bool openChosen : {false, true}) {
+        SCOPED_TRACE(openChosen ? "its Open dialog up" : "the chooser up");
+        // The Open dialog, answered (as cancelled) when put away.
+        QPointer<QDialog> openDialog;
+        AppController::Choosers choosers;
+        choosers.openFiles = [&](QWidget*, std::function<void(const QStringList&)> answer) -> QDialog* {
+            openDialog = new QDialog;
+            openDialog->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(openDialog, &QDialog::finished, [answer] { answer({}); });
+            openDialog->open();
+            return openDialog;
+        };
+        app->setChoosers(std::move(choosers));
+        bool waitingWasUp = false;
+        bool openedUnderIt = false;
+        const auto handOver = [&] {
+            waitingWasUp = openChosen ? openDialog && openDialog->isVisible()
+                                      : app->taskChooser() != nullptr && app->taskChooser()->isVisible();
+            app->openHandedFiles({path});
+            openedUnderIt = !AppController::documentWindows().isEmpty();
+        };
+        QTimer::singleShot(0, [&] {
+            if (!openChosen)
+                return handOver();
+            app->taskChooser()->openDocumemt();
+            QTimer::singleShot(0, handOver);
+        });
+        // Should either stay, it is dismissed after a while, so that the test ends and says so.
+        bool leftWaiting = false;
+        QTimer dismiss;
+        dismiss.setSingleShot(true);
+        QObject::connect(&dismiss, &QTimer::timeout, [&] {
+            leftWaiting = app->taskChooser() != nullptr || openDialog;
+            if (TaskChooserController* chooser = app->taskChooser())
+                chooser->reject();
+            if (openDialog)
+                openDialog->reject();
+        });
+        dismiss.start(10000);
+        EXPECT_TRUE(app->showStartWindows({}, 0)) << "the start ended with a document on its way";
+        EXPECT_TRUE(waitingWasUp);
+        EXPECT_FALSE(leftWaiting) << "the chooser went on waiting over the document handed over";
+        EXPECT_FALSE(openedUnderIt) << "the file opened inside the loop of what waited";
+        // The program's own loop opens it.
+        PW_WAIT_EQ(AppController::documentWindows().size(), 1, 5000);
+        EXPECT_TRUE(workable(AppController::documentWindows().front()));
+        EXPECT_EQ(newDocumentSheets, 0);
+        AppController::documentWindows().front()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The start is over: the next case starts afresh.
+        app = std::make_unique<AppController>(*manager, *defaults, store, nullptr);
+    }
 }
 
 namespace {
