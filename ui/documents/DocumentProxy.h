@@ -68,9 +68,6 @@ public:
 
     Document* getQ7Document() const { return m_document.get(); }
     QString fileName() const { return m_path; }
-    /// The file as this program last read or wrote it: its device and inode name the file the
-    /// document holds, wherever it has been moved or however it is reached.
-    FileStamp diskStamp() const { return m_diskStamp; }
     /// The document's name for titles: the file's name, or "Untitled-N".
     QString displayName() const;
     bool isDocumentEdited() const;
