@@ -474,6 +474,7 @@ TEST_F(TerminationAutosaveTest, AnAutosaveWhoseRecoveryMeetsTheEndStaysForTheNex
     ASSERT_EQ(proxy->autosaveForProgramEnd(std::chrono::steady_clock::now() + std::chrono::seconds(3)),
               EndAutosave::Written);
     proxy.reset();
+    pw_test::documentsDiskSettled();
     const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
     ASSERT_EQ(found.size(), 1u);
     Steps steps;
@@ -491,6 +492,7 @@ TEST_F(TerminationAutosaveTest, AnAutosaveWhoseRecoveryMeetsTheEndStaysForTheNex
         EXPECT_FALSE(DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused));
         EXPECT_EQ(refused.errorCode, kOpenErrorInterrupted);
         EXPECT_EQ(alerts.asked.size(), duringTheQuestion ? 1u : 0u);
+        pw_test::documentsDiskSettled();
         const auto left = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
         ASSERT_EQ(left.size(), 1u) << "the autosave went";
         EXPECT_EQ(left[0].autosavePath, found[0].autosavePath);
