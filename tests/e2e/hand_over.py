@@ -8,7 +8,9 @@ descriptors open as before; 40 starts at once all hand over. Under a window mana
 that send a hand-over without files every 2 s (connecting again whenever dropped) neither bring
 the document window in front of another program's window nor keep a second start with a file
 from handing it over within 10 s. Two starts of one file at the same moment, ten times over,
-leave one program with one window of the file.
+leave one program with one window of the file. A file whose open asks a question, handed over a
+second and a third time (by its path and by a link to it) while the question is up: one question,
+then one window; moved and renamed since, and handed over by its new name: that one window still.
 
 usage: hand_over.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 """
@@ -16,6 +18,7 @@ import errno
 import os
 import pathlib
 import pwd
+import re
 import resource
 import socket
 import stat
@@ -368,7 +371,63 @@ def check_starts_at_once(args, work, display):
     log(f'two starts of {document.name} at the same moment, {ROUNDS} times: one program, one window each time')
 
 
+def document_windows_of(program, name):
+    """The program's document windows on the file named (its title marked * when edited)."""
+    return [window for window in pw.document_windows(program) if pw.title(window).split(':')[0].rstrip('*') == name]
+
+
+def hand_over_file(args, config, path):
+    """A later start on the file, which hands it over and ends."""
+    later = subprocess.run([args.program, str(path)], env=pw.program_environment(config), timeout=pw.WINDOW_TIMEOUT,
+                           capture_output=True, text=True)
+    if later.returncode != 0:
+        raise pw.Failure(f'the start on {path.name} ended with {later.returncode}: {later.stderr}')
+
+
+def check_one_document_per_file(args, work, display):
+    config = pw.settings_without_welcome(args, work, 'settings-one-document')
+    document = work / 'Older.pwd'
+    subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120, capture_output=True)
+    # Written by an earlier version: its open asks whether to update the format.
+    older, count = re.subn(rb'year="\d+"', b'year="2019"', document.read_bytes(), count=1)
+    if count != 1:
+        raise pw.Failure(f'{document.name} names no version year to make older')
+    document.write_bytes(older)
+    link = work / 'Link to Older.pwd'
+    link.symlink_to(document)
+    program = pw.start(args, work, config, [document], 'pagewick-one-document.log')
+    try:
+        question = pw.window_titled(program, 'Version Update Warning', 'the question of the open')
+        for path in (document, link):
+            hand_over_file(args, config, path)
+        pw.stays('a second question, or a window, of the file handed over again while its question was up', 1.5,
+                 lambda: len(windows_named('Version Update Warning')) > 1 or pw.document_windows(program), program)
+        pw.shot(display, question, work, 'one-question')
+        pw.xdotool('windowfocus', '--sync', str(question))
+        pw.xdotool('key', '--window', str(question), 'Return')
+        window = pw.settled(int(pw.wait_for('the document once accepted', pw.WINDOW_TIMEOUT,
+                                            lambda: document_windows_of(program, document.name), program)[0]), program)
+        pw.stays(f'a second window of {document.name}, or a second question', 1.5,
+                 lambda: len(document_windows_of(program, document.name)) > 1
+                 or windows_named('Version Update Warning'), program)
+        log(f'{document.name} handed over twice more (once by a link) under its question: one question, one window')
+
+        moved = work / 'moved'
+        moved.mkdir()
+        renamed = moved / 'Renamed.pwd'
+        os.rename(document, renamed)
+        hand_over_file(args, config, renamed)
+        pw.stays(f'a second document of {document.name} once moved and renamed', 1.5,
+                 lambda: len(pw.document_windows(program)) > 1, program)
+        log(f'{document.name} moved and renamed, then handed over by its new name: its one window still')
+        if pw.end_program(program, display, [window]) != 0:
+            raise pw.Failure('the program did not end cleanly')
+    finally:
+        pw.stop(program)
+
+
 def check(args, work, display):
+    check_one_document_per_file(args, work, display)
     check_silent_connections(args, work, display)
     with pw.window_manager(work):
         check_talkers(args, work, display)

@@ -6,17 +6,22 @@ rename), the text typed after that Ctrl+S too: SIGTERM ends the program within 5
 and the next start offers all three autosaves, each with the last text typed; a second SIGTERM
 while the end waits on the held commit ends it at once, the two autosaves already written kept,
 no lock left on the settings. SIGINT autosaves as SIGTERM does, and two SIGTERMs 1 to 20 ms apart
-end the program with status 0, the autosave written and no lock left. Under a file-size limit
-below the document's size (`ulimit -f`), Ctrl+S and the autosave each bring up a clear alert, the
-program keeps running with its text, and saves it once the limit is raised.
+end the program with status 0, the autosave written and no lock left. SIGQUIT while a large
+document handed over is being read ends the program within a few seconds, the other edited
+document autosaved; SIGHUP, SIGINT and SIGTERM during the start's questions (whether to recover
+an autosave, the task chooser, a file's question with a recovered document open) end it with
+status 0, every autosave kept for the next start. Under a file-size limit below the document's
+size (`ulimit -f`), Ctrl+S and the autosave each bring up a clear alert, the program keeps running
+with its text, and saves it once the limit is raised.
 
 usage: program_end.py --program PAGEWICK --driver PW_DRIVER --commit-hold LIBRARY --work FOLDER
 
 The screenshots, the documents and the program's output stay in FOLDER for a look afterwards.
-PROGRAM_END_ONLY=held, signals or limit runs one part alone.
+PROGRAM_END_ONLY=held, signals, start or limit runs one part alone.
 """
 import os
 import pathlib
+import re
 import resource
 import shutil
 import signal
@@ -35,6 +40,12 @@ END_SECONDS = 5 * pw.SANITIZER_SLOWDOWN
 AT_ONCE_SECONDS = 2 * pw.SANITIZER_SLOWDOWN
 # The gaps between two SIGTERMs, in milliseconds.
 GAPS_MS = (1, 2, 5, 10, 20)
+# The large document (30 MB): its read takes a few seconds (4.5 s on an 8-core machine under load),
+# longer than the end may take once a signal comes during it.
+LARGE_PAGES = 2000
+LARGE_GRAPHICS = 20000
+# A signal during the read is taken up between its steps: the end comes within this long.
+LARGE_END_SECONDS = 2 * pw.SANITIZER_SLOWDOWN
 
 
 def log(message):
@@ -239,6 +250,93 @@ def check_signals(args, work, display):
         log(f'{what}: status 0 in {took:.2f} s, the text autosaved, no lock left')
 
 
+def reading(program, path):
+    """Whether the program has the file open (reads it)."""
+    folder = pathlib.Path(f'/proc/{program.pid}/fd')
+    try:
+        links = [os.readlink(folder / name) for name in os.listdir(folder)]
+    except OSError:
+        return False
+    return str(path) in links
+
+
+def check_signal_during_large_opening(args, work, display):
+    """An edited document, then a large one handed over by a later start: SIGQUIT while the
+    large one is being read ends the program within LARGE_END_SECONDS, the edited one autosaved,
+    nothing of the large one."""
+    clear_autosaves(work)
+    large = work / 'Large.pwd'
+    subprocess.run([args.driver, 'gen-book', '--pages', str(LARGE_PAGES), '--graphics', str(LARGE_GRAPHICS),
+                    str(large)], check=True, timeout=600, capture_output=True)
+    config = pw.settings_with(args, work, 'settings-large', 'AutosaveDelay=3600\n')
+    document = work / 'Edited.pwd'
+    subprocess.run([args.driver, 'new', str(document)], check=True, timeout=120, capture_output=True)
+    program = pw.start(args, work, config, [document], 'pagewick-large.log')
+    later = None
+    try:
+        window = pw.settled(pw.window_titled(program, document.name), program)
+        edited(display, program, window, work, 'Largeword')
+        later = subprocess.Popen([args.program, str(large)], env=pw.program_environment(config),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pw.wait_for(f'{large.name} being read', pw.WINDOW_TIMEOUT, lambda: reading(program, large), program)
+        program.send_signal(signal.SIGQUIT)
+        took = ended_within(program, LARGE_END_SECONDS, f'SIGQUIT during the read of {large.name}')
+        later.wait(timeout=pw.WINDOW_TIMEOUT)
+    finally:
+        pw.stop(program)
+        pw.stop(later)
+    if not autosave_holding(work, 'Largeword') or len(pw.autosaves(work)) != 1:
+        raise pw.Failure(f'SIGQUIT during the read of {large.name} left the autosaves {pw.autosaves(work)}')
+    log(f'SIGQUIT while {large.name} ({large.stat().st_size >> 20} MiB) was read: status 0 in {took:.2f} s, '
+        f'the edited document autosaved')
+    return config
+
+
+def check_start_questions(args, work, display, config):
+    """The signals during the start's questions, the autosave of Edited.pwd that
+    check_signal_during_large_opening left to recover: each ends the program with status 0, no
+    lock left on the settings, the autosave kept for the next start (rewritten once recovered)."""
+    older = work / 'Older.pwd'
+    subprocess.run([args.driver, 'new', str(older)], check=True, timeout=120, capture_output=True)
+    # Written by an earlier version: its open asks whether to update the format.
+    older.write_bytes(re.sub(rb'year="\d+"', b'year="2019"', older.read_bytes(), count=1))
+    chooser = pw.settings_without_welcome(args, work, 'settings-start-chooser', startup_action=1)
+    # (what, signal, settings, files, the questions answered first, the question the signal comes under)
+    rows = [
+        ('SIGINT during the task chooser', signal.SIGINT, chooser, [], [], 'Choose a Task'),
+        ('SIGHUP while the start asks whether to recover an autosave', signal.SIGHUP, config, [], [],
+         'Found Autosaved Document'),
+        ("SIGTERM during a file's question, the autosave recovered", signal.SIGTERM, config, [older],
+         ['Found Autosaved Document', 'Autosaved Document Recovered'], 'Version Update Warning'),
+    ]
+    autosave_folder = work / 'data' / 'pagewick' / 'autosave'
+    aside = work / 'autosave-aside'
+    for number, (what, sent, settings, files, answers, waiting) in enumerate(rows):
+        # Without an autosave to offer, the start waits in the task chooser.
+        offered = waiting != 'Choose a Task'
+        if not offered:
+            autosave_folder.rename(aside)
+        program = pw.start(args, work, settings, files, f'pagewick-start-{number}.log')
+        try:
+            for words in answers:
+                answered(program, pw.window_titled(program, words), words)
+            if files:
+                pw.window_titled(program, 'Edited.pwd', 'the recovered document')
+            question = pw.window_titled(program, waiting)
+            pw.shot(display, question, work, f'start-{number}')
+            program.send_signal(sent)
+            took = ended_within(program, pw.EXIT_TIMEOUT, what)
+        finally:
+            pw.stop(program)
+            if not offered:
+                aside.rename(autosave_folder)
+        if settings_lock(settings).exists():
+            raise pw.Failure(f'{what} left the lock of the settings')
+        if not autosave_holding(work, 'Largeword'):
+            raise pw.Failure(f'{what} lost the autosave: {pw.autosaves(work)}')
+        log(f'{what}: status 0 in {took:.2f} s, the autosave kept, no lock left')
+
+
 def check_file_size_limit(args, work, display):
     clear_autosaves(work)
     text = work / 'long.txt'
@@ -287,6 +385,9 @@ def check(args, work, display):
     only = os.environ.get('PROGRAM_END_ONLY')
     if only in (None, 'signals'):
         check_signals(args, work, display)
+    if only in (None, 'signals', 'start'):
+        config = check_signal_during_large_opening(args, work, display)
+        check_start_questions(args, work, display, config)
     if only in (None, 'limit'):
         check_file_size_limit(args, work, display)
     if only in (None, 'held'):

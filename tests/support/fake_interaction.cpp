@@ -1,5 +1,7 @@
 #include "support/fake_interaction.h"
 
+#include <utility>
+
 namespace pw_test {
 
 using namespace Q7_NS;
@@ -17,6 +19,8 @@ int ScriptedModalAlert::runModalAlert(const std::string& title, const std::strin
                                       const std::vector<std::string>& buttons)
 {
     asked.push_back({title, message, buttons});
+    if (during)
+        std::exchange(during, nullptr)();
     if (answers.empty())
         return 0;
     const int answer = answers.front();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,8 @@ public:
     };
     std::deque<int> answers;
     std::vector<Asked> asked;
+    /// Runs once, while the next alert is up (as what comes during its loop does).
+    std::function<void()> during;
 
 private:
     Q7_NS::ModalAlert_IF* m_previous;

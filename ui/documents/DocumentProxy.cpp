@@ -233,11 +233,12 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
         if (refused.errorCode == kOpenErrorDeclined) {
             // Cancel asks to remove the autosave: all of it, what killed writes left too.
             DocumentAutosave::discard(autosavePath);
-        } else {
+        } else if (refused.errorCode != kOpenErrorInterrupted) {
             // A file that cannot be read is kept for a later look, but out of the way of the
             // next start, which would only fail on it again.
             setAutosaveAside(autosavePath);
         }
+        // One the program's end stopped stays where it is, for the next start to offer.
         return nullptr;
     }
     // A document that never had a file is known by the name its autosave was made from (the

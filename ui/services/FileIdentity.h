@@ -16,10 +16,12 @@ public:
     /// Whether both paths reach one file that is there.
     static bool sameFile(const QString& first, const QString& second);
 
+    /// The file the system numbers so (as a stamp taken of it gives them).
+    FileIdentity(std::uint64_t device, std::uint64_t inode) : m_device(device), m_inode(inode) {}
+
     bool operator==(const FileIdentity&) const = default;
 
 private:
-    FileIdentity(std::uint64_t device, std::uint64_t inode) : m_device(device), m_inode(inode) {}
 
     std::uint64_t m_device;
     std::uint64_t m_inode;

@@ -71,7 +71,9 @@ public:
     static void holdClosesWhileShown(QWidget& dialog);
 
     /// The loop depth the program's own loop runs at: 1 under QApplication::exec(), the
-    /// default; tests that run work from a loop of their own set theirs.
+    /// default; 0 while the program starts, before its main loop runs, so that the loops of
+    /// the start's questions and dialogs count as nested; tests that run work from a loop of
+    /// their own set theirs.
     static void setOwnLoopLevel(int level);
 
 private:

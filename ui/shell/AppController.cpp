@@ -82,7 +82,7 @@ AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsMana
         g_instance = this;
         setInstance(this);
     }
-    m_choosers.openFiles = [this](QWidget* parent, std::function<void(const QStringList&)> answer) {
+    m_choosers.openFiles = [this](QWidget* parent, std::function<void(const QStringList&)> answer) -> QDialog* {
         FileChooser* chooser = FileChooser::askToOpen(
             parent, tr("Open"), tr("Pagewick documents (*.pwd);;All files (*)"), /*several=*/true,
             [self = QPointer<AppController>(this), answer = std::move(answer)](const QStringList& paths) {
@@ -90,6 +90,7 @@ AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsMana
                     answer(paths);
             });
         TopLevelLoop::holdClosesWhileShown(*chooser);
+        return chooser;
     };
     m_choosers.newDocument = [this]() -> std::unique_ptr<DocumentProxy> {
         const int units = storedWorkingUnits(m_store);
@@ -146,31 +147,31 @@ bool AppController::showStartWindows(const QStringList& paths, int recovered)
         return true;
     }
     // A file that cannot be opened was named in an alert; with nothing open the program has
-    // done what it was asked.
+    // done what it was asked, unless a later start handed files over meanwhile.
     if (!paths.isEmpty())
-        return false;
+        return documentsComing();
     if (welcome) {
         showWelcomePanel([this] { followStartupAction(); });
         return true;
     }
     followStartupAction();
-    return !documentWindows().isEmpty() || m_programWindow != nullptr;
+    return documentsComing() || m_programWindow != nullptr;
 }
 
 void AppController::followStartupAction()
 {
     // A document handed over from a later start while the welcome panel was up is what the
     // user came for.
-    if (m_quitting || !documentWindows().isEmpty())
+    if (m_quitting || documentsComing())
         return;
     StartupWindows::Actions actions;
     actions.newDocument = [this] { newDocument(); };
     actions.taskChooser = [this] { taskChooserPanel(); };
     actions.programWindow = [this] { showProgramWindow(); };
-    actions.anyDocumentOpen = [] { return !documentWindows().isEmpty(); };
+    actions.anyDocumentOpen = [this] { return documentsComing(); };
     StartupWindows::followStartupAction(m_defaults, actions);
     // The task chooser dismissed: the user has left the program before it began.
-    if (documentWindows().isEmpty() && m_programWindow == nullptr) {
+    if (!m_quitting && !documentsComing() && m_programWindow == nullptr) {
         m_quitting = true;
         QCoreApplication::quit();
     }
@@ -178,16 +179,45 @@ void AppController::followStartupAction()
 
 void AppController::openHandedFiles(const QStringList& paths)
 {
+    // Acted on from the program's own loop only: the hand-over comes in whatever loop turns,
+    // and one inside a question's (a file's open asking about its fonts) would open beside the
+    // question and run on under it.
     if (paths.isEmpty()) {
-        if (const QList<DocWindowController*> windows = documentWindows(); !windows.isEmpty()) {
-            windows.back()->raise();
-            windows.back()->activateWindow();
-        }
+        TopLevelLoop::run(this, [] {
+            if (const QList<DocWindowController*> windows = documentWindows(); !windows.isEmpty()) {
+                windows.back()->raise();
+                windows.back()->activateWindow();
+            }
+        });
         return;
     }
+    // A file whose open is under way is that open's, whatever path reaches it: it comes
+    // forward as it shows, with no second question and no second document.
+    QStringList waiting;
+    for (const QString& path : paths) {
+        if (!openUnderWay(path))
+            waiting.append(path);
+    }
+    if (waiting.isEmpty())
+        return;
+    ++m_handedWaiting;
     // The chooser, waiting for an answer, would hold the documents back: they are the answer.
-    if (openFiles(paths) > 0 && m_chooser)
+    if (m_chooser)
         m_chooser->reject();
+    if (m_chooserOpenDialog)
+        m_chooserOpenDialog->reject();
+    TopLevelLoop::run(this, [this, waiting] {
+        --m_handedWaiting;
+        openFiles(waiting);
+        // None of them opened, and the chooser was put away for them: it comes back.
+        if (documentWindows().isEmpty())
+            afterLastWindow();
+    });
+}
+
+bool AppController::documentsComing() const
+{
+    return m_handedWaiting > 0 || !documentWindows().isEmpty();
 }
 
 WelcomePanelController* AppController::showWelcomePanel(std::function<void()> then)
@@ -327,13 +357,14 @@ void AppController::openDocumentAndWait()
     QStringList chosen;
     if (parent != nullptr)
         connect(parent, &QObject::destroyed, &wait, &QEventLoop::quit);
-    m_choosers.openFiles(parent, [&](const QStringList& paths) {
+    m_chooserOpenDialog = m_choosers.openFiles(parent, [&](const QStringList& paths) {
         answered = true;
         chosen = paths;
         wait.quit();
     });
     if (!answered)
         wait.exec();
+    m_chooserOpenDialog = nullptr;
     if (!chosen.isEmpty())
         openFiles(chosen);
 }
@@ -361,12 +392,33 @@ bool AppController::openFile(const QString& path)
 DocWindowController* AppController::windowOfFile(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::optional<FileIdentity> asked = FileIdentity::of(absolute);
     for (DocWindowController* window : documentWindows()) {
-        const QString own = window->proxy() != nullptr ? window->proxy()->fileName() : QString();
-        if (!own.isEmpty() && (own == absolute || FileIdentity::sameFile(own, absolute)))
+        const DocumentProxy* document = window->proxy();
+        const QString own = document != nullptr ? document->fileName() : QString();
+        if (own.isEmpty())
+            continue;
+        // The file the document holds, moved or renamed since, or reached by another name...
+        const FileStamp held = document->diskStamp();
+        if (asked && held.exists && *asked == FileIdentity(held.device, held.inode))
+            return window;
+        // ... or the file now at its path, which another program may have put there: it is the
+        // file the document's next save writes.
+        if (own == absolute || (asked && asked == FileIdentity::of(own)))
             return window;
     }
     return nullptr;
+}
+
+bool AppController::openUnderWay(const QString& path) const
+{
+    if (m_opensUnderWay.empty())
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::optional<FileIdentity> file = FileIdentity::of(absolute);
+    return std::ranges::any_of(m_opensUnderWay, [&](const OpenUnderWay& open) {
+        return open.path == absolute || (file && open.file == file);
+    });
 }
 
 bool AppController::openFile(const QString& path, QList<OpenErrorText::Refusal>& refused)
@@ -382,15 +434,29 @@ bool AppController::openFile(const QString& path, QList<OpenErrorText::Refusal>&
         });
         return true;
     }
+    // Asked again while its question is up (from that question's loop): the open under way
+    // shows it.
+    if (openUnderWay(absolute))
+        return true;
     if (const QString unusable = OpenErrorText::unusableFileReason(absolute); !unusable.isEmpty()) {
         refused.append({absolute, unusable});
         return false;
     }
     DocumentOpening refusal;
-    std::unique_ptr<DocumentProxy> document = DocumentProxy::open(absolute, m_manager, refusal);
+    std::unique_ptr<DocumentProxy> document;
+    {
+        // Known as under way while it reads and asks; gone however the open ends.
+        m_opensUnderWay.push_back({absolute, FileIdentity::of(absolute)});
+        struct UnderWay {
+            std::vector<OpenUnderWay>& opens;
+            ~UnderWay() { opens.pop_back(); }
+        } underWay{m_opensUnderWay};
+        document = DocumentProxy::open(absolute, m_manager, refusal);
+    }
     if (!document) {
-        // A warning the user declined needs no further word.
-        if (refusal.errorCode != kOpenErrorDeclined)
+        // A warning the user declined, or an open the program's end stopped, needs no further
+        // word.
+        if (refusal.errorCode != kOpenErrorDeclined && refusal.errorCode != kOpenErrorInterrupted)
             refused.append({absolute, OpenErrorText::readerReason(QString::fromStdString(refusal.recoverySuggestion))});
         return false;
     }
@@ -536,11 +602,11 @@ void AppController::windowGone()
 void AppController::afterLastWindow()
 {
     // With the welcome panel up the program waits for it to close.
-    if (m_quitting || m_chooserUp || m_welcome || !documentWindows().isEmpty())
+    if (m_quitting || m_chooserUp || m_welcome || documentsComing())
         return;
     // With no document the program stays, waiting in the task chooser; dismissing it ends
     // the program.
-    if (!taskChooserPanel() && documentWindows().isEmpty()) {
+    if (!taskChooserPanel() && !m_quitting && !documentsComing()) {
         m_quitting = true;
         QCoreApplication::quit();
     }
@@ -569,8 +635,9 @@ bool AppController::taskChooserPanel()
         else if (chooser.shouldOpenExistingDocument())
             openDocumentAndWait();
         // Without a document, a choice that made none (a cancelled sheet, a file that would not
-        // open) comes back to the chooser; dismissing it is the answer.
-        if (hadDocuments || !documentWindows().isEmpty() || chooser.exitStatus() == TaskChooserController::kDone)
+        // open) comes back to the chooser; dismissing it is the answer, and so are files
+        // handed over meanwhile, and the program's end.
+        if (hadDocuments || documentsComing() || m_quitting || chooser.exitStatus() == TaskChooserController::kDone)
             break;
     }
     m_chooserUp = false;

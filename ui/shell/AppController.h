@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/services/FileIdentity.h"
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
 #include "ui/shell/OpenErrorText.h"
@@ -12,7 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace Q7_NS {
@@ -43,8 +47,9 @@ public:
     /// The questions the controller asks that tests answer themselves.
     struct Choosers {
         /// Files to open, handed to `answer` (empty when cancelled), at once or later; never
-        /// once the controller has gone.
-        std::function<void(QWidget* parent, std::function<void(const QStringList& paths)> answer)> openFiles;
+        /// once the controller has gone. Returns the dialog that asks while it does (null when
+        /// none does), which is put away, as cancelled, when files handed over answer it.
+        std::function<QDialog*(QWidget* parent, std::function<void(const QStringList& paths)> answer)> openFiles;
         /// The new document made on the new-document sheet; null when cancelled or refused
         /// (the refusal already told).
         std::function<std::unique_ptr<DocumentProxy>()> newDocument;
@@ -72,8 +77,11 @@ public:
     /// it), unless a document was opened meanwhile. False when there is nothing to show: every
     /// file asked for was refused, or the start-up action left no window.
     bool showStartWindows(const QStringList& paths, int recovered);
-    /// Files a later start handed over: shown at once, the task chooser put away when it waits
-    /// (it would hold them back); without files, the last document window comes to the front.
+    /// Files a later start handed over: shown from the program's own loop, at once when it is
+    /// the loop turning, else once the question or dialog whose loop turns is answered; the
+    /// task chooser, or its Open dialog, is put away when it waits (they are its answer). A file being opened
+    /// already (its question up) is that open's: its window comes forward as it shows. Without
+    /// files, the last document window comes to the front.
     void openHandedFiles(const QStringList& paths);
     /// Shows the welcome panel without holding any other window back, or brings it to the front
     /// when it is up; `then` runs once it closes, instead of bringing back the task chooser
@@ -119,6 +127,9 @@ public:
     /// still open. True when it ends at once; see closeAllDocuments.
     bool quit() override;
     bool isQuitting() const { return m_quitting; }
+    /// The program ends without a question (a signal, the session's end), its edited documents
+    /// autosaved: nothing more is started (no start-up action, no task chooser).
+    void programEnds() { m_quitting = true; }
     /// Shows the program's window without a document (ProgramWindow), once.
     void showProgramWindow();
     /// The program's window without a document while it shows; null otherwise.
@@ -172,8 +183,20 @@ private:
     QWidget* dialogParent() const;
     /// The task chooser's Open: the chooser goes on from its answer, so it is waited for.
     void openDocumentAndWait();
-    /// The window of the open document whose file is the one at `path`; null when none is.
+    /// The window of the open document that holds the file at `path` (the file it last read or
+    /// wrote, wherever that is now, or the file at its own path); null when none does.
     static DocWindowController* windowOfFile(const QString& path);
+    /// Whether the file at `path` is being opened now, its question up.
+    bool openUnderWay(const QString& path) const;
+    /// Whether documents are on their way: shown, or handed over and waiting for the program's
+    /// own loop.
+    bool documentsComing() const;
+
+    /// A file being opened, by its path and, when it is there, by what it is on disk.
+    struct OpenUnderWay {
+        QString path;
+        std::optional<FileIdentity> file;
+    };
 
     ApplicationManagerImpl& m_manager;
     PWUserDefaultsManager& m_defaults;
@@ -189,11 +212,16 @@ private:
     uint64_t m_lastSequence = 0;
     bool m_lastSequenceClosedAll = false;
     bool m_chooserUp = false;
+    std::vector<OpenUnderWay> m_opensUnderWay;
+    /// Hand-overs waiting for the program's own loop.
+    int m_handedWaiting = 0;
     bool m_lastWindowCheckQueued = false;
     QPointer<ProgramWindow> m_programWindow;
     QPointer<WelcomePanelController> m_welcome;
     std::function<void()> m_afterWelcome;
     QPointer<TaskChooserController> m_chooser;
+    /// The Open dialog of the task chooser while it waits for an answer.
+    QPointer<QDialog> m_chooserOpenDialog;
 };
 
 } // namespace Q7_NS

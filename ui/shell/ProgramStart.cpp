@@ -22,6 +22,7 @@
 #include "ui/shell/WindowOrder.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/services/ShellNotifications.h"
+#include "ui/services/TopLevelLoop.h"
 #include "ui/shell/UserDefaultsViewStore.h"
 #include "ui/palettes/QCHUDSpreadGallery.h"
 #include "ui/palettes/QCInspectorController.h"
@@ -268,11 +269,25 @@ int ProgramStart::run(int& argc, char** argv)
     const bool headless = argc > 1 && std::string(argv[1]) == "--headless";
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Made as the main loop is about to run, and declared here so that it goes only after the
-    // windows, the settings' last write and the application: a signal in the program's end is
-    // still taken, never left to its default action.
+    // A shutdown, a logout, `kill`, or Ctrl+C or Ctrl+\ in the terminal ends the program without
+    // a question, every edited document autosaved for the next start to offer: from here on,
+    // the start's questions included. Made before, and so gone after, the windows, the settings'
+    // last write and the application: a signal in the program's end is still taken, never left
+    // to its default action. Until a document may be open, a signal ends the program at once.
     std::unique_ptr<TerminationRequest> termination;
+    if (!headless) {
+        termination = std::make_unique<TerminationRequest>(TerminationRequest::Autosave{}, [] {
+            // The start's own steps (the start-up action, the task chooser) stop here too.
+            if (AppController* app = AppController::instance())
+                app->programEnds();
+            QCoreApplication::exit(0);
+        });
+        termination->ignoreSignalsOnceGone();
+        termination->setDocumentsMayOpen(false);
+    }
     QApplication application(argc, argv);
+    if (termination)
+        termination->watchApplication();
     // What the documents left on the disk when they went (an autosave's removal, a commit the
     // disk had not answered when its window closed) ends before the program does, on every way
     // out of here; whatever the disk does not answer by then is left to itself.
@@ -314,6 +329,9 @@ int ProgramStart::run(int& argc, char** argv)
         startEngine();
         return DocumentController::runHeadless(paths, std::cerr);
     }
+    // Until the main loop runs, every loop that turns is a question's or a dialog's: work that
+    // waits for the program's own loop waits for that one.
+    TopLevelLoop::setOwnLoopLevel(0);
     // A program already running on this desktop takes the files and this start ends there;
     // otherwise this start listens before it opens anything, so that of two starts at once only
     // one opens the files. Later starts wait in the queue until the program takes them below.
@@ -339,6 +357,7 @@ int ProgramStart::run(int& argc, char** argv)
     const HelpPages help(programHelpFolder());
     AppController app(documentManager(), defaults, settingsStore(), &help);
     app.setupAppearance();
+    termination->setDocumentsMayOpen(true);
     // The program lives while it has documents or the task chooser; the last document closing
     // brings the chooser back rather than ending the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -350,13 +369,11 @@ int ProgramStart::run(int& argc, char** argv)
     if (defaults.thumbsGalleryVisible())
         QCHUDSpreadGallerySingleton::sharedInstance().showThumbnailGallery();
     const int recovered = recoverAutosaves();
-    if (!app.showStartWindows(paths, recovered))
+    // Ended during the start (its autosaves written): no main loop runs after it.
+    if (!app.showStartWindows(paths, recovered) || termination->ending())
         return 0;
     startUsageMetrics();
-    // A shutdown, a logout, `kill` or Ctrl+C in the terminal ends the program without a
-    // question, every edited document autosaved for the next start to offer.
-    termination = std::make_unique<TerminationRequest>();
-    termination->ignoreSignalsOnceGone();
+    TopLevelLoop::setOwnLoopLevel(1);
     const int status = ExceptionDelegate::runEventLoop();
     setModalAlert(nullptr);
     return status;

@@ -6,6 +6,7 @@
 #include "ui/shell/WindowOrder.h"
 #include "ui/window/DocWindowController.h"
 
+#include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,8 @@ constexpr EndSignal kSignals[] = {
     {SIGTERM, "SIGTERM", "a further SIGTERM", false},
     {SIGHUP, "SIGHUP", "a further SIGHUP", true},
     {SIGINT, "SIGINT", "a further SIGINT", true},
+    // Ctrl+\ asks for a core dump as well as the end: the edits matter more than the dump.
+    {SIGQUIT, "SIGQUIT", "a further SIGQUIT", true},
 };
 
 const EndSignal* endSignal(int number)
@@ -91,6 +94,8 @@ int milliseconds(TerminationRequest::Clock::duration duration)
 class TerminationRequest::Watch {
 public:
     enum class Phase {
+        /// No document can be open yet: a signal ends the program at once.
+        Starting,
         /// No end asked for.
         Running,
         /// A signal came; the window's thread is to take it up.
@@ -110,7 +115,13 @@ public:
     std::mutex mutex;
     Phase phase = Phase::Running;
     Clock::time_point requestedAt;
+    /// When the window's thread took the request up: the autosaves' bounds run from then.
+    Clock::time_point takenUpAt;
     Clock::time_point endingAt;
+    std::chrono::milliseconds answerPatience = kAnswerPatience;
+    /// Set once an end is asked for, and never cleared: long work on the window's thread reads
+    /// it between its steps, without the mutex.
+    std::atomic<bool> endAsked{false};
     /// A signal that came before the waiting began: the end then waits on nothing.
     bool hurried = false;
     UniqueFd readEnd;
@@ -155,10 +166,11 @@ private:
     Bound bound() const
     {
         switch (phase) {
-        case Phase::Requested: return {requestedAt + kAnswerPatience, "a signal the window's thread did not take up"};
+        case Phase::Requested: return {requestedAt + answerPatience, "a signal the window's thread did not take up"};
         case Phase::Autosaving:
-        case Phase::Waiting: return {requestedAt + kAutosavePatience, "autosaves that did not end"};
+        case Phase::Waiting: return {takenUpAt + kAutosavePatience, "autosaves that did not end"};
         case Phase::Ending: return {endingAt + kClosingPatience, "an end that did not come once the autosaves were written"};
+        case Phase::Starting:
         case Phase::Running:
         case Phase::PastLoop:
         case Phase::EndedAtOnce: return {};
@@ -170,8 +182,18 @@ private:
 TerminationRequest::Clock::time_point TerminationRequest::Patience::commitDeadline() const
 {
     const std::lock_guard lock(m_watch.mutex);
-    return m_watch.hurried ? Clock::now() : m_watch.requestedAt + kCommitPatience;
+    return m_watch.hurried ? Clock::now() : m_watch.takenUpAt + kCommitPatience;
 }
+
+/// What long work on the window's thread asks between its steps: whether an end was asked for.
+class TerminationRequest::Interruption final : public WorkInterruption_IF {
+public:
+    explicit Interruption(const Watch& watch) : m_watch(watch) {}
+    bool stopAsked() const override { return m_watch.endAsked.load(); }
+
+private:
+    const Watch& m_watch;
+};
 
 void TerminationRequest::Patience::waitingBegins()
 {
@@ -207,16 +229,40 @@ TerminationRequest::TerminationRequest(Autosave autosave, End end, EndAtOnce end
         g_caught[i] = ::sigaction(kSignals[i].number, &action, nullptr) == 0;
     }
     // The signals are taken on a thread of their own, so that one that comes while the
-    // window's thread waits (on a commit, at the end) is still heard.
+    // window's thread waits (on a commit, at the end) or works without turning its loop is
+    // still heard.
     m_watch->thread = std::thread([this] { watchSignals(); });
+    m_interruption = std::make_unique<Interruption>(*m_watch);
+    m_interruptionBefore = setWorkInterruption(m_interruption.get());
+    watchApplication();
+}
+
+void TerminationRequest::watchApplication()
+{
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (application == nullptr)
+    if (application == nullptr || m_watchingApplication || !catching())
         return;
+    m_watchingApplication = true;
     // The session manager's request comes within its own exchange, and is done with when the
     // call returns: the autosaves are written before it is told the program is ready.
     connect(application, &QGuiApplication::commitDataRequest, this, &TerminationRequest::sessionEnds,
             Qt::DirectConnection);
     connect(application, &QCoreApplication::aboutToQuit, this, &TerminationRequest::loopEnded, Qt::DirectConnection);
+}
+
+void TerminationRequest::setDocumentsMayOpen(bool may)
+{
+    const std::lock_guard lock(m_watch->mutex);
+    if (may && m_watch->phase == Watch::Phase::Starting)
+        m_watch->phase = Watch::Phase::Running;
+    else if (!may && m_watch->phase == Watch::Phase::Running)
+        m_watch->phase = Watch::Phase::Starting;
+}
+
+void TerminationRequest::setAnswerPatience(std::chrono::milliseconds patience)
+{
+    const std::lock_guard lock(m_watch->mutex);
+    m_watch->answerPatience = patience;
 }
 
 TerminationRequest::~TerminationRequest()
@@ -232,6 +278,7 @@ TerminationRequest::~TerminationRequest()
         g_caught[i] = false;
     }
     g_writeEnd.store(-1);
+    setWorkInterruption(m_interruptionBefore);
     m_watch->tell(kStop);
     m_watch->thread.join();
 }
@@ -289,6 +336,7 @@ void TerminationRequest::signalled(int signal)
         case Phase::Running:
             m_watch->phase = Phase::Requested;
             m_watch->requestedAt = Clock::now();
+            m_watch->endAsked.store(true);
             then = Then::AskTheWindowsThread;
             break;
         case Phase::Requested:
@@ -303,8 +351,10 @@ void TerminationRequest::signalled(int signal)
             m_watch->phase = Phase::EndedAtOnce;
             then = Then::EndAtOnce;
             break;
+        case Phase::Starting:
         case Phase::PastLoop:
-            // The program quits as it was asked to; the signal is the first.
+            // Nothing to autosave yet, or the program quits as it was asked to; the signal is
+            // the first.
             why = taken->name;
             [[fallthrough]];
         case Phase::Waiting:
@@ -334,7 +384,8 @@ void TerminationRequest::loopEnded()
 {
     const std::lock_guard lock(m_watch->mutex);
     // A signal taken up by no loop any more changes nothing: the program quits as it was.
-    if (m_watch->phase == Watch::Phase::Running || m_watch->phase == Watch::Phase::Requested)
+    if (m_watch->phase == Watch::Phase::Starting || m_watch->phase == Watch::Phase::Running ||
+        m_watch->phase == Watch::Phase::Requested)
         m_watch->phase = Watch::Phase::PastLoop;
 }
 
@@ -348,9 +399,12 @@ void TerminationRequest::endProgram(const char* why)
         const std::lock_guard lock(m_watch->mutex);
         if (m_watch->phase == Phase::PastLoop || m_watch->phase == Phase::EndedAtOnce)
             return;
-        if (m_watch->phase == Phase::Running)
-            m_watch->requestedAt = Clock::now();
+        m_watch->takenUpAt = Clock::now();
+        if (m_watch->phase != Phase::Requested)
+            m_watch->requestedAt = m_watch->takenUpAt;
         m_watch->phase = Phase::Autosaving;
+        // Long work the end's own loop meets from now on (the rest of a start) stops too.
+        m_watch->endAsked.store(true);
     }
     m_ending = true;
     m_watch->tell(kWake);

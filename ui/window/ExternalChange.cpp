@@ -25,8 +25,9 @@ bool ExternalChange::reload(DocWindow_IF& window, QString& reason)
     DocumentOpening refused;
     std::unique_ptr<DocumentProxy> fresh = proxy->reopen(refused);
     if (!fresh) {
-        // A warning the user declined needs no further word; the window stays as it was.
-        if (refused.errorCode != kOpenErrorDeclined)
+        // A warning the user declined, or a read the program's end stopped, needs no further
+        // word; the window stays as it was.
+        if (refused.errorCode != kOpenErrorDeclined && refused.errorCode != kOpenErrorInterrupted)
             reason = QString::fromStdString(refused.recoverySuggestion);
         return false;
     }

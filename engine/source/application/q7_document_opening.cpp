@@ -26,6 +26,13 @@ bool accepted(const std::string& title, const std::string& message)
     return runModalAlert(title, message, {kAccept, kDecline}) == 0;
 }
 
+/// Whether the program's end came while a question was up: its answer is nobody's, and the
+/// open is abandoned as it stands.
+bool endedMeanwhile()
+{
+    return workStopAsked();
+}
+
 std::string issuesText(const std::string& path, const DocumentOpenReport& report)
 {
     std::string text = path + "\n\nThe issue(s) listed below were encountered and corrective measures were applied.\n\n";
@@ -77,25 +84,40 @@ DocumentOpening readAndAsk(const std::string& path, ApplicationManagerImpl& mana
                               "Accept to continue, or Decline to cancel opening the document. \n\nTIP: If you "
                               "choose Decline try opening the document in an older version of Pagewick Vuzuzuzaz.\n"};
     DocumentOpenReport report;
-    std::unique_ptr<Document> document = openDocument(path, report, options);
+    DocumentOpenOptions reading = options;
+    reading.interruptible = !autosaved;
+    std::unique_ptr<Document> document = openDocument(path, report, reading);
+    if (!document && report.interrupted)
+        return refuse(kOpenErrorInterrupted, {}, report.error);
     if (!document)
         return refuse(kOpenErrorUnreadable, "The contents of the document are incompatible with this application",
                       report.error);
     if (autosaved)
         document->setModified();
+    // Each answer given as the program ends is nobody's: a declined recovery would lose the
+    // autosave.
     if (report.olderVersion) {
-        if (!accepted(questions.versionTitle, path + kEarlierVersion + "\n\n" + questions.versionSecond))
+        const bool yes = accepted(questions.versionTitle, path + kEarlierVersion + "\n\n" + questions.versionSecond);
+        if (endedMeanwhile())
+            return refuse(kOpenErrorInterrupted);
+        if (!yes)
             return refuse(kOpenErrorDeclined);
         document->setModified();
     }
     if (!report.repairs.empty()) {
-        if (!accepted(questions.issuesTitle, issuesText(path, report) + questions.issuesSecond))
+        const bool yes = accepted(questions.issuesTitle, issuesText(path, report) + questions.issuesSecond);
+        if (endedMeanwhile())
+            return refuse(kOpenErrorInterrupted);
+        if (!yes)
             return refuse(kOpenErrorDeclined);
         document->setModified();
     }
     if (!report.missingFontNames.empty()) {
         const auto [first, second] = unavailableFontsMessage(path, report, autosaved);
-        if (!accepted("Document Contains Unavailable Fonts", first + "\n" + second))
+        const bool yes = accepted("Document Contains Unavailable Fonts", first + "\n" + second);
+        if (endedMeanwhile())
+            return refuse(kOpenErrorInterrupted);
+        if (!yes)
             return refuse(kOpenErrorDeclined);
         document->setModified();
     }
@@ -158,15 +180,21 @@ DocumentOpening recoverAutosavedDocument(const std::string& path, ApplicationMan
                                          const DocumentOpenOptions& options)
 {
     manager.setRestoring(true);
-    if (runModalAlert("Found Autosaved Document",
-                      path + "\n\nChoose OK to recover this document, or Cancel to remove it and discard any unsaved "
-                             "changes.",
-                      {"OK", "Cancel"}) != 0)
+    // Asked nothing once the program is to end: the autosave stays for the next start.
+    if (endedMeanwhile())
+        return refuse(kOpenErrorInterrupted);
+    const int answer = runModalAlert("Found Autosaved Document",
+                                     path + "\n\nChoose OK to recover this document, or Cancel to remove it and "
+                                            "discard any unsaved changes.",
+                                     {"OK", "Cancel"});
+    if (endedMeanwhile())
+        return refuse(kOpenErrorInterrupted);
+    if (answer != 0)
         return refuse(kOpenErrorDeclined);
     DocumentOpening opening = readAndAsk(path, manager, options, true);
     if (opening.document)
         runModalAlert("Autosaved Document Recovered", path + "\n\nSave the document before continuing.", {"OK"});
-    else
+    else if (opening.errorCode != kOpenErrorInterrupted)
         runModalAlert("Autosaved Document Discarded", path, {"OK"});
     return opening;
 }

@@ -13,6 +13,8 @@ class Document;
 /// Error codes of a refused open, as the document controller reports them.
 inline constexpr int kOpenErrorUnreadable = 259;
 inline constexpr int kOpenErrorDeclined = 3072;
+/// The read was stopped as long work was asked to stop: the open is abandoned, nothing said.
+inline constexpr int kOpenErrorInterrupted = 3073;
 
 /// The outcome of opening a file for the user: the document, or the error code with its
 /// texts.
@@ -26,7 +28,9 @@ struct DocumentOpening {
 
 /// Reads the file and asks the user, through the modal alerts, about what reading found: an
 /// older format, repaired content, fonts that are not installed. Declining any of them refuses
-/// the open (3072); a file that cannot be read is refused with 259 and the reader's reason.
+/// the open (3072); a file that cannot be read is refused with 259 and the reader's reason; a
+/// read that stopped because long work was asked to stop (workStopAsked), or a question
+/// answered as it was, with 3073.
 /// Accepting a warning leaves the document marked edited; a clean file opens unedited. The
 /// opened document is added to the manager's open documents (which do not own it) and its fonts
 /// to the recent fonts.
@@ -35,8 +39,9 @@ DocumentOpening openDocumentForUser(const std::string& path, ApplicationManagerI
 
 /// The same for an autosave found at start-up: first asks whether to recover it (Cancel refuses
 /// with 3072 and nothing read); a recovered document is always marked edited; every refusal
-/// after the first question says that the autosave was discarded. The manager's restoring flag
-/// is set.
+/// after the first question says that the autosave was discarded. Its read is never stopped
+/// half-way, but once long work is asked to stop it asks nothing more and refuses with 3073,
+/// which leaves the autosave where it is. The manager's restoring flag is set.
 DocumentOpening recoverAutosavedDocument(const std::string& path, ApplicationManagerImpl& manager,
                                          const DocumentOpenOptions& options = {});
 

@@ -7,6 +7,7 @@
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/file/q7_document_file.h"
+#include "core_engine/foundation/q7_interaction_services.h"
 #include "support/fake_interaction.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -206,6 +210,93 @@ TEST_F(DocumentsFixture, UnreadableAndNewerFilesAreRefusedWithTheReadersReason)
     }
     EXPECT_TRUE(alerts.asked.empty());
     EXPECT_TRUE(manager.getOpenDocuments().empty());
+}
+
+/// Says whether long work is to stop (the program is to end); registered while it lives.
+class EndOfProgram final : public WorkInterruption_IF {
+public:
+    EndOfProgram() : m_previous(setWorkInterruption(this)) {}
+    ~EndOfProgram() override { setWorkInterruption(m_previous); }
+    EndOfProgram(const EndOfProgram&) = delete;
+    EndOfProgram& operator=(const EndOfProgram&) = delete;
+    bool stopAsked() const override { return asked; }
+
+    bool asked = false;
+
+private:
+    WorkInterruption_IF* m_previous;
+};
+
+/// Answers each question as a box put away unanswered does (the escape button, the last),
+/// the program's end coming while the question titled `endDuring` is up; records the titles.
+class QuestionsAtTheEnd final : public ModalAlert_IF {
+public:
+    QuestionsAtTheEnd(EndOfProgram& end, std::string endDuring, int answerBefore)
+        : m_end(end), m_endDuring(std::move(endDuring)), m_answerBefore(answerBefore),
+          m_previous(setModalAlert(this))
+    {
+    }
+    ~QuestionsAtTheEnd() override { setModalAlert(m_previous); }
+    QuestionsAtTheEnd(const QuestionsAtTheEnd&) = delete;
+    QuestionsAtTheEnd& operator=(const QuestionsAtTheEnd&) = delete;
+
+    int runModalAlert(const std::string& title, const std::string&, const std::vector<std::string>& buttons) override
+    {
+        asked.push_back(title);
+        if (title != m_endDuring)
+            return m_answerBefore;
+        m_end.asked = true;
+        return static_cast<int>(buttons.size()) - 1;
+    }
+
+    std::vector<std::string> asked;
+
+private:
+    EndOfProgram& m_end;
+    std::string m_endDuring;
+    int m_answerBefore;
+    ModalAlert_IF* m_previous;
+};
+
+// An open or a recovery that meets the program's end is abandoned as it stands, with a code
+// of its own that nobody tells the user about: a read stops, nothing more is asked, and an
+// answer given as the end put its question away is nobody's (a recovery declined so would
+// lose the autosave).
+TEST_F(DocumentsFixture, AnOpenOrARecoveryThatMeetsTheProgramsEndIsAbandonedAsItStands)
+{
+    const fs::path older = folder / "older.xml";
+    writeAll(older, replaced(cleanFile(), "year=\"2026\"", "year=\"2019\""));
+    const fs::path clean = folder / "clean.xml";
+    writeAll(clean, cleanFile());
+    struct Case {
+        const char* name;
+        bool recovery;
+        fs::path path;
+        /// The question the end comes during; none when it came before.
+        std::string endDuring;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"an open, the end before it", false, older, "", {}},
+        {"a recovery, the end before it", true, older, "", {}},
+        {"an open, the end during its question", false, older, "Version Update Warning", {"Version Update Warning"}},
+        {"a recovery, the end during its first question", true, clean, "Found Autosaved Document",
+         {"Found Autosaved Document"}},
+        {"a recovery, the end during its second question", true, older, "Autosaved Document Version Update Warning",
+         {"Found Autosaved Document", "Autosaved Document Version Update Warning"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndOfProgram end;
+        end.asked = c.endDuring.empty();
+        QuestionsAtTheEnd questions(end, c.endDuring, 0);
+        DocumentOpening opening = c.recovery ? recoverAutosavedDocument(c.path.string(), manager)
+                                             : openDocumentForUser(c.path.string(), manager);
+        EXPECT_FALSE(opening.document);
+        EXPECT_EQ(opening.errorCode, kOpenErrorInterrupted);
+        EXPECT_EQ(questions.asked, c.asked);
+        EXPECT_TRUE(manager.getOpenDocuments().empty());
+    }
 }
 
 TEST_F(DocumentsFixture, AnAutosaveIsRecoveredEditedOrDiscardedAsAnswered)

@@ -11,6 +11,7 @@
 #include "core_engine/document/q7_page_settings.h"
 #include "core_engine/file/q7_url_cache_if.h"
 #include "core_engine/file/q7_xml_load_context.h"
+#include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_text.h"
 #include "core_engine/layout/q7_workspace.h"
@@ -214,6 +215,84 @@ TEST(WholeDocumentFileTest, SavedAtomicallyAndOpenedFromDisk)
 
     EXPECT_FALSE(openDocument((folder / "absent.q7").string(), report));
     EXPECT_NE(report.error.find("cannot be opened"), std::string::npos) << report.error;
+    std::filesystem::remove_all(folder);
+}
+
+/// Says that long work is to stop from its `from`-th question on, counting the questions;
+/// registered while it lives.
+class StopFrom final : public WorkInterruption_IF {
+public:
+    explicit StopFrom(int from) : m_from(from), m_previous(setWorkInterruption(this)) {}
+    ~StopFrom() override { setWorkInterruption(m_previous); }
+    StopFrom(const StopFrom&) = delete;
+    StopFrom& operator=(const StopFrom&) = delete;
+    bool stopAsked() const override { return ++asks >= m_from; }
+
+    mutable int asks = 0;
+
+private:
+    int m_from;
+    WorkInterruption_IF* m_previous;
+};
+
+// A long read on the window's thread stops between its pieces once long work is asked to stop
+// (the program is to end), with nothing of it kept; a read that is not to be stopped (an
+// autosave's recovery) never asks.
+TEST(WholeDocumentFileTest, AnInterruptibleReadStopsBetweenItsPiecesOnceAskedAndKeepsNothing)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pw_interrupted_read_test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "long.q7").string();
+    // A story long enough for the file to be read in several pieces.
+    Document book(210.0, 297.0, 2, 1, false);
+    ASSERT_TRUE(book.createDefaultTextFrames(true, 1, 5.0));
+    ContentStream text;
+    for (int i = 0; i < 6000; ++i) {
+        appendTextRunItems(text, decodeUTF8("paragraph " + std::to_string(i) + " of a long story"), {});
+        text.appendParagraphSeparator(0);
+    }
+    book.getBodyPages().getFlowManager().flowAt(0).appendItems(text.begin(), text.end());
+    const std::size_t items = book.getBodyPages().getFlowManager().flowAt(0).size();
+    std::string error;
+    ASSERT_TRUE(saveDocument(book, path, error)) << error;
+    const std::string bytes = written(book);
+    ASSERT_GT(bytes.size(), 8u * 65536u);
+    struct Case {
+        const char* name;
+        bool interruptible;
+        int stopFrom;
+        bool read;
+    };
+    const Case cases[] = {
+        {"asked to stop before its third piece", true, 3, false},
+        {"asked to stop before it began", true, 1, false},
+        {"never asked to stop", true, 1 << 30, true},
+        {"not to be stopped", false, 1, true},
+    };
+    for (const bool fromDisk : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fromDisk ? ", from disk" : ", from memory"));
+            const StopFrom stop(c.stopFrom);
+            DocumentOpenOptions options;
+            options.interruptible = c.interruptible;
+            DocumentOpenReport report;
+            const std::unique_ptr<Document> document =
+                fromDisk ? openDocument(path, report, options) : readDocumentData(bytes, report, options);
+            EXPECT_EQ(document != nullptr, c.read) << report.error;
+            EXPECT_EQ(report.interrupted, !c.read);
+            if (!c.interruptible)
+                EXPECT_EQ(stop.asks, 0);
+            else if (!c.read)
+                EXPECT_EQ(stop.asks, c.stopFrom) << "the read went on after it was asked to stop";
+            else
+                EXPECT_GT(stop.asks, 8) << "the read did not ask between its pieces";
+            if (c.read)
+                EXPECT_EQ(document->getBodyPages().getFlowManager().flowAt(0).size(), items);
+            else
+                EXPECT_FALSE(report.error.empty());
+        }
+    }
     std::filesystem::remove_all(folder);
 }
 

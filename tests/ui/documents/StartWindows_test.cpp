@@ -1,10 +1,11 @@
 // The windows of the program's start and of files handed over by a later start: a document
 // asked for is shown at once, never held back by the welcome panel or the task chooser, and
-// what the settings say to do without one waits for the welcome panel; a file open already
-// shows its one window, by whatever path it comes again.
+// what the settings say to do without one waits for the welcome panel; a file open already,
+// or being opened, shows its one window, by whatever path it comes again.
 
 #include "ui/documents/DocumentProxy.h"
 #include "ui/services/FileIdentity.h"
+#include "ui/services/TopLevelLoop.h"
 #include "ui/shell/AppController.h"
 #include "ui/shell/PlatformTimerAdapter.h"
 #include "ui/shell/TaskChooserController.h"
@@ -16,6 +17,7 @@
 #include "application/q7_user_defaults.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/file/q7_document_file.h"
+#include "core_engine/foundation/q7_interaction_services.h"
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
 #include "ui/engine_with_timers.h"
@@ -23,8 +25,12 @@
 #include "ui/wait_until.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,8 +38,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -49,6 +58,9 @@ struct StartWindowsTest : ::testing::Test {
 
     StartWindowsTest()
     {
+        // As at the program's start, before its main loop: every loop below is a question's or
+        // a dialog's.
+        TopLevelLoop::setOwnLoopLevel(0);
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
         manager->adoptEngineRegistries();
         UserDefaultsEnvironment environment;
@@ -71,6 +83,8 @@ struct StartWindowsTest : ::testing::Test {
         if (WelcomePanelController* panel = app->welcomePanel())
             panel->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        static_cast<void>(QTest::qWaitFor([] { return TopLevelLoop::waiting() == 0; }, 2000));
+        TopLevelLoop::setOwnLoopLevel(1);
     }
 
     /// A document file in the test's folder.
@@ -160,32 +174,144 @@ TEST_F(StartWindowsTest, WithoutAFileTheStartUpActionWaitsForTheWelcomePanelUnle
     }
 }
 
-TEST_F(StartWindowsTest, AFileHandedOverWhileTheTaskChooserWaitsIsItsAnswer)
+// The task chooser, or the Open dialog chosen from it, waiting for an answer: a file handed
+// over is the answer. It is put away, and the file opens once its loop has ended.
+TEST_F(StartWindowsTest, AFileHandedOverWhileTheTaskChooserWaitsIsItsAnswerOpenedOnceItHasGone)
 {
     settings(false, 1);
     const QString path = documentFile("Handed.pwd");
-    bool chooserWasUp = false;
-    QTimer::singleShot(0, [&] {
-        chooserWasUp = app->taskChooser() != nullptr && app->taskChooser()->isVisible();
-        app->openHandedFiles({path});
-    });
-    // Should the chooser stay, it is dismissed after a while, so that the test ends and says so.
-    bool leftWaiting = false;
-    QTimer dismiss;
-    dismiss.setSingleShot(true);
-    QObject::connect(&dismiss, &QTimer::timeout, [&] {
-        if (TaskChooserController* chooser = app->taskChooser()) {
-            leftWaiting = true;
-            chooser->reject();
-        }
-    });
-    dismiss.start(10000);
-    EXPECT_TRUE(app->showStartWindows({}, 0));
-    EXPECT_TRUE(chooserWasUp);
-    EXPECT_FALSE(leftWaiting) << "the chooser went on waiting over the document handed over";
-    ASSERT_EQ(AppController::documentWindows().size(), 1);
-    EXPECT_TRUE(workable(AppController::documentWindows().front()));
-    EXPECT_EQ(newDocumentSheets, 0);
+    for (const bool openChosen : {false, true}) {
+        SCOPED_TRACE(openChosen ? "its Open dialog up" : "the chooser up");
+        // The Open dialog, answered (as cancelled) when put away.
+        QPointer<QDialog> openDialog;
+        AppController::Choosers choosers;
+        choosers.openFiles = [&](QWidget*, std::function<void(const QStringList&)> answer) -> QDialog* {
+            openDialog = new QDialog;
+            openDialog->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(openDialog, &QDialog::finished, [answer] { answer({}); });
+            openDialog->open();
+            return openDialog;
+        };
+        app->setChoosers(std::move(choosers));
+        bool waitingWasUp = false;
+        bool openedUnderIt = false;
+        const auto handOver = [&] {
+            waitingWasUp = openChosen ? openDialog && openDialog->isVisible()
+                                      : app->taskChooser() != nullptr && app->taskChooser()->isVisible();
+            app->openHandedFiles({path});
+            openedUnderIt = !AppController::documentWindows().isEmpty();
+        };
+        QTimer::singleShot(0, [&] {
+            if (!openChosen)
+                return handOver();
+            app->taskChooser()->openDocumemt();
+            QTimer::singleShot(0, handOver);
+        });
+        // Should either stay, it is dismissed after a while, so that the test ends and says so.
+        bool leftWaiting = false;
+        QTimer dismiss;
+        dismiss.setSingleShot(true);
+        QObject::connect(&dismiss, &QTimer::timeout, [&] {
+            leftWaiting = app->taskChooser() != nullptr || openDialog;
+            if (TaskChooserController* chooser = app->taskChooser())
+                chooser->reject();
+            if (openDialog)
+                openDialog->reject();
+        });
+        dismiss.start(10000);
+        EXPECT_TRUE(app->showStartWindows({}, 0)) << "the start ended with a document on its way";
+        EXPECT_TRUE(waitingWasUp);
+        EXPECT_FALSE(leftWaiting) << "the chooser went on waiting over the document handed over";
+        EXPECT_FALSE(openedUnderIt) << "the file opened inside the loop of what waited";
+        // The program's own loop opens it.
+        PW_WAIT_EQ(AppController::documentWindows().size(), 1, 5000);
+        EXPECT_TRUE(workable(AppController::documentWindows().front()));
+        EXPECT_EQ(newDocumentSheets, 0);
+        AppController::documentWindows().front()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The start is over: the next case starts afresh.
+        app = std::make_unique<AppController>(*manager, *defaults, store, nullptr);
+    }
+}
+
+namespace {
+
+/// Asks each question inside a loop of its own, as a modal box does, and answers the first
+/// button once the work given for the first question has run in that loop.
+class QuestionWithItsLoop final : public ModalAlert_IF {
+public:
+    QuestionWithItsLoop() : m_previous(setModalAlert(this)) {}
+    ~QuestionWithItsLoop() override { setModalAlert(m_previous); }
+    QuestionWithItsLoop(const QuestionWithItsLoop&) = delete;
+    QuestionWithItsLoop& operator=(const QuestionWithItsLoop&) = delete;
+
+    int runModalAlert(const std::string& title, const std::string&, const std::vector<std::string>&) override
+    {
+        asked.push_back(title);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [this, &loop] {
+            if (std::function<void()> work = std::exchange(during, nullptr))
+                work();
+            // What the work left queued comes in this loop too, as the user's answer would.
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        return 0;
+    }
+
+    std::function<void()> during;
+    std::vector<std::string> asked;
+
+private:
+    ModalAlert_IF* m_previous;
+};
+
+} // namespace
+
+// A file whose open asks a question, handed over again (a double-click, a link to it) while
+// the question is up: no second question, no second document; its window comes forward as it
+// shows. Another file handed over meanwhile opens once the question is answered, from the
+// program's own loop, never under the question.
+TEST_F(StartWindowsTest, AFileRequestedAgainWhileItsOpenAsksIsThatOpensAndOthersWaitForTheAnswer)
+{
+    settings(false, 0);
+    const QString asking = documentFile("Older.pwd");
+    {
+        // Written by an earlier version: its open asks whether to update the format.
+        QFile file(asking);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString bytes = QString::fromUtf8(file.readAll());
+        file.close();
+        bytes.replace(QRegularExpression(R"(year="\d+")"), R"(year="2019")");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.toUtf8());
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(asking).constData(), QFile::encodeName(folder.filePath("Link.pwd")).constData()),
+              0);
+    const QString other = documentFile("Other.pwd");
+    QuestionWithItsLoop question;
+    std::size_t shownUnderTheQuestion = 0;
+    question.during = [&] {
+        app->openHandedFiles({asking});
+        app->openHandedFiles({folder.filePath("Link.pwd"), other});
+        // Open Recent, or any other way in, while the question's loop turns.
+        EXPECT_TRUE(app->openFile(folder.filePath("./Older.pwd")));
+        shownUnderTheQuestion = AppController::documentWindows().size();
+    };
+    ASSERT_EQ(app->openFiles({asking}), 1);
+    ASSERT_EQ(question.asked.size(), 1u) << "a second question about one file";
+    EXPECT_EQ(question.asked[0], "Version Update Warning");
+    EXPECT_EQ(shownUnderTheQuestion, 0u) << "a file opened under the question";
+    PW_WAIT_EQ(AppController::documentWindows().size(), 2, 5000);
+    QStringList files;
+    for (DocWindowController* window : AppController::documentWindows()) {
+        files.append(QFileInfo(window->proxy()->fileName()).fileName());
+        // The format's update made an edit, which no close here is to ask about.
+        window->proxy()->getQ7Document()->clearModified();
+    }
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"Older.pwd", "Other.pwd"}));
+    EXPECT_EQ(question.asked.size(), 1u);
 }
 
 TEST_F(StartWindowsTest, FilesThatCannotBeOpenedEndTheStartAfterTheirAlerts)
@@ -271,4 +397,14 @@ TEST_F(StartWindowsTest, AFileOpenAlreadyByAnyPathBringsItsWindowForwardAndACopy
     EXPECT_EQ(AppController::documentWindows().size(), 2);
     // Paths to nothing are no file at all, not one file.
     EXPECT_FALSE(FileIdentity::sameFile(folder.filePath("none.pwd"), folder.filePath("none.pwd")));
+
+    // Moved to another folder and renamed since it was opened (in the file manager), then
+    // opened there: the document holds that file still.
+    const QList<DocWindowController*> before = AppController::documentWindows();
+    ASSERT_TRUE(QDir(folder.path()).mkpath("moved"));
+    const QString moved = folder.filePath("moved/Renamed.pwd");
+    ASSERT_TRUE(QFile::rename(path, moved));
+    EXPECT_EQ(app->openFiles({moved}), 1);
+    EXPECT_EQ(AppController::documentWindows(), before);
+    EXPECT_TRUE(alerts.asked.empty());
 }

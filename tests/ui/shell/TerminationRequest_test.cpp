@@ -10,6 +10,7 @@
 #include "application/q7_application_manager.h"
 #include "core_engine/document/q7_document.h"
 #include "integration/q7_platform_services.h"
+#include "core_engine/foundation/q7_interaction_services.h"
 #include "support/fake_interaction.h"
 #include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
@@ -126,12 +127,25 @@ bool untilEnding(const TerminationRequest& termination)
 TEST(TerminationRequest, ASignalAutosavesThenEndsOnceEvenWhenAQuestionsLoopRuns)
 {
     pw_test::qtTestApplication();
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         const sighandler_t before = disposition(signal);
         Steps steps;
+        // The second signal may be heard only once the autosaves have begun (on a loaded
+        // machine): they wait for it, as they would on a commit, so that it always comes
+        // before the end.
+        TerminationRequest::Autosave autosave = [&steps](TerminationRequest::Patience& patience) {
+            steps.note("autosave");
+            for (const Clock::time_point giveUp = Clock::now() + 10s; Clock::now() < giveUp;) {
+                const Clock::time_point deadline = patience.commitDeadline();
+                if (deadline <= Clock::now())
+                    break;
+                std::this_thread::sleep_for(5ms);
+            }
+            return 1;
+        };
         {
-            TerminationRequest termination(steps.autosave(), steps.end(), steps.endAtOnce());
+            TerminationRequest termination(autosave, steps.end(), steps.endAtOnce());
             ASSERT_TRUE(termination.catching());
             // Sent twice while a question's loop turns, as a modal box's does.
             QTimer::singleShot(0, [signal] {
@@ -151,12 +165,12 @@ TEST(TerminationRequest, ASignalAutosavesThenEndsOnceEvenWhenAQuestionsLoopRuns)
 TEST(TerminationRequest, AnIgnoredHangUpOrInterruptStaysIgnoredAndOneObjectCatchesAtATime)
 {
     pw_test::qtTestApplication();
-    for (const int signal : {SIGHUP, SIGINT}) {
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         const sighandler_t before = ::signal(signal, SIG_IGN);
         {
-            // Started under nohup or in the background: a closed terminal or a Ctrl+C meant
-            // for the foreground is not the end of the program.
+            // Started under nohup or in the background: a closed terminal or a Ctrl+C (or
+            // Ctrl+\) meant for the foreground is not the end of the program.
             Steps steps;
             TerminationRequest termination(steps.autosave(), steps.end(), steps.endAtOnce());
             EXPECT_EQ(disposition(signal), SIG_IGN);
@@ -256,9 +270,9 @@ TEST(TerminationRequest, AStepOfTheEndThatDoesNotEndIsCutShort)
         // The autosaves wait on a disk that never answers, past any commit's patience.
         {"the autosaves do not end", Stuck::InTheAutosaves, TerminationRequest::kAutosavePatience,
          {"autosave", "at once"}},
-        // The window's thread never turns its loop again: no autosave can be written.
-        {"the window's thread does not answer", Stuck::BeforeAnswering, TerminationRequest::kAnswerPatience,
-         {"at once"}},
+        // The window's thread never turns its loop again: no autosave can be written. (The
+        // patience, a session's grace, is shortened here.)
+        {"the window's thread does not answer", Stuck::BeforeAnswering, 1500ms, {"at once"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,6 +284,8 @@ TEST(TerminationRequest, AStepOfTheEndThatDoesNotEndIsCutShort)
             return 1;
         };
         TerminationRequest termination(autosave, steps.end(), steps.endAtOnce());
+        if (c.stuck == Stuck::BeforeAnswering)
+            termination.setAnswerPatience(c.bound);
         const Clock::time_point sent = Clock::now();
         ::kill(::getpid(), SIGTERM);
         if (c.stuck != Stuck::BeforeAnswering) {
@@ -283,6 +299,58 @@ TEST(TerminationRequest, AStepOfTheEndThatDoesNotEndIsCutShort)
         QCoreApplication::processEvents();
         EXPECT_EQ(steps.taken(), c.done);
     }
+}
+
+// A step on the window's thread that does not turn its loop (a large file's open) hears of the
+// signal at once, between its steps, so that it can stop; one that cannot stop is waited for
+// longer than a few seconds, and the autosaves then get their whole time.
+TEST(TerminationRequest, LongWorkOnTheWindowsThreadHearsOfASignalAtOnceAndASlowAnswerStillAutosaves)
+{
+    pw_test::qtTestApplication();
+    Steps steps;
+    Clock::duration patienceAtFirst{};
+    TerminationRequest::Autosave autosave = [&](TerminationRequest::Patience& patience) {
+        steps.note("autosave");
+        patienceAtFirst = patience.commitDeadline() - Clock::now();
+        return 1;
+    };
+    {
+        TerminationRequest termination(autosave, steps.end(), steps.endAtOnce());
+        EXPECT_FALSE(workStopAsked());
+        const Clock::time_point sent = Clock::now();
+        ::kill(::getpid(), SIGTERM);
+        // Busy without turning the loop, asking between its steps.
+        bool heard = false;
+        while (!heard && Clock::now() - sent < 2s) {
+            std::this_thread::sleep_for(5ms);
+            heard = workStopAsked();
+        }
+        EXPECT_TRUE(heard) << "the signal did not reach the work within 2 s";
+        EXPECT_LT(Clock::now() - sent, 1s);
+        // A step that cannot stop half-way runs on for a while.
+        std::this_thread::sleep_until(sent + 4500ms);
+        ASSERT_TRUE(untilEnding(termination)) << "the signal was not taken within 10 s";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(steps.taken(), (std::vector<std::string>{"autosave", "end"})) << steps.why;
+        EXPECT_GT(patienceAtFirst, 2s) << "the autosaves' time ran from the signal, not from its taking up";
+    }
+    EXPECT_FALSE(workStopAsked()) << "the question stayed installed once the request had gone";
+}
+
+// Before a document can be open there is nothing to autosave: a signal ends the program at
+// once rather than waiting for a loop that may not turn for long (a start waiting to hand its
+// files over to the running program).
+TEST(TerminationRequest, BeforeADocumentMayOpenASignalEndsTheProgramAtOnce)
+{
+    pw_test::qtTestApplication();
+    Steps steps;
+    TerminationRequest termination(steps.autosave(), steps.end(), steps.endAtOnce());
+    termination.setDocumentsMayOpen(false);
+    ::kill(::getpid(), SIGQUIT);
+    ASSERT_TRUE(steps.waitForEndAtOnce(5s)) << "the end was not made within 5 s";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps.taken(), (std::vector<std::string>{"at once"}));
+    EXPECT_EQ(steps.why, "SIGQUIT");
 }
 
 namespace {
@@ -324,7 +392,7 @@ TEST(TerminationRequest, OnceGoneItLeavesTheSignalsIgnoredWhenAsked)
         TerminationRequest termination(steps.autosave(), steps.end(), steps.endAtOnce());
         termination.ignoreSignalsOnceGone();
     }
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         EXPECT_EQ(disposition(signal), SIG_IGN);
         ::signal(signal, SIG_DFL);
@@ -392,6 +460,42 @@ TEST_F(TerminationAutosaveTest, TheLastChangeIsAutosavedAtOnceWhetherOrNotAnAuto
         EXPECT_EQ(recovered->getQ7Document()->title, "typed just before the end");
         recovered->closeCleanly();
         alerts.asked.clear();
+    }
+}
+
+// The program's end coming while a start recovers autosaves, before or during the question
+// whether to recover one (which it puts away as if cancelled): every autosave stays for the
+// next start, none discarded or set aside.
+TEST_F(TerminationAutosaveTest, AnAutosaveWhoseRecoveryMeetsTheEndStaysForTheNextStart)
+{
+    auto proxy = newDocument();
+    proxy->setAutosaveInterval(3600);
+    retitle(*proxy, "typed before the first end");
+    ASSERT_EQ(proxy->autosaveForProgramEnd(std::chrono::steady_clock::now() + std::chrono::seconds(3)),
+              EndAutosave::Written);
+    proxy.reset();
+    pw_test::documentsDiskSettled();
+    const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
+    ASSERT_EQ(found.size(), 1u);
+    Steps steps;
+    for (const bool duringTheQuestion : {false, true}) {
+        SCOPED_TRACE(duringTheQuestion ? "during the question" : "before it");
+        TerminationRequest termination(steps.autosave(), steps.end(), steps.endAtOnce());
+        alerts.asked.clear();
+        // Cancel, as a question the end puts away answers.
+        alerts.answers = {1};
+        if (!duringTheQuestion)
+            termination.endProgram("the test");
+        else
+            alerts.during = [&termination] { termination.endProgram("the test"); };
+        DocumentOpening refused;
+        EXPECT_FALSE(DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused));
+        EXPECT_EQ(refused.errorCode, kOpenErrorInterrupted);
+        EXPECT_EQ(alerts.asked.size(), duringTheQuestion ? 1u : 0u);
+        pw_test::documentsDiskSettled();
+        const auto left = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
+        ASSERT_EQ(left.size(), 1u) << "the autosave went";
+        EXPECT_EQ(left[0].autosavePath, found[0].autosavePath);
     }
 }
 

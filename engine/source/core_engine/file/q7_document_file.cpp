@@ -65,6 +65,7 @@ std::unique_ptr<Document> finishRead(bool read, std::unique_ptr<Document> docume
     }
     if (!read) {
         report.error = context.message.empty() ? std::string("The document cannot be read") : context.message;
+        report.interrupted = context.interrupted;
         return nullptr;
     }
     for (std::size_t kind = 0; kind < context.issues.size(); ++kind) {
@@ -95,6 +96,7 @@ std::unique_ptr<Document> readInto(Read read, DocumentOpenReport& report, const 
         context.urlCache = options.urlCache;
         context.brokenImagePlaceholder = options.brokenImagePlaceholder;
         context.deferBodyLayout = options.deferBodyLayout;
+        context.interruptible = options.interruptible;
         const bool done = read(*document, context);
         return finishRead(done, std::move(document), context, report);
     } catch (const std::bad_alloc&) {

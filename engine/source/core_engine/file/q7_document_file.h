@@ -39,6 +39,9 @@ struct DocumentOpenReport {
         std::string message;
     };
     std::vector<Repair> repairs;
+    /// The read stopped because long work was asked to stop (DocumentOpenOptions::interruptible);
+    /// error says so.
+    bool interrupted = false;
 };
 
 /// The settings of an open that come from the application rather than the file.
@@ -50,6 +53,10 @@ struct DocumentOpenOptions {
     /// reads the whole layout (export, printing, search) finishes it first; a save writes no
     /// layout and leaves it pending.
     bool deferBodyLayout = false;
+    /// The read asks between its pieces whether long work is to stop (workStopAsked), and
+    /// stops with nothing kept when it is: for an open the user can do again, never for one
+    /// whose source goes when it is refused.
+    bool interruptible = false;
 };
 
 /// The reader and writer behind Document::readFromFile and Document::writeToStream, for the

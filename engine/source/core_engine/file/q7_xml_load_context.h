@@ -90,6 +90,9 @@ public:
     const RenderImage_IF* brokenImagePlaceholder = nullptr;
     /// DocumentOpenOptions::deferBodyLayout.
     bool deferBodyLayout = false;
+    /// DocumentOpenOptions::interruptible, and whether the read stopped for it.
+    bool interruptible = false;
+    bool interrupted = false;
     int64_t spreadIndex = 0;
     int64_t layerIndex = 0;
 

@@ -2,6 +2,7 @@
 
 #include "core_engine/file/q7_element_handlers.h"
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_regular_file.h"
 #include "core_engine/foundation/q7_text.h"
 
@@ -387,6 +388,17 @@ std::size_t nextPieceSize(std::size_t unparsed)
     return std::clamp(2 * std::min(unparsed, kLargestPiece), kSmallestPiece, kLargestPiece);
 }
 
+/// Whether the read is to stop before its next piece, as long work was asked to; the context
+/// then says so.
+bool interrupted(XMLLoadContext& context)
+{
+    if (!context.interruptible || !workStopAsked())
+        return false;
+    context.interrupted = true;
+    context.message = "The reading of the document was stopped";
+    return true;
+}
+
 } // namespace
 
 bool parseXMLData(std::string_view data, XMLLoadContext& context)
@@ -394,6 +406,8 @@ bool parseXMLData(std::string_view data, XMLLoadContext& context)
     try {
         DocumentParser parser(context);
         do {
+            if (interrupted(context))
+                return false;
             const std::size_t count = std::min(nextPieceSize(parser.unparsed()), data.size());
             if (!parser.feed(data.data(), count, count == data.size()))
                 return false;
@@ -418,6 +432,8 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
         DocumentParser parser(context);
         std::uint64_t total = 0;
         while (true) {
+            if (interrupted(context))
+                return false;
             const std::size_t size = nextPieceSize(parser.unparsed());
             char* room = parser.room(size);
             const std::size_t count = file.read(room, size);

@@ -2,6 +2,7 @@
 
 #include "core_engine/foundation/q7_log.h"
 
+#include <atomic>
 #include <chrono>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace {
 MouseButtonState_IF* g_mouseButtons = nullptr;
 Clock_IF* g_clock = nullptr;
 ModalAlert_IF* g_modalAlert = nullptr;
+std::atomic<WorkInterruption_IF*> g_workInterruption{nullptr};
 
 } // namespace
 
@@ -61,6 +63,17 @@ void tellUser(const std::string& title, const std::string& message)
         return;
     }
     g_modalAlert->tellUser(title, message);
+}
+
+WorkInterruption_IF* setWorkInterruption(WorkInterruption_IF* interruption)
+{
+    return g_workInterruption.exchange(interruption);
+}
+
+bool workStopAsked()
+{
+    const WorkInterruption_IF* interruption = g_workInterruption.load();
+    return interruption != nullptr && interruption->stopAsked();
 }
 
 } // namespace Q7_NS

@@ -58,4 +58,20 @@ int runModalAlert(const std::string& title, const std::string& message, const st
 /// for an OK. Without an alert the notice is logged.
 void tellUser(const std::string& title, const std::string& message);
 
+/// Whether long work on the caller's thread (reading a large document) is to stop at its next
+/// step and be abandoned, nothing of it kept: the program has more urgent work (its end). A
+/// question asked meanwhile is answered by nobody, whatever its answer says.
+class WorkInterruption_IF {
+public:
+    virtual ~WorkInterruption_IF() = default;
+
+    /// Asked between the work's steps, on the thread doing it; answered from any thread.
+    virtual bool stopAsked() const = 0;
+};
+
+/// Unlike the other services, installed and asked from any thread.
+WorkInterruption_IF* setWorkInterruption(WorkInterruption_IF* interruption);
+/// The registered interruption's answer; false (the work goes on) when none is registered.
+bool workStopAsked();
+
 } // namespace Q7_NS
