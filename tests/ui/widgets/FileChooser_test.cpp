@@ -81,10 +81,50 @@ TEST(FileChooser, SavingOverAFileThatIsThereAsksFirstAndReturnKeepsTheFile)
         }
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(*answer, QStringList{c.proposed});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(chooser.isNull()) << "the chooser goes once answered";
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(chooser.isNull()) << "put away once answered, not destroyed";
+        EXPECT_FALSE(chooser->isVisible());
     }
     EXPECT_EQ(readFile(there), "the page PDF") << "the chooser only answers; it writes nothing";
+}
+
+/// An answered chooser is put away rather than destroyed (its folder model's thread may wait on
+/// a share that stopped answering, and destroying it would wait too): over no window, so that a
+/// window that goes takes none along, and the next question takes it again as new.
+TEST(FileChooser, AnAnsweredChooserIsPutAwayAndTakenAgainAsNew)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    std::optional<QStringList> answer;
+    QPointer<FileChooser> first = FileChooser::askToSave(window.get(), "Export as PDF", folder.filePath("a.pdf"), "pdf",
+                                                         {"PDF files (*.pdf)"},
+                                                         [&](const QStringList& files) { answer = files; });
+    ASSERT_FALSE(first.isNull());
+    first->accept();
+    ASSERT_TRUE(answer.has_value());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->parentWidget(), nullptr) << "over no window once put away";
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first.isNull()) << "the window that went took the put-away chooser along";
+
+    QWidget other;
+    other.show();
+    QPointer<FileChooser> second = FileChooser::askToOpen(&other, "Open", "Documents (*.pwd)", /*several=*/false,
+                                                          [](const QStringList&) {});
+    EXPECT_EQ(second.data(), first.data()) << "taken again";
+    EXPECT_EQ(second->parentWidget(), &other);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->windowTitle(), "Open");
+    EXPECT_EQ(second->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(second->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(second->defaultSuffix().isEmpty()) << "nothing of the last question's";
+    EXPECT_EQ(second->nameFilters(), QStringList{"Documents (*.pwd)"});
+    second->reject();
+    QCoreApplication::processEvents();
 }
 
 TEST(FileChooser, AChooserWhoseWindowGoesFirstNeverAnswers)
