@@ -68,7 +68,7 @@ namespace Q7_NS {
 namespace {
 
 /// How long the program's end waits for the documents' work left on the disk.
-constexpr std::chrono::seconds kDiskTasksAtEnd{3};
+constexpr std::chrono::seconds kDiskTasksAtEnd{1};
 
 } // namespace
 
