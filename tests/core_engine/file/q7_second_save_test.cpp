@@ -9,6 +9,7 @@
 #include "core_engine/file/q7_xml_reader.h"
 
 #include "core_engine/document/q7_content_reader.h"
+#include "core_engine/document/q7_content_stream.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
@@ -27,6 +28,7 @@
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_para_style.h"
 
 #include "support/fake_render_image.h"
 
@@ -140,6 +142,46 @@ TEST(SecondSave, StylesKeepTheNumbersTheirFileGaveThemAndANewStyleTakesAFreeOne)
     std::unique_ptr<Document> editedRead = read(edited, third);
     ASSERT_TRUE(editedRead);
     EXPECT_EQ(written(*editedRead), edited);
+}
+
+TEST(SecondSave, StylesWrittenAlikeAreOneStyleOfTheFile)
+{
+    // Two styles made in the program that differ only below what the file keeps (a size
+    // converted from points, an indent typed in inches) are one style to the reader.
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document =
+        read(storyFile(styleEntry("CSParaStyle", 3, paraStyle(2.5)),
+                       "<Para style=\"3\" >\n<Text style =\"0\"><![CDATA[kept]]></Text></Para>\n"),
+             report);
+    ASSERT_TRUE(document);
+    ContentStyleManagerImpl& pool = ContentStyleManagerImpl::instance();
+    CSParaStyle made;
+    made.layout.left_indent = 7.25;
+    made.updateLineHeight();
+    const uint32_t first = pool.registerCSParaStyle(made);
+    made.layout.left_indent = 7.25 + 1e-9;
+    const uint32_t second = pool.registerCSParaStyle(made);
+    ASSERT_NE(first, second);
+    ContentStream added;
+    appendTextRunItems(added, U"one", {0, 0});
+    added.appendParagraphSeparator(static_cast<int32_t>(second));
+    appendTextRunItems(added, U"two", {0, 0});
+    added.appendParagraphSeparator(static_cast<int32_t>(first));
+    Flow& story = document->getBodyPages().getFlowManager().flowAt(0);
+    story.insert(story.begin(), added.begin(), added.end());
+
+    const std::string saved = written(*document);
+    std::size_t listed = 0;
+    for (std::size_t at = saved.find("left_indent=\"7.250000\""); at != std::string::npos;
+         at = saved.find("left_indent=\"7.250000\"", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 1U) << saved;
+    EXPECT_NE(saved.find("<IndexedCSParaStyle index=\"3\" >"), std::string::npos) << "the file's own style kept";
+
+    DocumentOpenReport again;
+    std::unique_ptr<Document> reread = read(saved, again);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(written(*reread), saved) << "the save after the open writes the bytes of the save before it";
 }
 
 /// The graphic's element on the body's first layer, its group when it is one.
@@ -309,6 +351,20 @@ std::unique_ptr<PWGraphic> readGraphic(const std::string& file)
             return held->release();
     ADD_FAILURE() << "no graphic read";
     return nullptr;
+}
+
+TEST(SecondSave, AShapeDrawnInTheProgramReadsBackToTheBytesItWasSavedWith)
+{
+    // The star's corners are wider than the file's coordinates, which the reader narrows: the
+    // save after an open writes what the first save wrote.
+    const RenderImageFactorySeam::Scoped images{[](const std::string&) -> std::unique_ptr<RenderImage_IF> {
+        return std::make_unique<pw_test::FakeRenderImage>(60, 40);
+    }};
+    const std::unique_ptr<PWGraphic> made = pictureInStar(10, 0.0, false);
+    const std::string first = written(*made);
+    const std::unique_ptr<PWGraphic> reread = readGraphic(first);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(written(*reread), first);
 }
 
 TEST(SecondSave, AFillPictureStaysWhereItWasAtEveryRead)

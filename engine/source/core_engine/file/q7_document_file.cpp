@@ -11,9 +11,13 @@
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/layout/q7_workspace.h"
+#include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_item_style.h"
+#include "core_engine/styles/q7_cs_para_style.h"
 
 #include <exception>
 #include <new>
+#include <sstream>
 
 namespace Q7_NS {
 
@@ -109,6 +113,22 @@ std::unique_ptr<Document> readInto(Read read, DocumentOpenReport& report, const 
     return nullptr;
 }
 
+/// How a pooled style of the kind is written in the file's tables.
+template <bool Paragraph>
+std::string writtenStyle(uint32_t index)
+{
+    std::ostringstream out;
+    {
+        XMLArchiver archiver(out);
+        ContentStyleManagerImpl& styles = ContentStyleManagerImpl::instance();
+        if constexpr (Paragraph)
+            styles.getCSParaStyleHandle(index)->persist(archiver);
+        else
+            styles.getCSItemStyleHandle(index)->persist(archiver);
+    }
+    return out.str();
+}
+
 } // namespace
 
 DocumentFileFormat documentFileFormat()
@@ -125,6 +145,10 @@ void writeDocument(std::ostream& out, const Document& document)
     // are numbered as the walk meets them, the same at every save.
     FileStyleNumbers itemNumbers = document.fileItemStyleNumbers();
     FileStyleNumbers paraNumbers = document.fileParaStyleNumbers();
+    // Two styles that differ only below what the file keeps are written alike and read back
+    // as one: they are written as one, or the next save of the file would differ.
+    itemNumbers.setWrittenForm(&writtenStyle<false>);
+    paraNumbers.setWrittenForm(&writtenStyle<true>);
     archiver.setStyleNumbers(&itemNumbers, &paraNumbers);
     // The stories are written first, into memory: the one walk over their items gives the
     // styles that the file's tables, ahead of them, list.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,13 @@ double parseAtof(std::string_view text)
 double parseSingle(std::string_view text)
 {
     return static_cast<double>(static_cast<float>(parseAtof(text)));
+}
+
+double singlePrecision(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        return value;
+    return static_cast<double>(static_cast<float>(value));
 }
 
 int parseAtoi(std::string_view text)

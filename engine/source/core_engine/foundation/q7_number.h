@@ -20,6 +20,10 @@ double parseAtof(std::string_view text);
 
 /// parseAtof narrowed to single precision, as the document reader stores real attributes.
 double parseSingle(std::string_view text);
+/// The value narrowed as parseSingle narrows what it reads; beyond single precision's range, the
+/// value itself. A real the reader narrows is written so: its text then reads back to a value
+/// written with the same digits, where the wider value could come back one digit off.
+double singlePrecision(double value);
 
 /// The C library's atoi with its result clamped to the int range instead of overflowing.
 int parseAtoi(std::string_view text);
