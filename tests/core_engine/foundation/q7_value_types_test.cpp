@@ -159,7 +159,11 @@ TEST(ValuePersistence, ElementsAndNumberForms)
     EXPECT_EQ(persisted(PWBounds(PWPosition(1, 2), PWPosition(4, 8))),
               "<Bounds>\n<Extents width=\"3.000000\" height=\"6.000000\" />\n"
               "<Position x=\"1.000000\" y=\"2.000000\" />\n</Bounds>\n");
-    EXPECT_EQ(makeDoubleAttribute("v", 1e20).second, "100000000000000000000.000000");
+    // A real goes as the reader will take it, the nearest single; one beyond a single's range
+    // as it is (the reader makes it valid).
+    EXPECT_EQ(makeDoubleAttribute("v", 1e20).second, "100000002004087734272.000000");
+    EXPECT_EQ(makeDoubleAttribute("v", 53.2842705).second, "53.284271");
+    EXPECT_EQ(makeDoubleAttribute("v", 1e300).second.rfind("1000000000", 0), 0u);
     EXPECT_EQ(makeDoubleAttribute("v", 1e-9).second, "0.000000");
 }
 
