@@ -147,7 +147,8 @@ TEST(SecondSave, StylesKeepTheNumbersTheirFileGaveThemAndANewStyleTakesAFreeOne)
 TEST(SecondSave, StylesWrittenAlikeAreOneStyleOfTheFile)
 {
     // Two styles made in the program that differ only below what the file keeps (a size
-    // converted from points, an indent typed in inches) are one style to the reader.
+    // converted from points, an indent typed in inches) are one style to the reader: listed
+    // once, and the text of both written as one.
     DocumentOpenReport report;
     std::unique_ptr<Document> document =
         read(storyFile(styleEntry("CSParaStyle", 3, paraStyle(2.5)),
@@ -162,8 +163,13 @@ TEST(SecondSave, StylesWrittenAlikeAreOneStyleOfTheFile)
     made.layout.left_indent = 7.25 + 1e-9;
     const uint32_t second = pool.registerCSParaStyle(made);
     ASSERT_NE(first, second);
+    // Two character styles alike, one run after the other: the reader makes one run of them.
+    const int32_t size = static_cast<int32_t>(pool.registerCSItemStyle(CSItemStyle(nullptr, 5.25)));
+    const int32_t sizeAlike = static_cast<int32_t>(pool.registerCSItemStyle(CSItemStyle(nullptr, 5.25 + 1e-9)));
+    ASSERT_NE(size, sizeAlike);
     ContentStream added;
-    appendTextRunItems(added, U"one", {0, 0});
+    appendTextRunItems(added, U"o", {sizeAlike, 0});
+    appendTextRunItems(added, U"ne", {size, 0});
     added.appendParagraphSeparator(static_cast<int32_t>(second));
     appendTextRunItems(added, U"two", {0, 0});
     added.appendParagraphSeparator(static_cast<int32_t>(first));
@@ -176,6 +182,8 @@ TEST(SecondSave, StylesWrittenAlikeAreOneStyleOfTheFile)
          at = saved.find("left_indent=\"7.250000\"", at + 1))
         ++listed;
     EXPECT_EQ(listed, 1U) << saved;
+    EXPECT_NE(saved.find("<![CDATA[one]]>"), std::string::npos) << "one run\n" << saved;
+    EXPECT_EQ(saved.find("base_size=\"5.250000\""), saved.rfind("base_size=\"5.250000\"")) << saved;
     EXPECT_NE(saved.find("<IndexedCSParaStyle index=\"3\" >"), std::string::npos) << "the file's own style kept";
 
     DocumentOpenReport again;

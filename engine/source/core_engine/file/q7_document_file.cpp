@@ -145,11 +145,10 @@ void writeDocument(std::ostream& out, const Document& document)
     // are numbered as the walk meets them, the same at every save.
     FileStyleNumbers itemNumbers = document.fileItemStyleNumbers();
     FileStyleNumbers paraNumbers = document.fileParaStyleNumbers();
+    archiver.setStyleNumbers(&itemNumbers, &paraNumbers);
     // Two styles that differ only below what the file keeps are written alike and read back
     // as one: they are written as one, or the next save of the file would differ.
-    itemNumbers.setWrittenForm(&writtenStyle<false>);
-    paraNumbers.setWrittenForm(&writtenStyle<true>);
-    archiver.setStyleNumbers(&itemNumbers, &paraNumbers);
+    archiver.setStyleForms(&writtenStyle<false>, &writtenStyle<true>);
     // The stories are written first, into memory: the one walk over their items gives the
     // styles that the file's tables, ahead of them, list.
     for (PageManager* pages : {&model.getMasterPages(), &model.getBodyPages()}) {

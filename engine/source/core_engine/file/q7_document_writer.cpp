@@ -68,10 +68,6 @@ std::vector<std::pair<uint32_t, uint32_t>> numbered(const std::set<uint32_t>& in
     for (uint32_t index : indices)
         styles.emplace_back(numbers != nullptr ? numbers->numberFor(index) : index, index);
     std::sort(styles.begin(), styles.end());
-    // Styles written alike share a number, and the table lists it once.
-    styles.erase(std::unique(styles.begin(), styles.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 styles.end());
     return styles;
 }
 

@@ -15,14 +15,6 @@ uint32_t FileStyleNumbers::numberFor(uint32_t poolIndex)
         return 0;
     if (const auto found = m_numbers.find(poolIndex); found != m_numbers.end())
         return found->second;
-    std::string form;
-    if (m_writtenForm) {
-        form = m_writtenForm(poolIndex);
-        if (const uint32_t alike = numberWrittenAs(form); alike != 0) {
-            m_numbers.emplace(poolIndex, alike);
-            return alike;
-        }
-    }
     uint32_t number = poolIndex;
     if (m_taken.count(number) != 0) {
         while (m_taken.count(m_firstFree) != 0)
@@ -31,25 +23,7 @@ uint32_t FileStyleNumbers::numberFor(uint32_t poolIndex)
     }
     m_taken.insert(number);
     m_numbers.emplace(poolIndex, number);
-    if (m_writtenForm)
-        m_byForm.emplace(std::move(form), number);
     return number;
-}
-
-uint32_t FileStyleNumbers::numberWrittenAs(const std::string& form)
-{
-    if (!m_formsKnown) {
-        // The styles the file numbered, looked at once: the smallest number of a form wins, so
-        // that the answer does not hang on the map's order.
-        m_formsKnown = true;
-        for (const auto& [poolIndex, number] : m_numbers) {
-            auto [entry, added] = m_byForm.emplace(m_writtenForm(poolIndex), number);
-            if (!added && number < entry->second)
-                entry->second = number;
-        }
-    }
-    const auto found = m_byForm.find(form);
-    return found != m_byForm.end() ? found->second : 0;
 }
 
 } // namespace Q7_NS

@@ -158,6 +158,12 @@ public:
 
     void add(const ContentStreamItem_IF::Reading& item)
     {
+        // A style written as the run's own goes on in the run, as the reader will join them.
+        if (m_section && item.customIndex == m_custom && item.styleIndex != m_style && item.styleIndex > 0 &&
+            m_style > 0 &&
+            m_archiver.m_itemAlike(static_cast<uint32_t>(item.styleIndex)) ==
+                m_archiver.m_itemAlike(static_cast<uint32_t>(m_style)))
+            m_style = item.styleIndex;
         if (!m_section || item.styleIndex != m_style || item.customIndex != m_custom) {
             end();
             m_style = item.styleIndex;
@@ -327,9 +333,28 @@ void XMLArchiver::setStyleNumbers(FileStyleNumbers* items, FileStyleNumbers* par
     m_paraNumbers = paragraphs;
 }
 
+void XMLArchiver::setStyleForms(std::function<std::string(uint32_t)> itemForm,
+                                std::function<std::string(uint32_t)> paraForm)
+{
+    m_itemAlike = Alike{std::move(itemForm), {}, {}};
+    m_paraAlike = Alike{std::move(paraForm), {}, {}};
+}
+
+uint32_t XMLArchiver::Alike::operator()(uint32_t style)
+{
+    if (style == 0 || !form)
+        return style;
+    if (const auto found = first.find(style); found != first.end())
+        return found->second;
+    const uint32_t alike = byForm.emplace(form(style), style).first->second;
+    first.emplace(style, alike);
+    return alike;
+}
+
 uint32_t XMLArchiver::itemStyleNumber(uint32_t index)
 {
-    return m_itemNumbers != nullptr ? m_itemNumbers->numberFor(index) : index;
+    const uint32_t style = m_itemAlike(index);
+    return m_itemNumbers != nullptr ? m_itemNumbers->numberFor(style) : style;
 }
 
 void XMLArchiver::writeTextRunStart(int32_t style, int32_t custom)
@@ -384,12 +409,12 @@ void XMLArchiver::writeParagraphsTo(std::string& to, ContentItemPosition first, 
         m_target = &to;
         // Items after the last mark (of a stream that does not end with one) make a paragraph
         // of the default style.
-        const int32_t style = mark == last ? 0 : (*mark)->styleIndex();
-        if (m_noting && mark != last && style >= 0)
-            m_styles.paragraphs.insert(static_cast<uint32_t>(style));
+        const int32_t index = mark == last ? 0 : (*mark)->styleIndex();
+        const uint32_t style = index >= 0 ? m_paraAlike(static_cast<uint32_t>(index)) : static_cast<uint32_t>(index);
+        if (m_noting && mark != last && index >= 0)
+            m_styles.paragraphs.insert(style);
         to += "<Para style=\"";
-        writeNumber(m_paraNumbers != nullptr ? m_paraNumbers->numberFor(static_cast<uint32_t>(style))
-                                             : static_cast<uint32_t>(style));
+        writeNumber(m_paraNumbers != nullptr ? m_paraNumbers->numberFor(style) : style);
         to += "\" >\n";
         to += m_paragraph;
         to += "</Para>\n";

@@ -5,10 +5,12 @@
 #include "core_engine/foundation/q7_file_style_numbers.h"
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Q7_NS {
@@ -41,6 +43,11 @@ public:
     /// From now on the text's styles are written under these numbers (not owned; null: their
     /// pool indices), items' and paragraphs' apart; preparedStyles keeps the pool indices.
     void setStyleNumbers(FileStyleNumbers* items, FileStyleNumbers* paragraphs);
+    /// How a pooled style of each kind is written in the file's tables. Two styles written
+    /// alike are one style to a reader, which pools them as one: from now on the text writes
+    /// such styles as the first of them it met (noted and numbered as that one), and a run of
+    /// text goes on across them, as it will read back.
+    void setStyleForms(std::function<std::string(uint32_t)> itemForm, std::function<std::string(uint32_t)> paraForm);
 
     void openElement(const std::string& name) override;
     void openElement(const std::string& name, const AttributeList& attributes) override;
@@ -83,7 +90,7 @@ private:
     void noteItemStyle(int32_t style)
     {
         if (m_noting && style > 0)
-            m_styles.items.insert(static_cast<uint32_t>(style));
+            m_styles.items.insert(m_itemAlike(static_cast<uint32_t>(style)));
     }
     void writeTextRunStart(int32_t style, int32_t custom);
     /// Whether a paragraph mark ends the items written, and whether an item that writes itself
@@ -120,6 +127,17 @@ private:
     int m_depth = 0;
     FileStyleNumbers* m_itemNumbers = nullptr;
     FileStyleNumbers* m_paraNumbers = nullptr;
+
+    /// The first style met that is written as a given one; without a form, every style itself.
+    struct Alike {
+        std::function<std::string(uint32_t)> form;
+        std::unordered_map<uint32_t, uint32_t> first;
+        std::unordered_map<std::string, uint32_t> byForm;
+        /// 0 (no style, the default paragraph style) is always itself.
+        uint32_t operator()(uint32_t style);
+    };
+    Alike m_itemAlike;
+    Alike m_paraAlike;
 };
 
 } // namespace Q7_NS
