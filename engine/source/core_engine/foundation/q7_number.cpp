@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <climits>
-#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <locale.h>
 
