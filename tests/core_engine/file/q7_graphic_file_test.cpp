@@ -14,6 +14,7 @@
 #include "core_engine/foundation/q7_xml_archiver.h"
 #include "core_engine/styles/q7_colour.h"
 #include "support/fake_render_image.h"
+#include "support/file_round_trip.h"
 #include "support/geometry.h"
 
 #include <gtest/gtest.h>
@@ -28,40 +29,9 @@
 namespace Q7_NS::test {
 namespace {
 
-/// Writes the graphics it holds as the body of a file.
-class Graphics : public Persist_IF {
-public:
-    std::vector<const PWGraphic*> graphics;
-    void persist(Archiver_IF& archiver) const override
-    {
-        for (const PWGraphic* graphic : graphics)
-            graphic->persist(archiver);
-    }
-};
+using pw_test::readGraphics;
 
-std::string written(const std::vector<const PWGraphic*>& graphics)
-{
-    StylesInUse inUse;
-    Graphics body;
-    for (const PWGraphic* graphic : graphics) {
-        inUse.addGraphicStyle(graphic->getGraphicStyle());
-        body.graphics.push_back(graphic);
-    }
-    std::ostringstream out;
-    writeDocumentFile(out, inUse, body);
-    return out.str();
-}
-
-std::vector<std::unique_ptr<PWGraphic>> readGraphics(const std::string& file, XMLLoadContext& context)
-{
-    context.keepDetachedObjects = true;
-    EXPECT_TRUE(parseXMLData(file, context)) << context.message << "\n" << file;
-    std::vector<std::unique_ptr<PWGraphic>> graphics;
-    for (auto& [name, object] : context.detachedObjects)
-        if (auto* held = dynamic_cast<HeldObject<PWGraphic>*>(object.get()))
-            graphics.push_back(held->release());
-    return graphics;
-}
+std::string written(const std::vector<const PWGraphic*>& graphics) { return pw_test::writtenGraphics(graphics); }
 
 std::unique_ptr<PWGraphic> curvedGraphic()
 {

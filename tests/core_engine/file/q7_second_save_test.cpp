@@ -31,6 +31,7 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 
 #include "support/fake_render_image.h"
+#include "support/file_round_trip.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@
 namespace Q7_NS::test {
 namespace {
 
-std::string written(const Document& document)
-{
-    std::ostringstream out;
-    writeDocument(out, document);
-    return out.str();
-}
+std::string written(const Document& document) { return pw_test::writtenDocument(document); }
 
 std::unique_ptr<Document> read(const std::string& file, DocumentOpenReport& report)
 {
@@ -327,38 +323,17 @@ std::unique_ptr<PWGraphic> pictureInStar(std::size_t points, double firstX, bool
     return graphic;
 }
 
-/// Writes the graphics it holds as the body of a file.
-class Graphics : public Persist_IF {
-public:
-    std::vector<const PWGraphic*> graphics;
-    void persist(Archiver_IF& archiver) const override
-    {
-        for (const PWGraphic* graphic : graphics)
-            graphic->persist(archiver);
-    }
-};
-
-std::string written(const PWGraphic& graphic)
-{
-    StylesInUse inUse;
-    inUse.addGraphicStyle(graphic.getGraphicStyle());
-    Graphics body;
-    body.graphics.push_back(&graphic);
-    std::ostringstream out;
-    writeDocumentFile(out, inUse, body);
-    return out.str();
-}
+std::string written(const PWGraphic& graphic) { return pw_test::writtenGraphics({&graphic}); }
 
 std::unique_ptr<PWGraphic> readGraphic(const std::string& file)
 {
     XMLLoadContext context;
-    context.keepDetachedObjects = true;
-    EXPECT_TRUE(parseXMLData(file, context)) << context.message;
-    for (auto& [name, object] : context.detachedObjects)
-        if (auto* held = dynamic_cast<HeldObject<PWGraphic>*>(object.get()))
-            return held->release();
-    ADD_FAILURE() << "no graphic read";
-    return nullptr;
+    std::vector<std::unique_ptr<PWGraphic>> graphics = pw_test::readGraphics(file, context);
+    if (graphics.empty()) {
+        ADD_FAILURE() << "no graphic read";
+        return nullptr;
+    }
+    return std::move(graphics.front());
 }
 
 TEST(SecondSave, AShapeDrawnInTheProgramReadsBackToTheBytesItWasSavedWith)

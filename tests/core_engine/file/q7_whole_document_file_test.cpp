@@ -20,6 +20,7 @@
 #include "core_engine/styles/q7_cs_para_style.h"
 #include "core_engine/text/q7_layout_viewers.h"
 
+#include "support/file_round_trip.h"
 #include "support/recording_url_cache.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,7 @@
 namespace Q7_NS::test {
 namespace {
 
-std::string written(const Document& document)
-{
-    std::ostringstream out;
-    writeDocument(out, document);
-    return out.str();
-}
+std::string written(const Document& document) { return pw_test::writtenDocument(document); }
 
 std::unique_ptr<Document> read(const std::string& file, DocumentOpenReport& report,
                                const DocumentOpenOptions& options = {})
