@@ -171,6 +171,8 @@ TEST_F(WindowsOfOneDocumentTest, OnlyTheLastWindowOfAnEditedDocumentAsksAndItsAn
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(secondAlive.isNull(), c.lastCloses);
         EXPECT_EQ(alive.expired(), c.lastCloses) << "the document goes with its last window";
+        // The autosave's removal runs on the disk's worker, which its document handed on.
+        pw_test::documentsDiskSettled();
         EXPECT_EQ(QFile::exists(autosave), !c.lastCloses);
     }
 }
