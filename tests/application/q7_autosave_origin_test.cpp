@@ -1,0 +1,104 @@
+#include "application/q7_autosave_origin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace Q7_NS;
+
+FileStamp stamp(std::int64_t modified, std::int64_t changed)
+{
+    FileStamp made;
+    made.exists = true;
+    made.device = 2049;
+    made.inode = 18446744073709551557ull;
+    made.size = 40960;
+    made.modifiedSeconds = modified;
+    made.modifiedNanoseconds = 999999999;
+    made.changedSeconds = changed;
+    made.changedNanoseconds = 1;
+    return made;
+}
+
+TEST(AutosaveOrigin, ReadsBackWhatItWroteAndWhatEarlierVersionsWrote)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        AutosaveOrigin read;
+    };
+    const AutosaveOrigin saved{"/home/u/Report.pwd", stamp(1717000000, 1717000001)};
+    const AutosaveOrigin awkward{"/home/u/line\nbreak %41 \xC3\xA9t\xC3\xA9.pwd", FileStamp()};
+    const Case cases[] = {
+        {"a saved document", saved.toBytes(), saved},
+        {"a path with a line break, a percent sign and UTF-8; its file not there", awkward.toBytes(), awkward},
+        {"a document never saved", AutosaveOrigin().toBytes(), AutosaveOrigin()},
+        {"an earlier version's companion: the path alone", "/home/u/Old report.pwd", {"/home/u/Old report.pwd", {}}},
+        {"an earlier version's companion of a document never saved", "", AutosaveOrigin()},
+        {"a field added later is passed over", saved.toBytes() + "digest 0123456789abcdef\n", saved},
+        {"a base that cannot be read is unknown",
+         "pagewick-autosave-origin\ndocument /a.pwd\nbase 1 2 three 4 5 6 7\n",
+         {"/a.pwd", {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AutosaveOrigin read = AutosaveOrigin::fromBytes(c.bytes);
+        EXPECT_EQ(read.documentPath, c.read.documentPath);
+        EXPECT_EQ(read.base.has_value(), c.read.base.has_value());
+        EXPECT_TRUE(read == c.read);
+    }
+}
+
+TEST(AutosaveOrigin, AFileIsNewerOnlyWhenWrittenAfterTheAutosaveAndNoLongerItsBase)
+{
+    const FileStamp base = stamp(1000, 1000);
+    const FileStamp autosave = stamp(2000, 2000);
+    FileStamp rewritten = stamp(3000, 3000);
+    rewritten.inode = 7;
+    FileStamp rewrittenBefore = stamp(1500, 3000);
+    rewrittenBefore.size = 1;
+    FileStamp attributes = base;
+    attributes.changedSeconds = 3000;
+    struct Case {
+        const char* name;
+        AutosaveOrigin origin;
+        std::optional<FileStamp> now;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"unchanged", {"/a.pwd", base}, base, false},
+        {"saved after the autosave", {"/a.pwd", base}, rewritten, true},
+        {"written in the autosave's instant", {"/a.pwd", base}, stamp(2000, 2000), true},
+        {"changed before the autosave was made", {"/a.pwd", base}, rewrittenBefore, false},
+        {"its attributes changed since", {"/a.pwd", base}, attributes, false},
+        {"gone", {"/a.pwd", base}, FileStamp(), false},
+        {"not looked at", {"/a.pwd", base}, std::nullopt, false},
+        {"base unknown, written after", {"/a.pwd", {}}, rewritten, true},
+        {"base unknown, written before", {"/a.pwd", {}}, base, false},
+        {"never saved", {"", {}}, rewritten, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fileSavedAfterAutosave(c.origin, autosave, c.now), c.newer);
+    }
+}
+
+TEST(AutosaveRemovalNote, ReadsBackAndRefusesWhatIsNoNote)
+{
+    const AutosaveRemovalNote declined{"/data/autosave/A-1.xml", ""};
+    const AutosaveRemovalNote saved{"/data/autosave/B-2.xml", "/home/u/100%\nsure.pwd"};
+    for (const AutosaveRemovalNote& note : {declined, saved}) {
+        const auto read = AutosaveRemovalNote::fromBytes(note.toBytes());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->autosavePath, note.autosavePath);
+        EXPECT_EQ(read->savedTo, note.savedTo);
+    }
+    for (const std::string& bytes : {std::string(), std::string("/data/autosave/A-1.xml"),
+                                    std::string("pagewick-autosave-removal\nsaved /x.pwd\n"),
+                                    std::string("pagewick-autosave-removal\nautosave /a%4\n")})
+        EXPECT_FALSE(AutosaveRemovalNote::fromBytes(bytes)) << bytes;
+}
+
+} // namespace
