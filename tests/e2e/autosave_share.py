@@ -21,8 +21,8 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
-from save_keeps_input import BODY_START  # noqa: E402
-from save_share import Share, answer_question, check_body, new_book, saved, type_into  # noqa: E402
+from save_keeps_input import BODY_START, caret_at_body_start  # noqa: E402
+from save_share import Share, answer_question, check_body, new_book, saved  # noqa: E402
 
 CHOOSER = 'Choose a Task'
 # The start's questions about autosaves all name them.
@@ -40,6 +40,22 @@ def settings(args, folder, name):
     ini = config / 'pagewick' / 'pagewick.ini'
     ini.write_text(ini.read_text() + 'AutosaveDelay=1\n')
     return config
+
+
+def type_at_start(display, program, window, work, text, tool_chosen=set()):
+    """Types the text at the start of the window's body story: the Text tool chosen the first
+    time, and the caret placed by a click in the body text each time (a window that was left for
+    another keeps no caret)."""
+    pw.xdotool('windowactivate', '--sync', str(window))
+    if (program.pid, window) not in tool_chosen:
+        caret_at_body_start(display, program, window, work)
+        tool_chosen.add((program.pid, window))
+    else:
+        page = pw.white_bounds(pw.picture(display, window))
+        pw.Pointer(window).click(((page[0] + page[2]) // 2, (page[1] + page[3]) // 2))
+        pw.xdotool('key', '--clearmodifiers', 'ctrl+Home')
+        pw.still_picture(display, window, 'the caret at the body text\'s start', program)
+    pw.xdotool('type', '--delay', '40', text)
 
 
 def autosave_holding(work, text):
@@ -73,14 +89,15 @@ def check_stale_autosaves(args, work, display):
         try:
             kept_window = pw.settled(pw.window_titled(program, 'Kept.pwd: View'), program)
             declined_window = pw.settled(pw.window_titled(program, 'Declined.pwd: View'), program)
-            type_into(display, program, kept_window, folder, 'Zeta')
-            type_into(display, program, declined_window, folder, 'Kappa')
+            type_at_start(display, program, kept_window, folder, 'Zeta')
+            type_at_start(display, program, declined_window, folder, 'Kappa')
             for word in ('Zeta', 'Kappa'):
                 pw.wait_for(f'an autosave holding {word!r}', pw.SAVE_TIMEOUT,
                             lambda: autosave_holding(work, word), program)
             share.stop.touch()
-            type_into(display, program, kept_window, folder, 'Eta')
-            type_into(display, program, declined_window, folder, 'Lambda')
+            type_at_start(display, program, kept_window, folder, 'Eta')
+            type_at_start(display, program, declined_window, folder, 'Lambda')
+            pw.screen_shot(display, folder, 'edited-with-the-folder-stopped')
             pw.wait_for('an autosave held in the stopped folder', pw.SAVE_TIMEOUT, share.held.exists, program)
 
             pw.press(kept_window, 'ctrl+s')
@@ -123,11 +140,11 @@ def check_changed_file(args, work, display):
     config = settings(args, folder, 'settings-changed')
     with pw.running_program(args, folder, [book], config=config, name='pagewick-changed.log') as program:
         window = pw.document_window(program)
-        type_into(display, program, window, folder, 'Mu')
+        type_at_start(display, program, window, folder, 'Mu')
         # Another program writes the file while the document is edited; the edit goes on after.
         other = new_book(args, folder / 'other.pwd').read_bytes()
         book.write_bytes(other)
-        type_into(display, program, window, folder, 'Nu')
+        type_at_start(display, program, window, folder, 'Nu')
         pw.wait_for('an autosave holding the edit made after the file changed', pw.SAVE_TIMEOUT,
                     lambda: autosave_holding(work, 'NuMu'), program)
         program.send_signal(signal.SIGKILL)
@@ -138,7 +155,9 @@ def check_changed_file(args, work, display):
         pw.shot(display, found, folder, 'found-autosave')
         pw.press(found, 'Return')
         pw.press(pw.window_titled(program, 'Autosaved Document Recovered'), 'Return')
-        window = pw.settled(pw.window_titled(program, 'Changed.pwd: View', 'the recovered document'), program)
+        window = pw.document_window(program)
+        if 'Changed.pwd' not in pw.title(window):
+            raise pw.Failure(f'the recovered document is titled {pw.title(window)!r}')
         pw.press(window, 'ctrl+s')
         question = pw.window_titled(program, CHANGED, 'the question at the first save of the recovered document')
         pw.shot(display, question, folder, 'changed-question')
