@@ -87,13 +87,15 @@ TEST(AutosaveOrigin, AFileIsNewerOnlyWhenWrittenAfterTheAutosaveAndNoLongerItsBa
 
 TEST(AutosaveRemovalNote, ReadsBackAndRefusesWhatIsNoNote)
 {
-    const AutosaveRemovalNote declined{"/data/autosave/A-1.xml", ""};
-    const AutosaveRemovalNote saved{"/data/autosave/B-2.xml", "/home/u/100%\nsure.pwd"};
-    for (const AutosaveRemovalNote& note : {declined, saved}) {
+    const AutosaveRemovalNote declined{"/data/autosave/A-1.xml", "", std::nullopt};
+    const AutosaveRemovalNote saved{"/data/autosave/B-2.xml", "/home/u/100%\nsure.pwd", stamp(5, 6)};
+    const AutosaveRemovalNote unstamped{"/data/autosave/C-3.xml", "/home/u/c.pwd", std::nullopt};
+    for (const AutosaveRemovalNote& note : {declined, saved, unstamped}) {
         const auto read = AutosaveRemovalNote::fromBytes(note.toBytes());
         ASSERT_TRUE(read);
         EXPECT_EQ(read->autosavePath, note.autosavePath);
         EXPECT_EQ(read->savedTo, note.savedTo);
+        EXPECT_TRUE(read->saved == note.saved);
     }
     for (const std::string& bytes : {std::string(), std::string("/data/autosave/A-1.xml"),
                                     std::string("pagewick-autosave-removal\nsaved /x.pwd\n"),

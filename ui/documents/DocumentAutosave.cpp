@@ -388,11 +388,14 @@ void DocumentAutosave::noteWritten(uint64_t changes, uint64_t size)
     m_lastSize = size;
 }
 
-void DocumentAutosave::remove() { removeNoting(QString()); }
+void DocumentAutosave::remove() { removeNoting(QString(), FileStamp()); }
 
-void DocumentAutosave::removeAfterSave(const QString& savedTo) { removeNoting(savedTo); }
+void DocumentAutosave::removeAfterSave(const QString& savedTo, const FileStamp& saved)
+{
+    removeNoting(savedTo, saved);
+}
 
-void DocumentAutosave::removeNoting(const QString& savedTo)
+void DocumentAutosave::removeNoting(const QString& savedTo, const FileStamp& saved)
 {
     m_changes = m_document.changeCount();
     const QString removed = m_path;
@@ -416,8 +419,12 @@ void DocumentAutosave::removeNoting(const QString& savedTo)
     std::string reason;
     if (startTask(removal, {}, reason) != nullptr) {
         if (!removed.isEmpty()) {
-            const AutosaveRemovalNote content{QFile::encodeName(removed).toStdString(),
-                                              QFile::encodeName(savedTo).toStdString()};
+            AutosaveRemovalNote content{QFile::encodeName(removed).toStdString(),
+                                        QFile::encodeName(savedTo).toStdString(), std::nullopt};
+            // A sink that cannot tell what it put in place leaves the autosave's own time to
+            // compare with.
+            if (!savedTo.isEmpty() && saved.exists)
+                content.saved = saved;
             DiskTask::handToProgram(
                 DiskTask::start([note, content] { return note->write(content); }, *this, {}, reason));
         }

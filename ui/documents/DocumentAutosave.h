@@ -80,9 +80,10 @@ public:
     /// document closed without a save): until the removal is done a note of it is kept in the
     /// user's runtime folder, so that a program that ends first never offers it again.
     void remove();
-    /// The same once the document was saved to `savedTo`, which the note names: the next
-    /// start removes the autosave once it finds that file written after it.
-    void removeAfterSave(const QString& savedTo);
+    /// The same once the document was saved to `savedTo`, put in place as `saved`, which the
+    /// note names: the next start removes the autosave once it finds that file still holding
+    /// the save or later work.
+    void removeAfterSave(const QString& savedTo, const FileStamp& saved);
 
     /// While held (an edit of many steps under way, such as a long paste), nothing is written:
     /// half an edit is no state to recover; the next autosave after it catches up.
@@ -130,8 +131,8 @@ private:
     /// Drops the tasks that have ended.
     void prune();
     /// Removes the autosave's files, noting the removal (see remove) with the file the document
-    /// was saved to, if any.
-    void removeNoting(const QString& savedTo);
+    /// was saved to, if any, and that file as the save left it.
+    void removeNoting(const QString& savedTo, const FileStamp& saved);
 
     Document& m_document;
     QString m_path;

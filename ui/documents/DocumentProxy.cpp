@@ -426,7 +426,7 @@ bool DocumentProxy::completeSave(PreparedWrite& prepared)
     m_document->notifyEditStatusChange();
     // An autosave older than the file is of no use; a change the file lacks is autosaved anew
     // at the next turn.
-    m_autosave->removeAfterSave(prepared.target);
+    m_autosave->removeAfterSave(prepared.target, m_diskStamp);
     m_autosave->setFailureTold(false);
     emit documentSaved();
     if (const auto warning = m_sizeWarnings.afterSave(prepared.size, text(prepared.target),

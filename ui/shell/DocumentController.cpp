@@ -238,7 +238,10 @@ Knowledge gatherKnowledge(const std::vector<DocumentController::FoundAutosave>& 
 }
 
 /// Whether the autosave's removal was asked for and is to be done now: the user gave its changes
-/// up, or the document was saved to a file found written after the autosave.
+/// up, or the document was saved to a file that still holds that save or later work. An
+/// autosave whose removal a save asked for was begun before that save (the next one takes a new
+/// file), even when its commit landed after it; the saved file's own times tell, and the
+/// autosave's time where the save could not tell what it put in place.
 bool removalLeftUndone(const DocumentController::FoundAutosave& autosave, const Knowledge& known)
 {
     const AutosaveRemovalNote* note = known.noteOf(autosave.autosavePath);
@@ -246,8 +249,8 @@ bool removalLeftUndone(const DocumentController::FoundAutosave& autosave, const 
         return false;
     if (note->savedTo.empty())
         return true;
-    const std::optional<FileStamp> saved = known.fileNow(note->savedTo);
-    return saved && saved->exists && modifiedNotBefore(*saved, autosave.stamp);
+    const std::optional<FileStamp> now = known.fileNow(note->savedTo);
+    return now && now->exists && modifiedNotBefore(*now, note->saved.value_or(autosave.stamp));
 }
 
 /// Offers one autosave as the start does; the document taken back, if any.
@@ -259,7 +262,8 @@ std::unique_ptr<DocumentProxy> offer(const DocumentController::FoundAutosave& au
         return nullptr;
     }
     // The note told what it knew; from here the autosave is judged by its file.
-    DocumentAutosave::forgetRemoval(autosave.autosavePath);
+    if (known.noteOf(autosave.autosavePath) != nullptr)
+        DocumentAutosave::forgetRemoval(autosave.autosavePath);
     DocumentOpening refused;
     const AutosaveOrigin& origin = autosave.origin;
     if (!fileSavedAfterAutosave(origin, autosave.stamp, known.fileNow(origin.documentPath)))

@@ -174,8 +174,11 @@ bool fileSavedAfterAutosave(const AutosaveOrigin& origin, const FileStamp& autos
 std::string AutosaveRemovalNote::toBytes() const
 {
     std::string bytes = std::string(kRemovalHeading) + "\nautosave " + escaped(autosavePath) + "\n";
-    if (!savedTo.empty())
-        bytes += "saved " + escaped(savedTo) + "\n";
+    if (savedTo.empty())
+        return bytes;
+    bytes += "saved " + escaped(savedTo) + "\n";
+    if (saved)
+        bytes += "stamp " + baseLine(*saved) + "\n";
     return bytes;
 }
 
@@ -186,6 +189,10 @@ std::optional<AutosaveRemovalNote> AutosaveRemovalNote::fromBytes(std::string_vi
         return std::nullopt;
     AutosaveRemovalNote note;
     for (const auto& [name, value] : *fields) {
+        if (name == "stamp") {
+            note.saved = baseOf(value);
+            continue;
+        }
         const std::optional<std::string> text = unescaped(value);
         if (!text)
             return std::nullopt;
@@ -196,6 +203,8 @@ std::optional<AutosaveRemovalNote> AutosaveRemovalNote::fromBytes(std::string_vi
     }
     if (note.autosavePath.empty())
         return std::nullopt;
+    if (note.savedTo.empty())
+        note.saved.reset();
     return note;
 }
 

@@ -47,6 +47,9 @@ struct AutosaveRemovalNote {
     /// The file the document was saved to, which made the autosave old; empty when the user
     /// gave the changes up (closed without saving).
     std::string savedTo;
+    /// That file as the save put it in place, when known: a file found written since holds
+    /// the save or later work.
+    std::optional<FileStamp> saved;
 
     std::string toBytes() const;
     /// Empty when the bytes are no such note.

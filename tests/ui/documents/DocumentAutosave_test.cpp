@@ -173,7 +173,8 @@ TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFile
         Then file;
         /// The companion as an earlier version wrote it: the path alone.
         bool olderCompanion;
-        /// A removal noted and never done: "" none, "declined", "saved".
+        /// A removal noted and never done: "" none, "declined", "saved", "saved, landed later"
+        /// (the autosave's held commit landed after the save).
         std::string note;
         std::deque<int> answers;
         /// The first question asked; empty for none.
@@ -197,6 +198,8 @@ TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFile
         {"older companion, file saved after", Then::Rewritten, true, "", {2}, older, Comes::Not, true, false},
         {"closed without saving, removal left", Then::Untouched, false, "declined", {}, "", Comes::Not, false, false},
         {"saved, removal left", Then::Rewritten, false, "saved", {}, "", Comes::Not, false, false},
+        {"saved, the autosave landed later, removal left", Then::Rewritten, false, "saved, landed later", {}, "",
+         Comes::Not, false, false},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -223,8 +226,14 @@ TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFile
         if (c.olderCompanion)
             writeBytes(DocumentAutosave::companionOf(autosave), QFileInfo(file).absoluteFilePath().toUtf8());
         if (!c.note.empty()) {
-            const AutosaveRemovalNote note{autosave.toStdString(),
-                                           c.note == "saved" ? QFileInfo(file).absoluteFilePath().toStdString() : ""};
+            AutosaveRemovalNote note{autosave.toStdString(), "", std::nullopt};
+            if (c.note != "declined")
+                note.savedTo = QFileInfo(file).absoluteFilePath().toStdString();
+            if (c.note == "saved, landed later") {
+                note.saved = FileStamp::of(file.toStdString());
+                std::filesystem::last_write_time(autosaveFile, std::filesystem::last_write_time(file.toStdString()) +
+                                                                   std::chrono::minutes(1));
+            }
             ASSERT_TRUE(QDir().mkpath(DocumentAutosave::removalNotesFolder()));
             writeBytes(DocumentAutosave::removalNotesFolder() + "/" + QFileInfo(autosave).fileName(),
                        QByteArray::fromStdString(note.toBytes()));
@@ -301,6 +310,10 @@ TEST_F(DocumentAutosaveTest, ARemovalWaitingOnTheDiskIsNotedUntilItIsDone)
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_EQ(notes[0].autosavePath, autosave.toStdString());
         EXPECT_EQ(notes[0].savedTo, saved ? QFileInfo(file).absoluteFilePath().toStdString() : std::string());
+        EXPECT_EQ(notes[0].saved.has_value(), saved);
+        if (saved) {
+            EXPECT_TRUE(notes[0].saved->sameFileAs(FileStamp::of(file.toStdString())));
+        }
         EXPECT_TRUE(QFile::exists(autosave)) << "the removal waits for the commit";
 
         gate->release();
