@@ -215,7 +215,7 @@ std::unique_ptr<DocumentProxy> DocumentProxy::reopen(DocumentOpening& refused) c
 
 std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const AutosaveOrigin& origin,
                                                       ApplicationManagerImpl& manager, DocumentOpening& refused,
-                                                      Recovery how)
+                                                      Recovery how, const std::optional<FileStamp>& fileNow)
 {
     // The autosave of a program still running is that program's to write and to remove.
     std::unique_ptr<QLockFile> lock = DocumentAutosave::lockFor(autosavePath);
@@ -253,12 +253,18 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
             text(tr("%1 (older autosave)").arg(QFileInfo(QFile::decodeName(origin.documentPath.c_str())).completeBaseName()));
     else if (originalPath.isEmpty() && opening.document->name.empty())
         opening.document->name = text(documentNameOfAutosave(autosavePath));
-    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, originalPath));
-    // The file as the document last read or wrote it before its autosave, not as it is now: a
-    // file another program changed since is asked about at the first save. An earlier
-    // version's companion does not say; the file as it is now stands in, as it did then.
-    if (how == Recovery::AsDocument && origin.base)
-        proxy->m_diskStamp = DiskStamp(*origin.base);
+    // Made without a path, so that nothing looks at the document's file here: the start looked
+    // on a worker.
+    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, QString()));
+    proxy->m_path = originalPath;
+    if (!originalPath.isEmpty()) {
+        // The file as the document last read or wrote it before its autosave, not as it is now:
+        // a file another program changed since is asked about at the first save. An earlier
+        // version's companion does not say; the file as it is now stands in, as it did then.
+        const FileStamp base = origin.base.value_or(fileNow.value_or(FileStamp()));
+        proxy->m_diskStamp = DiskStamp(base);
+        proxy->m_fileSizeOnDisk = base.exists ? static_cast<uint64_t>(base.size) : 0;
+    }
     proxy->m_autosave->adopt(autosavePath, std::move(lock), origin);
     return proxy;
 }
@@ -426,7 +432,7 @@ bool DocumentProxy::completeSave(PreparedWrite& prepared)
     m_document->notifyEditStatusChange();
     // An autosave older than the file is of no use; a change the file lacks is autosaved anew
     // at the next turn.
-    m_autosave->removeAfterSave(prepared.target, m_diskStamp);
+    m_autosave->removeAfterSave(prepared.target, diskStamp());
     m_autosave->setFailureTold(false);
     emit documentSaved();
     if (const auto warning = m_sizeWarnings.afterSave(prepared.size, text(prepared.target),
@@ -539,7 +545,7 @@ bool DocumentProxy::startAutosave(std::function<void(bool written)> ended, bool 
     AutosaveOrigin origin;
     origin.documentPath = QFile::encodeName(m_path).toStdString();
     if (!m_path.isEmpty())
-        origin.base = FileStamp(m_diskStamp);
+        origin.base = diskStamp();
     if (m_autosave->commit(prepared->sink, prepared->target, origin, heard, reason))
         return true;
     completeAutosave(*prepared, false, tr("The autosave could not be started: %1.").arg(QString::fromStdString(reason)).toStdString(),

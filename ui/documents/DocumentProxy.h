@@ -66,15 +66,17 @@ public:
         /// autosave): nothing it does is saved over the file.
         AsUntitledCopy,
     };
-    /// An autosave recovered at start-up, with the origin its companion holds: the document
-    /// keeps the autosave as its own until it is saved or closed. The autosave is taken over
-    /// only when no running program owns it (refused with 3072 otherwise, and left alone); one
-    /// the user declines goes, with what killed writes of it left; one that cannot be read is
-    /// moved aside into the folder's "unreadable" folder, so that it is kept but not offered
-    /// again.
+    /// An autosave recovered at start-up, with the origin its companion holds and the
+    /// document's file as the start found it (`fileNow`; none when it was not looked at, or did
+    /// not answer): the document keeps the autosave as its own until it is saved or closed, and
+    /// nothing here looks at the document's file. The autosave is taken over only when no
+    /// running program owns it (refused with 3072 otherwise, and left alone); one the user
+    /// declines goes, with what killed writes of it left; one that cannot be read is moved
+    /// aside into the folder's "unreadable" folder, so that it is kept but not offered again.
     static std::unique_ptr<DocumentProxy> recover(const QString& autosavePath, const AutosaveOrigin& origin,
                                                   ApplicationManagerImpl& manager, DocumentOpening& refused,
-                                                  Recovery how = Recovery::AsDocument);
+                                                  Recovery how = Recovery::AsDocument,
+                                                  const std::optional<FileStamp>& fileNow = std::nullopt);
     ~DocumentProxy() override;
 
     Document* getQ7Document() const { return m_document.get(); }

@@ -266,8 +266,10 @@ std::unique_ptr<DocumentProxy> offer(const DocumentController::FoundAutosave& au
         DocumentAutosave::forgetRemoval(autosave.autosavePath);
     DocumentOpening refused;
     const AutosaveOrigin& origin = autosave.origin;
-    if (!fileSavedAfterAutosave(origin, autosave.stamp, known.fileNow(origin.documentPath)))
-        return DocumentProxy::recover(autosave.autosavePath, origin, manager, refused);
+    const std::optional<FileStamp> fileNow = known.fileNow(origin.documentPath);
+    if (!fileSavedAfterAutosave(origin, autosave.stamp, fileNow))
+        return DocumentProxy::recover(autosave.autosavePath, origin, manager, refused,
+                                      DocumentProxy::Recovery::AsDocument, fileNow);
     switch (askAboutOlderAutosave(QFile::encodeName(autosave.autosavePath).toStdString(), origin.documentPath)) {
     case OlderAutosaveAnswer::OpenCopy:
         return DocumentProxy::recover(autosave.autosavePath, origin, manager, refused,
