@@ -331,7 +331,6 @@ public:
         record->replaced = replaced;
         record->put = put;
         record->landed = true;
-        record->holdsLock = false;
         forgetOldest();
     }
 
