@@ -158,10 +158,10 @@ SaveError heldLockErrorFor(const HeldLock& held, const std::string& path)
 {
     const std::string waited = std::to_string(held.waitedSeconds) + " s";
     if (held.holder == LockHolder::ThisProgram)
-        return SaveError{640, path + "\n\nAn earlier save of this file has waited " + waited +
-                                  " for the disk and is not in place yet, so this save was not written over it. "
-                                  "Your changes are still in the document.\n\nSave again once the disk answers, or "
-                                  "choose Save As to save the document to another file."};
+        return SaveError{640, path + "\n\nAn earlier save of this file is still waiting for the disk; this save "
+                                  "waited " + waited + " for it and was not written. Your changes are still in the "
+                                  "document.\n\nSave again once the disk answers, or choose Save As to save the "
+                                  "document to another file."};
     return SaveError{640, path + "\n\nAnother program has been writing this file for " + waited +
                               " and has not finished, so this document was not saved over it. Your changes are "
                               "still in the document.\n\nSave again once the other program has finished, or choose "

@@ -243,6 +243,7 @@ int createLocked(const std::string& prefixPath, mode_t mode, std::string& path, 
     return -1;
 }
 
+/// What tests hold a commit in its rename with (AtomicFileWriter::setRenameProbe).
 struct RenameProbe {
     std::mutex mutex;
     std::function<void(const std::string&)> probe;
@@ -281,7 +282,6 @@ bool lockUntil(int fd, std::chrono::steady_clock::time_point until)
         ::nanosleep(&step, nullptr);
     }
 }
-
 
 /// This program's commits that look at their target, from their start until a while after they
 /// landed: what a later writer of the same file takes for the file's own past rather than for
