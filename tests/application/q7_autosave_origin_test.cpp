@@ -22,6 +22,15 @@ FileStamp stamp(std::int64_t modified, std::int64_t changed)
     return made;
 }
 
+AutosaveOrigin origin(std::string path, std::optional<FileStamp> base, ContentDigest content = {})
+{
+    AutosaveOrigin made;
+    made.documentPath = std::move(path);
+    made.base = std::move(base);
+    made.content = content;
+    return made;
+}
+
 TEST(AutosaveOrigin, ReadsBackWhatItWroteAndWhatEarlierVersionsWrote)
 {
     struct Case {
@@ -29,25 +38,29 @@ TEST(AutosaveOrigin, ReadsBackWhatItWroteAndWhatEarlierVersionsWrote)
         std::string bytes;
         AutosaveOrigin read;
     };
-    const AutosaveOrigin saved{"/home/u/Report.pwd", stamp(1717000000, 1717000001)};
-    const AutosaveOrigin awkward{"/home/u/line\nbreak %41 \xC3\xA9t\xC3\xA9.pwd", FileStamp()};
+    const AutosaveOrigin saved = origin("/home/u/Report.pwd", stamp(1717000000, 1717000001));
+    const AutosaveOrigin read = origin("/home/u/Read.pwd", stamp(5, 6), ContentDigest::ofBytes("the bytes read"));
+    const AutosaveOrigin awkward = origin("/home/u/line\nbreak %41 \xC3\xA9t\xC3\xA9.pwd", FileStamp());
     const Case cases[] = {
         {"a saved document", saved.toBytes(), saved},
+        {"a document whose bytes were read whole", read.toBytes(), read},
         {"a path with a line break, a percent sign and UTF-8; its file not there", awkward.toBytes(), awkward},
         {"a document never saved", AutosaveOrigin().toBytes(), AutosaveOrigin()},
-        {"an earlier version's companion: the path alone", "/home/u/Old report.pwd", {"/home/u/Old report.pwd", {}}},
+        {"an earlier version's companion: the path alone", "/home/u/Old report.pwd",
+         origin("/home/u/Old report.pwd", std::nullopt)},
         {"an earlier version's companion of a document never saved", "", AutosaveOrigin()},
-        {"a field added later is passed over", saved.toBytes() + "digest 0123456789abcdef\n", saved},
-        {"a base that cannot be read is unknown",
-         "pagewick-autosave-origin\ndocument /a.pwd\nbase 1 2 three 4 5 6 7\n",
-         {"/a.pwd", {}}},
+        {"a field added later is passed over", saved.toBytes() + "owner someone\n", saved},
+        {"a base that cannot be read is unknown, and its digest with it",
+         "pagewick-autosave-origin\ndocument /a.pwd\nbase 1 2 three 4 5 6 7\ndigest 0123456789abcdef\n",
+         origin("/a.pwd", std::nullopt)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AutosaveOrigin read = AutosaveOrigin::fromBytes(c.bytes);
-        EXPECT_EQ(read.documentPath, c.read.documentPath);
-        EXPECT_EQ(read.base.has_value(), c.read.base.has_value());
-        EXPECT_TRUE(read == c.read);
+        const AutosaveOrigin found = AutosaveOrigin::fromBytes(c.bytes);
+        EXPECT_EQ(found.documentPath, c.read.documentPath);
+        EXPECT_EQ(found.base.has_value(), c.read.base.has_value());
+        EXPECT_EQ(found.content.known, c.read.content.known);
+        EXPECT_TRUE(found == c.read);
     }
 }
 
@@ -68,16 +81,16 @@ TEST(AutosaveOrigin, AFileIsNewerOnlyWhenWrittenAfterTheAutosaveAndNoLongerItsBa
         bool newer;
     };
     const Case cases[] = {
-        {"unchanged", {"/a.pwd", base}, base, false},
-        {"saved after the autosave", {"/a.pwd", base}, rewritten, true},
-        {"written in the autosave's instant", {"/a.pwd", base}, stamp(2000, 2000), true},
-        {"changed before the autosave was made", {"/a.pwd", base}, rewrittenBefore, false},
-        {"its attributes changed since", {"/a.pwd", base}, attributes, false},
-        {"gone", {"/a.pwd", base}, FileStamp(), false},
-        {"not looked at", {"/a.pwd", base}, std::nullopt, false},
-        {"base unknown, written after", {"/a.pwd", {}}, rewritten, true},
-        {"base unknown, written before", {"/a.pwd", {}}, base, false},
-        {"never saved", {"", {}}, rewritten, false},
+        {"unchanged", origin("/a.pwd", base), base, false},
+        {"saved after the autosave", origin("/a.pwd", base), rewritten, true},
+        {"written in the autosave's instant", origin("/a.pwd", base), stamp(2000, 2000), true},
+        {"changed before the autosave was made", origin("/a.pwd", base), rewrittenBefore, false},
+        {"its attributes changed since", origin("/a.pwd", base), attributes, false},
+        {"gone", origin("/a.pwd", base), FileStamp(), false},
+        {"not looked at", origin("/a.pwd", base), std::nullopt, false},
+        {"base unknown, written after", origin("/a.pwd", std::nullopt), rewritten, true},
+        {"base unknown, written before", origin("/a.pwd", std::nullopt), base, false},
+        {"never saved", origin("", std::nullopt), rewritten, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -264,8 +264,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
         // The file as the document last read or wrote it before its autosave, not as it is now:
         // a file another program changed since is asked about at the first save. An earlier
         // version's companion does not say; the file as it is now stands in, as it did then.
+        // No commit of this run came before it.
         const FileStamp base = origin.base.value_or(fileNow.value_or(FileStamp()));
-        proxy->m_diskStamp = DiskStamp(base);
+        proxy->m_diskStamp = DiskStamp(SeenFile{base, origin.base ? origin.content : ContentDigest(), 0});
         proxy->m_fileSizeOnDisk = base.exists ? static_cast<uint64_t>(base.size) : 0;
     }
     proxy->m_autosave->adopt(autosavePath, std::move(lock), origin);
@@ -555,8 +556,10 @@ bool DocumentProxy::startAutosave(std::function<void(bool written)> ended, bool 
     // with.
     AutosaveOrigin origin;
     origin.documentPath = QFile::encodeName(m_path).toStdString();
-    if (!m_path.isEmpty())
+    if (!m_path.isEmpty()) {
         origin.base = diskStamp();
+        origin.content = m_diskStamp.content;
+    }
     if (m_autosave->commit(prepared->sink, prepared->target, origin, heard, reason))
         return true;
     completeAutosave(*prepared, false, tr("The autosave could not be started: %1.").arg(QString::fromStdString(reason)).toStdString(),

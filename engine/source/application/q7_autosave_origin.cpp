@@ -1,7 +1,9 @@
 #include "application/q7_autosave_origin.h"
 
 #include <charconv>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <tuple>
 #include <vector>
 
@@ -114,6 +116,23 @@ std::optional<FileStamp> baseOf(std::string_view text)
     return stamp;
 }
 
+std::string digestLine(const ContentDigest& digest)
+{
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016" PRIx64, digest.value);
+    return hex;
+}
+
+ContentDigest digestOf(std::string_view text)
+{
+    ContentDigest digest;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), digest.value, 16);
+    digest.known = error == std::errc() && end == text.data() + text.size() && !text.empty();
+    if (!digest.known)
+        digest.value = 0;
+    return digest;
+}
+
 /// The fields the system keeps for a file; whatever else a stamp may come to carry is left out.
 bool sameFileState(const FileStamp& a, const FileStamp& b)
 {
@@ -129,6 +148,8 @@ std::string AutosaveOrigin::toBytes() const
     std::string bytes = std::string(kOriginHeading) + "\ndocument " + escaped(documentPath) + "\n";
     if (base)
         bytes += "base " + baseLine(*base) + "\n";
+    if (base && content.known)
+        bytes += "digest " + digestLine(content) + "\n";
     return bytes;
 }
 
@@ -145,10 +166,14 @@ AutosaveOrigin AutosaveOrigin::fromBytes(std::string_view bytes)
             origin.documentPath = unescaped(value).value_or(std::string());
         else if (name == "base")
             origin.base = baseOf(value);
+        else if (name == "digest")
+            origin.content = digestOf(value);
     }
-    // A base without its file says nothing.
+    // A base without its file says nothing, and a digest without its base.
     if (origin.documentPath.empty())
         origin.base.reset();
+    if (!origin.base)
+        origin.content = ContentDigest();
     return origin;
 }
 

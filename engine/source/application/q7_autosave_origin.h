@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/foundation/q7_atomic_file.h"
+#include "core_engine/foundation/q7_content_digest.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct AutosaveOrigin {
     /// Unknown for an untitled document and an earlier version's companion; a stamp that does
     /// not exist when the document's file was not there.
     std::optional<FileStamp> base;
+    /// The digest of the base's bytes where the document read or wrote them whole: a file whose
+    /// attributes alone changed since is then known to hold them still.
+    ContentDigest content;
 
     bool operator==(const AutosaveOrigin&) const = default;
 

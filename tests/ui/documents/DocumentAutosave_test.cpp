@@ -166,7 +166,7 @@ struct DocumentAutosaveTest : ::testing::Test {
 /// What the start does with an autosave left behind, by what became of its document's file.
 TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFileSavedAfterIt)
 {
-    enum class Then { Untouched, Rewritten, RewrittenTimesGivenBack, Removed };
+    enum class Then { Untouched, AttributesChanged, Rewritten, RewrittenTimesGivenBack, Removed };
     enum class Comes { AsDocument, AsCopy, Not };
     struct Case {
         const char* name;
@@ -188,6 +188,8 @@ TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFile
     const std::string older = "Document Saved After Its Autosave";
     const Case cases[] = {
         {"file unchanged", Then::Untouched, false, "", {0, 0}, found, Comes::AsDocument, true, false},
+        {"file's attributes changed since", Then::AttributesChanged, false, "", {0, 0}, found, Comes::AsDocument,
+         true, false},
         {"file saved after: open a copy", Then::Rewritten, false, "", {0}, older, Comes::AsCopy, true, false},
         {"file saved after: remove", Then::Rewritten, false, "", {1}, older, Comes::Not, false, false},
         {"file saved after: keep", Then::Rewritten, false, "", {2}, older, Comes::Not, true, false},
@@ -211,6 +213,17 @@ TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFile
         switch (c.file) {
         case Then::Untouched:
             break;
+        case Then::AttributesChanged: {
+            // Until the change time has moved, which a coarse clock may take a moment to show.
+            const FileStamp before = FileStamp::of(file.toStdString());
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    QFile::setPermissions(file, QFile::permissions(file));
+                    return FileStamp::of(file.toStdString()) != before;
+                },
+                5000));
+            break;
+        }
         case Then::Rewritten:
             writeBytes(file, "another program's version");
             break;
