@@ -70,6 +70,11 @@ struct Gate {
         changed.notify_all();
         changed.wait(lock, [this] { return open; });
     }
+    void arm()
+    {
+        const std::lock_guard lock(mutex);
+        armed = true;
+    }
     void release()
     {
         const std::lock_guard lock(mutex);
@@ -309,7 +314,7 @@ TEST_F(DocumentAutosaveTest, ARemovalWaitingOnTheDiskIsNotedUntilItIsDone)
         ASSERT_TRUE(pw_test::autosaveAndWait(*proxy));
         const QString autosave = proxy->autosavePath();
         edit(*proxy, "second");
-        gate->armed = true;
+        gate->arm();
         ASSERT_TRUE(proxy->autosave());
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate->wasEntered(); }, 10000));
 
