@@ -216,8 +216,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::reopen(DocumentOpening& refused) c
     return open(m_path, m_manager, refused);
 }
 
-std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const QString& originalPath,
-                                                      ApplicationManagerImpl& manager, DocumentOpening& refused)
+std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const AutosaveOrigin& origin,
+                                                      ApplicationManagerImpl& manager, DocumentOpening& refused,
+                                                      Recovery how, const std::optional<FileStamp>& fileNow)
 {
     // The autosave of a program still running is that program's to write and to remove.
     std::unique_ptr<QLockFile> lock = DocumentAutosave::lockFor(autosavePath);
@@ -230,7 +231,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
     options.urlCache = &manager.urlCache();
     // Shown in a window: the pages in view are laid out first, the rest in idle slices.
     options.deferBodyLayout = true;
-    DocumentOpening opening = recoverAutosavedDocument(text(autosavePath), manager, options);
+    DocumentOpening opening = how == Recovery::AsDocument
+                                  ? recoverAutosavedDocument(text(autosavePath), manager, options)
+                                  : openAutosavedCopy(text(autosavePath), manager, options);
     if (!opening.document) {
         refused = std::move(opening);
         if (refused.errorCode == kOpenErrorDeclined) {
@@ -244,12 +247,29 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
         // One the program's end stopped stays where it is, for the next start to offer.
         return nullptr;
     }
-    // A document that never had a file is known by the name its autosave was made from (the
-    // file keeps no name): its window's title and the Save dialog's proposal.
-    if (originalPath.isEmpty() && opening.document->name.empty())
+    const QString originalPath =
+        how == Recovery::AsDocument ? QFile::decodeName(origin.documentPath.c_str()) : QString();
+    // A document without a file is known by the name its autosave was made from (the file
+    // keeps no name): its window's title and the Save dialog's proposal. A copy says what it is.
+    if (how == Recovery::AsUntitledCopy)
+        opening.document->name =
+            text(tr("%1 (older autosave)").arg(QFileInfo(QFile::decodeName(origin.documentPath.c_str())).completeBaseName()));
+    else if (originalPath.isEmpty() && opening.document->name.empty())
         opening.document->name = text(documentNameOfAutosave(autosavePath));
-    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, originalPath));
-    proxy->m_autosave->adopt(autosavePath, std::move(lock));
+    // Made without a path, so that nothing looks at the document's file here: the start looked
+    // on a worker.
+    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, QString()));
+    proxy->m_path = originalPath;
+    if (!originalPath.isEmpty()) {
+        // The file as the document last read or wrote it before its autosave, not as it is now:
+        // a file another program changed since is asked about at the first save. An earlier
+        // version's companion does not say; the file as it is now stands in, as it did then.
+        // No commit of this run came before it.
+        const FileStamp base = origin.base.value_or(fileNow.value_or(FileStamp()));
+        proxy->m_diskStamp = DiskStamp(SeenFile{base, origin.base ? origin.content : ContentDigest(), 0});
+        proxy->m_fileSizeOnDisk = base.exists ? static_cast<uint64_t>(base.size) : 0;
+    }
+    proxy->m_autosave->adopt(autosavePath, std::move(lock), origin);
     return proxy;
 }
 
@@ -424,7 +444,7 @@ bool DocumentProxy::completeSave(PreparedWrite& prepared)
     m_document->notifyEditStatusChange();
     // An autosave older than the file is of no use; a change the file lacks is autosaved anew
     // at the next turn.
-    m_autosave->remove();
+    m_autosave->removeAfterSave(prepared.target, diskStamp());
     m_autosave->setFailureTold(false);
     emit documentSaved();
     if (const auto warning = m_sizeWarnings.afterSave(prepared.size, text(prepared.target),
@@ -532,7 +552,15 @@ bool DocumentProxy::startAutosave(std::function<void(bool written)> ended, bool 
         if (ended)
             ended(inPlace);
     };
-    if (m_autosave->commit(prepared->sink, prepared->target, m_path, heard, reason))
+    // Where the document came from and what its file was: what a later start compares the file
+    // with.
+    AutosaveOrigin origin;
+    origin.documentPath = QFile::encodeName(m_path).toStdString();
+    if (!m_path.isEmpty()) {
+        origin.base = diskStamp();
+        origin.content = m_diskStamp.content;
+    }
+    if (m_autosave->commit(prepared->sink, prepared->target, origin, heard, reason))
         return true;
     completeAutosave(*prepared, false, tr("The autosave could not be started: %1.").arg(QString::fromStdString(reason)).toStdString(),
                      tell);

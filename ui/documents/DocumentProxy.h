@@ -58,14 +58,27 @@ public:
     /// A file opened with the user's answers to its warnings; null with the refusal in `refused`.
     static std::unique_ptr<DocumentProxy> open(const QString& path, ApplicationManagerImpl& manager,
                                                DocumentOpening& refused);
-    /// An autosave recovered at start-up: the document keeps the autosave as its own until it
-    /// is saved, and takes back the file it was autosaved from (empty for an untitled one).
-    /// The autosave is taken over only when no running program owns it (refused with 3072
-    /// otherwise, and left alone); one the user declines goes, with what killed writes of it
-    /// left; one that cannot be read is moved aside into the folder's "unreadable" folder, so
-    /// that it is kept but not offered again.
-    static std::unique_ptr<DocumentProxy> recover(const QString& autosavePath, const QString& originalPath,
-                                                  ApplicationManagerImpl& manager, DocumentOpening& refused);
+    /// How an autosave comes back.
+    enum class Recovery {
+        /// As the document it was made from, after the user's OK: the document takes back its
+        /// file (none for an untitled one) and, as its base, that file as the autosave's origin
+        /// recorded it, so that a file changed since is asked about at the first save.
+        AsDocument,
+        /// As a new, untitled document the user asked for (the file was saved after the
+        /// autosave): nothing it does is saved over the file.
+        AsUntitledCopy,
+    };
+    /// An autosave recovered at start-up, with the origin its companion holds and the
+    /// document's file as the start found it (`fileNow`; none when it was not looked at, or did
+    /// not answer): the document keeps the autosave as its own until it is saved or closed, and
+    /// nothing here looks at the document's file. The autosave is taken over only when no
+    /// running program owns it (refused with 3072 otherwise, and left alone); one the user
+    /// declines goes, with what killed writes of it left; one that cannot be read is moved
+    /// aside into the folder's "unreadable" folder, so that it is kept but not offered again.
+    static std::unique_ptr<DocumentProxy> recover(const QString& autosavePath, const AutosaveOrigin& origin,
+                                                  ApplicationManagerImpl& manager, DocumentOpening& refused,
+                                                  Recovery how = Recovery::AsDocument,
+                                                  const std::optional<FileStamp>& fileNow = std::nullopt);
     ~DocumentProxy() override;
 
     Document* getQ7Document() const { return m_document.get(); }

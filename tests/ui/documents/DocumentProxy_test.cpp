@@ -396,10 +396,10 @@ TEST_F(DocumentProxyTest, RecoveryBringsBackTheEditAndItsFileAndTheOwnerDeletesT
 
     const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].originalPath, QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(QString::fromStdString(found[0].origin.documentPath), QFileInfo(path).absoluteFilePath());
     alerts.answers = {0, 0};
     DocumentOpening refused;
-    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused);
+    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].origin, manager, refused);
     ASSERT_TRUE(recovered) << refused.recoverySuggestion;
     EXPECT_EQ(recovered->getQ7Document()->title, "the edit");
     EXPECT_TRUE(recovered->isDocumentEdited());
@@ -460,10 +460,10 @@ TEST_F(DocumentProxyTest, ANeverSavedDocumentComesBackUnderItsOwnName)
 
     const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_TRUE(found[0].originalPath.isEmpty());
+    EXPECT_TRUE(found[0].origin.documentPath.empty());
     alerts.answers = {0, 0};
     DocumentOpening refused;
-    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused);
+    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].origin, manager, refused);
     ASSERT_TRUE(recovered) << refused.recoverySuggestion;
     EXPECT_EQ(recovered->displayName().toStdString(), name);
     EXPECT_TRUE(recovered->isDocumentEdited());
@@ -809,7 +809,7 @@ TEST_F(DocumentProxyTest, AnAutosaveIsOfferedOnlyOnceTheProgramThatWritesItHasEn
     EXPECT_TRUE(DocumentController::recoverAutosaves(manager).empty());
     EXPECT_TRUE(alerts.asked.empty()) << "an autosave in use is not even offered";
     DocumentOpening refused;
-    EXPECT_EQ(DocumentProxy::recover(autosave, QString(), manager, refused), nullptr);
+    EXPECT_EQ(DocumentProxy::recover(autosave, AutosaveOrigin(), manager, refused), nullptr);
     EXPECT_TRUE(QFile::exists(autosave));
     edit(*live, "live edit again");
     EXPECT_TRUE(pw_test::autosaveAndWait(*live));

@@ -10,7 +10,8 @@ namespace Q7_NS {
 
 /// A 64-bit digest of a file's bytes, to tell whether a file whose attributes alone seem to
 /// have changed still holds the same bytes. Made to catch accidental change at the speed of
-/// memory, not to stand against a forger; kept in memory only, never written to a file.
+/// memory, not to stand against a forger; kept in memory, and beside an autosave (for the file it
+/// came from), never in a document's file.
 struct ContentDigest {
     /// False where the bytes were not seen whole: such a digest matches nothing.
     bool known = false;
