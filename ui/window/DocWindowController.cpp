@@ -600,7 +600,13 @@ void DocWindowController::synchronizeWindowTitleWithDocumentName()
         // autosave, a save behind an autosave, a save behind the drop.
         const SaveJob& job = m_proxy->saveJob();
         const QWidget* holding = dialogHoldingTheClose();
-        if (m_proxy->closeUnderWay() != nullptr && job.busy())
+        const DocumentClose* close = m_proxy->closeUnderWay();
+        // While the close asks, or waits for the other documents' answers, the save is what
+        // the window does.
+        const bool closeFollowsSave = close != nullptr && (close->waitsForSave() || close->closing()) && job.busy();
+        if (closeFollowsSave && job.stuck())
+            title += tr(" \u2014 Closing after the save\u2026 the disk does not answer");
+        else if (closeFollowsSave)
             title += tr(" \u2014 Closing after the save\u2026");
         else if (holding != nullptr)
             title += tr(" \u2014 Waiting for \u201c%1\u201d\u2026").arg(holding->windowTitle());
