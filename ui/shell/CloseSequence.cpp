@@ -283,11 +283,12 @@ void CloseSequence::finish()
     }
     if (!std::ranges::all_of(m_entries, gone))
         return end(Ending::Kept);
-    // The stuck commits are the program's now, which waits for them a moment at its end: the
-    // windows wait for none of them, and their documents stay as they are until the end.
+    // The stuck commits are the program's now, which waits for them a moment at its end; the
+    // windows wait for none of them, and go leaving the autosaves for the next start (a window
+    // left open would refuse the program's end).
     for (Entry& entry : m_entries) {
-        if (entry.state == State::KeptInAutosave && !entry.document.isNull())
-            entry.document->saveJob().endForClose();
+        if (entry.state == State::KeptInAutosave && !entry.window.isNull())
+            entry.window->closeKeepingAutosave();
     }
     if (!kept.isEmpty())
         return tellKept(kept);

@@ -4,6 +4,7 @@
 #include "ui/documents/SaveFileSink.h"
 #include "ui/documents/SaveJob.h"
 #include "ui/shell/AppController.h"
+#include "ui/shell/DocumentController.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/WindowCommands.h"
 
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -172,18 +174,36 @@ struct CloseSequenceTest : pw_test::DocumentWindowsTest {
 /// either, the first document stays open, the user is told, and the program stays.
 TEST_F(CloseSequenceTest, AQuitNeverStopsAtADocumentWhoseDiskDoesNotAnswer)
 {
-    for (const bool autosaveAnswers : {true, false}) {
-        SCOPED_TRACE(autosaveAnswers ? "the autosave folder answers" : "the autosave folder stopped too");
-        const QString prefix = autosaveAnswers ? "kept-" : "open-";
+    struct Case {
+        const char* what;
+        const char* prefix;
+        /// The share stopped under a Ctrl+S before the quit, and more was typed after it.
+        bool savedBefore;
+        bool autosaveAnswers;
+    };
+    const Case cases[] = {
+        {"the share stops as the quit saves", "kept-", false, true},
+        {"the share stopped under an earlier Ctrl+S", "earlier-", true, true},
+        {"the autosave folder stopped too", "open-", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString prefix = c.prefix;
+        const bool autosaveAnswers = c.autosaveAnswers;
         QPointer<DocWindowController> a = editedDocument(prefix + "A.pwd", "typed into A");
         QPointer<DocWindowController> b = editedDocument(prefix + "B.pwd", "typed into B");
         const std::shared_ptr<StoppedShare> share = stopShare(*a->proxy());
+        if (c.savedBefore) {
+            ASSERT_TRUE(a->commands().save());
+            ASSERT_TRUE(QTest::qWaitFor([&share] { return share->entered(); }, 10000));
+            a->proxy()->getQ7Document()->executeCommand(std::make_unique<DocCMD_SetDocumentTitle>("typed into A last"));
+        }
         asked.clear();
         answer(*a, Answer::Save);
         bool savingWhileAsked = true;
         b->setSaveReviewer([&](const QString& name) {
             asked.append(name);
-            savingWhileAsked = share->entered() || a->proxy()->saveJob().busy();
+            savingWhileAsked = !c.savedBefore && (share->entered() || a->proxy()->saveJob().busy());
             return Answer::Save;
         });
         std::optional<CloseSequence::Ending> ending;
@@ -200,7 +220,6 @@ TEST_F(CloseSequenceTest, AQuitNeverStopsAtADocumentWhoseDiskDoesNotAnswer)
 
         const auto told = [&] { return !boxesNamed("keptInAutosave").isEmpty() || ending.has_value(); };
         ASSERT_TRUE(QTest::qWaitFor(told, int(SaveJob::kStuckCommit.count() + CloseSequence::kAutosavePatience.count()) + 10000));
-        ASSERT_FALSE(a.isNull());
         EXPECT_FALSE(readBytes(folder.filePath(prefix + "A.pwd")).contains("typed into A"));
         if (autosaveAnswers) {
             const QList<QMessageBox*> kept = boxesNamed("keptInAutosave");
@@ -208,13 +227,24 @@ TEST_F(CloseSequenceTest, AQuitNeverStopsAtADocumentWhoseDiskDoesNotAnswer)
             EXPECT_TRUE(kept.front()->text().contains(prefix + "A.pwd")) << kept.front()->text().toStdString();
             EXPECT_TRUE(kept.front()->text().contains("does not answer"));
             EXPECT_FALSE(ending.has_value()) << "the end waits for the word to be read";
-            EXPECT_TRUE(readBytes(a->proxy()->autosavePath()).contains("typed into A"));
-            EXPECT_FALSE(a->proxy()->saveJob().busy()) << "the stuck commit is the program's";
-            EXPECT_GE(DiskTask::handedOnRunning(), 1);
+            EXPECT_TRUE(a.isNull() || !a->isVisible()) << "the kept document's window would refuse the end";
+            EXPECT_GE(DiskTask::handedOnRunning(), 1) << "the stuck commit is the program's";
             click(*kept.front(), QMessageBox::Ok);
             EXPECT_EQ(ending, CloseSequence::Ending::ClosedAll);
+            // Left for the next start to offer, with the last text typed, once what the program
+            // holds has ended.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            share->release();
+            pw_test::documentsDiskSettled();
+            const std::string last = c.savedBefore ? "typed into A last" : "typed into A";
+            const auto offered = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
+            EXPECT_EQ(std::ranges::count_if(offered, [&last](const auto& found) {
+                          return !found.inUse && readBytes(found.autosavePath).contains(last.c_str());
+                      }),
+                      1);
         } else {
             EXPECT_EQ(ending, CloseSequence::Ending::Kept);
+            ASSERT_FALSE(a.isNull());
             EXPECT_TRUE(a->isVisible());
             EXPECT_TRUE(a->proxy()->isDocumentEdited());
             const QList<QMessageBox*> unable = [] {
