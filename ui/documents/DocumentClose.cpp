@@ -91,6 +91,10 @@ void DocumentClose::raise(ClosingWindow_IF& window)
     const DocumentClose* close = document != nullptr ? document->closeUnderWay() : nullptr;
     if (close != nullptr && !close->m_question.isNull())
         return close->m_question->raise();
+    // Its question waits for another document's, which is the one to answer now.
+    if (SaveReviewQuestion* other = SaveReviewQuestion::up();
+        close != nullptr && close->m_step == Step::Asking && other != nullptr)
+        return other->raise();
     // A close that waits for a dialog of one of the document's windows: that dialog is the one
     // to answer.
     if (close != nullptr) {

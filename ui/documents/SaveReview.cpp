@@ -115,7 +115,7 @@ SaveReviewQuestion::~SaveReviewQuestion()
     answer(SaveReview::Answer::Cancel);
 }
 
-bool SaveReviewQuestion::anyUp() { return !questionsUp().isEmpty(); }
+SaveReviewQuestion* SaveReviewQuestion::up() { return questionsUp().isEmpty() ? nullptr : questionsUp().front(); }
 
 void SaveReviewQuestion::whenNoneUp(QObject* guard, std::function<void()> then)
 {

@@ -44,7 +44,9 @@ public:
     QMessageBox* box() const;
 
     /// Whether a question is up, unanswered.
-    static bool anyUp();
+    static bool anyUp() { return up() != nullptr; }
+    /// The question up, unanswered; null when none is.
+    static SaveReviewQuestion* up();
     /// Runs `then` from the program's own loop once no question is up (at once when none is);
     /// dropped when `guard` has gone by then.
     static void whenNoneUp(QObject* guard, std::function<void()> then);
