@@ -137,7 +137,10 @@ void CloseSequence::closed(std::size_t index, DocumentClose::Outcome outcome)
     case State::Keeping:
     case State::KeptInAutosave:
     case State::NotKept:
-        // The sequence decided about it already; its close ends as the stuck save is given up.
+        // Its close ends as the stuck save is given up; one that closed had its save answered
+        // after all.
+        if (outcome == DocumentClose::Outcome::Closed)
+            entry.state = State::Closed;
         return;
     case State::Waiting:
     case State::Reviewing:
@@ -207,6 +210,11 @@ void CloseSequence::evaluate()
         if (entry.state == State::CarryingOut && m_quitting && stuckSave(entry)) {
             q7Log("CloseSequence: %s: THE DISK DOES NOT ANSWER ITS SAVE: KEPT IN ITS AUTOSAVE FOR THE END, line %d",
                   entry.document->displayName().toStdString().c_str(), __LINE__);
+            entry.state = State::Keeping;
+            entry.keepingSince = std::chrono::steady_clock::now();
+        }
+        // Typed into after its autosave, while the others still save: written again.
+        if (entry.state == State::KeptInAutosave && !entry.document.isNull() && entry.document->autosaves().due()) {
             entry.state = State::Keeping;
             entry.keepingSince = std::chrono::steady_clock::now();
         }
@@ -309,7 +317,7 @@ void CloseSequence::tellKept(const QStringList& names)
     auto* box = new QMessageBox(QMessageBox::Information, tr("Changes Kept in an Autosave"), text, QMessageBox::Ok);
     box->setObjectName(QStringLiteral("keptInAutosave"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // Nothing typed into a kept document after its autosave would reach the next start.
+    // The program is ending: nothing is begun behind it.
     box->setWindowModality(Qt::ApplicationModal);
     m_told = box;
     connect(box, &QDialog::finished, this, [this] {
