@@ -38,7 +38,7 @@ public:
     /// How long the word that documents were kept in their autosaves waits for its OK before
     /// the program ends all the same: with the save's stuck time and the autosave's patience,
     /// the end stays within the grace a session gives a program (20 s).
-    static constexpr std::chrono::milliseconds kToldPatience{10000};
+    static constexpr std::chrono::milliseconds kToldPatience{8000};
 
     /// The documents of the windows, each once, in the order given (the one whose question is
     /// up first); `ended` hears once how it went, from start() on.
