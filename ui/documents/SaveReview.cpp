@@ -9,8 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace Q7_NS {
 
