@@ -198,6 +198,12 @@ const DiskTask* SaveJob::diskWork() const
     return m_state == State::Committing && m_commit ? m_commit->worker.get() : nullptr;
 }
 
+bool SaveJob::writesEveryChange() const
+{
+    return m_current != nullptr &&
+           (m_next != nullptr || m_state != State::Committing || m_document.changeCount() == m_writtenChanges);
+}
+
 bool SaveJob::stuck() const
 {
     const DiskTask* working = diskWork();

@@ -145,6 +145,10 @@ public:
     bool stuck() const;
     /// The document's change count when the file being committed was written.
     uint64_t writtenChangeCount() const { return m_writtenChanges; }
+    /// Whether the save under way, or the one asked to follow it, writes the document as it is
+    /// now: false with no save under way, or when the document changed after its file was
+    /// written and no save follows.
+    bool writesEveryChange() const;
     /// Stops the pictures the save waits for: the save goes on without them.
     void cancelPictureWait();
 
