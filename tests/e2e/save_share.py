@@ -82,15 +82,15 @@ class Share:
 
 
 def own_pauses(share, machine, since, until):
-    """The window's own pauses between the times, longest first, the machine's own stops taken
-    out."""
+    """The window's own part of each pause its probe wrote between the times, longest first, the
+    machine's own stops taken out; the pauses that were the machine's alone are left out."""
     pauses = []
     for milliseconds, end, own in pw.probe_pauses(share.probe):
         start = end - milliseconds / 1000
         if end < since or start > until or machine.explains(start, end):
             continue
         pauses.append(round(own - machine.queue.waited_ms(start, end)))
-    return sorted(pauses, reverse=True)
+    return sorted((pause for pause in pauses if pause > 0), reverse=True)
 
 
 def watched(share, what, act):
@@ -114,7 +114,7 @@ def pauses_of_watched(share, machine):
     when it ends, and every pause has ended then."""
     for what, since, until in share.watched:
         pauses = own_pauses(share, machine, since, until)
-        log(f'{what}: the window\'s own pauses over 30 ms, longest first: {pauses[:8] or "none"} ms')
+        log(f'{what}: the window\'s own part of its pauses, longest first: {pauses[:8] or "none"} ms')
         if pauses and pauses[0] > FAULT_PAUSE_MS:
             raise pw.Failure(f'{what}: the window paused for {pauses[0]} ms, as a call of its own on the slowed '
                              f'share would (at most {FAULT_PAUSE_MS})')
