@@ -31,7 +31,7 @@ namespace Q7_NS {
 
 DiskStamp DiskStamp::of(const QString& path)
 {
-    return DiskStamp(path.isEmpty() ? FileStamp() : FileStamp::of(QFile::encodeName(path).toStdString()));
+    return DiskStamp(path.isEmpty() ? SeenFile() : SeenFile::of(QFile::encodeName(path).toStdString()));
 }
 
 namespace {
@@ -200,6 +200,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::open(const QString& path, Applicat
     }
     std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, absolute));
     proxy->m_diskStamp = stamp;
+    // The bytes the read took, beside the stamp taken before it: a later change of the file's
+    // attributes alone is told from a change of its content without reading it twice.
+    proxy->m_diskStamp.content = opening.contentDigest;
     return proxy;
 }
 
@@ -276,18 +279,18 @@ bool DocumentProxy::isDocumentEdited() const
     return m_document && m_document->isModified();
 }
 
-std::optional<FileStamp> DocumentProxy::expectedOnDisk(const QString& target,
-                                                       const std::optional<FileStamp>& accepted,
-                                                       const SaveJob::DiskLook& look) const
+std::optional<SeenFile> DocumentProxy::expectedOnDisk(const QString& target,
+                                                      const std::optional<FileStamp>& accepted,
+                                                      const SaveJob::DiskLook& look) const
 {
     if (!m_path.isEmpty() && target == m_path) {
         if (accepted)
-            return accepted;
-        return m_diskStamp.exists ? std::optional<FileStamp>(m_diskStamp) : std::nullopt;
+            return SeenFile{*accepted, {}, look.commitsBegun};
+        return m_diskStamp.stamp.exists ? std::optional<SeenFile>(m_diskStamp) : std::nullopt;
     }
     // Another file (Save As): the one the look found there, which the user chose to replace,
     // and no other.
-    return look.found;
+    return SeenFile{look.found, {}, look.commitsBegun};
 }
 
 std::unique_ptr<SaveJob::Written> DocumentProxy::writeForSave(const QString& target,
@@ -305,7 +308,7 @@ std::unique_ptr<SaveJob::Written> DocumentProxy::writeForSave(const QString& tar
         m_document->title = prepared->titleGiven;
     }
     prepared->attempt = m_sinkFactory();
-    if (const std::optional<FileStamp> expected = expectedOnDisk(prepared->target, accepted, look))
+    if (const std::optional<SeenFile> expected = expectedOnDisk(prepared->target, accepted, look))
         prepared->attempt->expectOnDisk(*expected);
     // The document as written: what changes from here on (input handled while the file is
     // committed, a picture whose conversion ends) is not in the file and stays unsaved.
@@ -389,6 +392,14 @@ void DocumentProxy::noteSaveFailure(const PreparedWrite& prepared, FileWriteStat
                                     const std::string& reason)
 {
     m_fileWriteStatus = status;
+    // A wait on another writer's lock is no full disk: told as what it is.
+    if (const HeldLock held = prepared.attempt ? prepared.attempt->heldLock() : HeldLock{};
+        held.holder != LockHolder::Nobody) {
+        const SaveError failure = heldLockErrorFor(held, text(prepared.target));
+        m_lastSaveError = QString::fromStdString(failure.message);
+        m_lastSaveErrorCode = failure.code;
+        return;
+    }
     if (outcome == SaveJob::Outcome::ChangedOnDisk) {
         m_lastSaveError = tr("%1\n\nAnother program changed this file while it was being saved, so it was not "
                              "replaced. Save again to choose what to keep.")
@@ -414,7 +425,7 @@ bool DocumentProxy::completeSave(PreparedWrite& prepared)
     m_fileSizeOnDisk = prepared.size;
     // The file this save put in place, never one another program put there a moment after (a
     // sink that cannot tell leaves the document without a stamp: nothing is asked about it).
-    m_diskStamp = DiskStamp(prepared.sink->committedStamp());
+    m_diskStamp = DiskStamp(prepared.sink->committedFile());
     // Marked saved only when the file holds the document as it is: a change made since it was
     // written keeps the mark, and goes into the next autosave.
     if (m_document->changeCount() == prepared.changes)
@@ -588,11 +599,21 @@ void DocumentProxy::setAutosaveFailureTold(bool told) { m_autosave->setFailureTo
 std::function<SaveJob::DiskLook()> DocumentProxy::lookAt(const QString& target) const
 {
     const bool own = !m_path.isEmpty() && target == m_path;
-    return [path = QFile::encodeName(target).toStdString(), target, own, stamp = FileStamp(m_diskStamp)] {
+    return [path = QFile::encodeName(target).toStdString(), target, own, known = SeenFile(m_diskStamp)] {
         SaveJob::DiskLook look;
-        look.found = FileStamp::of(path);
-        if (own && !look.found.exists && stamp.exists)
-            look.movedTo = movedWithinFolder(target, stamp);
+        const SeenFile seen = SeenFile::of(path);
+        look.found = seen.stamp;
+        look.commitsBegun = seen.commitsBegun;
+        if (!look.found.exists) {
+            if (own && known.stamp.exists)
+                look.movedTo = movedWithinFolder(target, known.stamp);
+            return look;
+        }
+        look.canonicalPath = QFileInfo(target).canonicalFilePath();
+        // Here, on the worker, the file's bytes may be read: only where its change time alone
+        // moved.
+        if (own && known.stamp.exists)
+            look.holdsKnownFile = known.stillHeldBy(path, look.found);
         return look;
     };
 }
@@ -602,14 +623,20 @@ SaveJob::DiskChange DocumentProxy::diskChange(const QString& target, const SaveJ
 {
     if (m_path.isEmpty() || QFileInfo(target).absoluteFilePath() != m_path)
         return SaveJob::DiskChange::None;
-    const FileStamp reference = accepted.value_or(m_diskStamp);
+    const FileStamp reference = accepted.value_or(m_diskStamp.stamp);
     const FileStamp& now = look.found;
     // A file the user agreed to make anew that another program made meanwhile is a change too.
     if (!reference.exists)
         return accepted && now.exists ? SaveJob::DiskChange::Changed : SaveJob::DiskChange::None;
     if (!now.exists)
         return SaveJob::DiskChange::Gone;
-    return now == reference ? SaveJob::DiskChange::None : SaveJob::DiskChange::Changed;
+    if (now == reference)
+        return SaveJob::DiskChange::None;
+    // Its attributes alone changed (a chmod, a hard link of a backup), or this program's own
+    // earlier save landed over it: the look read the bytes where it had to.
+    if (!accepted && look.holdsKnownFile)
+        return SaveJob::DiskChange::None;
+    return SaveJob::DiskChange::Changed;
 }
 
 QString DocumentProxy::refusalFor(const QString& target, const SaveJob::DiskLook& look) const
@@ -617,8 +644,14 @@ QString DocumentProxy::refusalFor(const QString& target, const SaveJob::DiskLook
     // The document's own file is asked about when it changed, whoever wrote it (DiskQuestion).
     if (!look.found.exists || (!m_path.isEmpty() && target == m_path))
         return QString();
+    // Held by its name too, whatever file another program has put under it since that document
+    // read it: by its inode, through another name (a link).
+    const auto holds = [&](const DocumentProxy& other) {
+        return other.m_diskStamp.stamp.sameFileAs(look.found) ||
+               (!other.m_path.isEmpty() && (other.m_path == target || other.m_path == look.canonicalPath));
+    };
     for (const DocumentProxy* other : openDocuments()) {
-        if (other == this || !other->m_diskStamp.sameFileAs(look.found))
+        if (other == this || !holds(*other))
             continue;
         // Two documents of one file would each save over the other's work.
         return tr("%1\n\nThis file is open in this program as the document \u201C%2\u201D. Close that document "

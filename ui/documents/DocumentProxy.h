@@ -30,10 +30,12 @@ class DocumentClose;
 class QtDocumentObserver;
 
 /// What a file on disk was when this program last read or wrote it, to tell whether another
-/// program has written it since: the engine's stamp, for a path as the desktop gives it.
-struct DiskStamp : FileStamp {
+/// program has written it since: the engine's stamp with the digest of the bytes read or
+/// written, for a path as the desktop gives it.
+struct DiskStamp : SeenFile {
     DiskStamp() = default;
-    explicit DiskStamp(const FileStamp& stamp) : FileStamp(stamp) {}
+    explicit DiskStamp(const SeenFile& seen) : SeenFile(seen) {}
+    /// The file at the path now; its bytes unknown.
     static DiskStamp of(const QString& path);
 };
 
@@ -161,7 +163,7 @@ public:
     void setSinkFactory(SinkFactory factory) { m_sinkFactory = std::move(factory); }
     /// The file the document last read or wrote, as it was then; one that does not exist for a
     /// document that never had a file.
-    FileStamp diskStamp() const { return m_diskStamp; }
+    FileStamp diskStamp() const { return m_diskStamp.stamp; }
 
     /// The folder autosaves go into: "pagewick/autosave" in the user's data folder.
     static QString autosaveFolder();
@@ -227,8 +229,8 @@ private:
     QString refusalFor(const QString& target, const SaveJob::DiskLook& look) const;
     /// What the commit to `target` must find there before it replaces it; none for a file the
     /// document never had.
-    std::optional<FileStamp> expectedOnDisk(const QString& target, const std::optional<FileStamp>& accepted,
-                                            const SaveJob::DiskLook& look) const;
+    std::optional<SeenFile> expectedOnDisk(const QString& target, const std::optional<FileStamp>& accepted,
+                                           const SaveJob::DiskLook& look) const;
 
     ApplicationManagerImpl& m_manager;
     std::unique_ptr<Document> m_document;

@@ -126,6 +126,7 @@ DocumentOpening readAndAsk(const std::string& path, ApplicationManagerImpl& mana
         std::vector<std::string>(report.usedFontNames.begin(), report.usedFontNames.end()));
     DocumentOpening opening;
     opening.document = std::move(document);
+    opening.contentDigest = report.contentDigest;
     return opening;
 }
 

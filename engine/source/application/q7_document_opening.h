@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/file/q7_document_file.h"
+#include "core_engine/foundation/q7_content_digest.h"
 
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ struct DocumentOpening {
     int errorCode = 0;
     std::string failureReason;
     std::string recoverySuggestion;
+    /// The digest of the bytes the document was read from.
+    ContentDigest contentDigest;
 };
 
 /// Reads the file and asks the user, through the modal alerts, about what reading found: an

@@ -95,6 +95,16 @@ public:
         noteRead();
         return SaveFileSink::committedStamp();
     }
+    Q7_NS::SeenFile committedFile() const override
+    {
+        noteRead();
+        return SaveFileSink::committedFile();
+    }
+    Q7_NS::HeldLock heldLock() const override
+    {
+        noteRead();
+        return SaveFileSink::heldLock();
+    }
 
 private:
     bool failCommit()
