@@ -3,9 +3,9 @@
 under a virtual X server (xvfb-run) with a window manager. xclip holds a paragraph of 2 MB, then
 one of 20 MB, on the clipboard; Ctrl+V in a text frame pastes it piece by piece while the strip
 over the information bar shows how far it has come. The program runs with its event-loop probe,
-which writes every pause of its main loop longer than 30 ms: from the key to the paste's end no
-pause may pass 100 ms, nor in the layout slices of the next seconds: the pauses are told, and
-held to that limit for the sizes in PAUSE_CHECKED (2 MB; 20 MB too with PW_LONG_PASTE_20MB_PAUSES=1).
+which writes every pause of its main loop longer than 30 ms: from the key to the paste's end, and
+in the layout slices of the next seconds, the window never pauses as a paste done in one go
+pauses it (a second: the 20 MB paste would stop it for many); the pauses over 100 ms are told.
 Ctrl+S while the paste runs is refused; afterwards it saves the whole text, one Ctrl+Z takes the
 whole paste back out, and the next key drops it from the history (its items freed in the
 program's idle turns): both held to the same limit. Before them, a small selection owner stands
@@ -29,18 +29,10 @@ TYPED = 'Start'
 WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor '
 PASTE_TIMEOUT = 600
 SETTLE_SECONDS = 3.0
-# The sizes whose pauses are held to the limit. At 20 MB the turn that moves the made items into
-# the document takes about as long as at 2 MB (the visible lines' layout), yet a loaded machine
-# adds pauses of its own to a paste that runs for seconds: held to the limit where asked, else
-# measured and told.
 # The sanitizers' build is unoptimised as well as checked, many times slower than the program a
 # user gets: its pauses are measured and told, not held to a limit meant for the real program.
-if os.environ.get('PW_SANITIZED_PROGRAM') == '1':
-    PAUSE_CHECKED = ()
-elif os.environ.get('PW_LONG_PASTE_20MB_PAUSES') == '1':
-    PAUSE_CHECKED = (2, 20)
-else:
-    PAUSE_CHECKED = (2,)
+# The turns' own goal (tens of milliseconds) is the benchmarks' (bench/commands_bench.cpp).
+HOLD_PAUSES = os.environ.get('PW_SANITIZED_PROGRAM') != '1'
 
 
 # The text the failing owners offer, none of which may reach the document.
@@ -59,12 +51,6 @@ def long_paragraph(megabytes):
     return f'BEGIN{megabytes}MB ' + WORDS * count + f'END{megabytes}MB', count
 
 
-def program_pauses(probe, since, until, machine):
-    """The window's own pauses over the limit between the times given: (ms, own ms, s after)."""
-    return [(milliseconds, own, round(end - since, 2))
-            for milliseconds, own, end in pw.program_pauses(probe, since, machine, machine.queue, until)]
-
-
 BAND_ROWS = 60
 
 
@@ -77,16 +63,13 @@ def saved_text(document):
     return document.read_bytes()
 
 
-def check_pauses(probe, since, machine, megabytes, what):
-    """The window's pauses since `since`, held to the limit for the sizes in PAUSE_CHECKED."""
-    pauses = program_pauses(probe, since, time.monotonic(), machine)
-    if pauses and megabytes in PAUSE_CHECKED:
-        raise pw.Failure(f'the window paused when the {megabytes} MB paste was {what}: {pauses} '
-                         '(ms, own ms, s after)')
-    if pauses:
-        log(f'the window paused when the {megabytes} MB paste was {what}: {pauses} (ms, own ms, s after)')
+def check_pauses(probe, since, machine, what, until=None, hold=True):
+    """The window's pauses between the times, told, and held to what only a fault makes unless
+    the build or `hold` says otherwise."""
+    if hold and HOLD_PAUSES:
+        pw.check_pauses(probe, since, machine, what, log, until)
     else:
-        log(f'no pause over {pw.LONGEST_PAUSE_MS} ms when the {megabytes} MB paste was {what}')
+        pw.tell_pauses(probe, since, machine, what + ' (told, not held)', log, until)
 
 
 def clipboard_starts_with(head, target=None):
@@ -173,7 +156,7 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     # document at once) may still show the strip while the key waits in the queue behind it.
     # Only a strip seen well after the key is a key that surely came while the paste ran.
     key_in_paste = save_sent is not None and strip_seen is not None and strip_seen - save_sent >= 0.6
-    hold_pauses = megabytes in PAUSE_CHECKED
+    hold_pauses = True
     if document.stat().st_mtime_ns != saved_before:
         early = saved_text(document)
         if f'END{megabytes}MB'.encode() not in early or early.count(b'lorem ipsum') != count:
@@ -185,13 +168,8 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
         saved_before = document.stat().st_mtime_ns
         hold_pauses = False
     pw.shot(display, window, work, f'pasted-{tag}')
-    pauses = program_pauses(probe, since, until, machine)
-    if pauses and hold_pauses:
-        raise pw.Failure(f'the window paused while {name} were pasted: {pauses} (ms, own ms, s after Ctrl+V)')
-    if pauses:
-        log(f'the {name} paste paused the window: {pauses} (ms, own ms, s after Ctrl+V)')
-    else:
-        log(f'no pause over {pw.LONGEST_PAUSE_MS} ms from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the paste')
+    check_pauses(probe, since, machine, f'from Ctrl+V to {SETTLE_SECONDS:.0f} s after the end of the {name} paste',
+                 until, hold_pauses)
 
     pw.press(window, 'ctrl+s')
     pw.wait_for('the pasted document saved', 120, lambda: document.stat().st_mtime_ns != saved_before, program)
@@ -213,7 +191,7 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     pw.wait_for('the edit mark in the title after Ctrl+Z', 120, lambda: '*' in pw.title(window), program)
     # Watched a moment longer: what the undo leaves to idle turns counts too.
     time.sleep(1.0)
-    check_pauses(probe, since, machine, megabytes, 'undone' + (' (RTF)' if rtf else ''))
+    check_pauses(probe, since, machine, f'when the {name} paste was undone')
     pw.press(window, 'ctrl+s')
     pw.wait_for('the document saved after the undo', 120, lambda: document.stat().st_mtime_ns != saved_after,
                 program)
@@ -228,8 +206,7 @@ def check_paste(args, work, display, program, window, document, probe, machine, 
     pw.xdotool('type', '--delay', '60', 'x')
     # Watched for a while: the history's items are freed in idle turns after the key.
     time.sleep(SETTLE_SECONDS)
-    check_pauses(probe, since, machine, megabytes,
-                 'dropped from the history by the next key' + (' (RTF)' if rtf else ''))
+    check_pauses(probe, since, machine, f'when the {name} paste was dropped from the history by the next key')
     pw.press(window, 'BackSpace')
     pw.still_picture(display, window, 'the window drawn after BackSpace', program)
 
@@ -280,10 +257,7 @@ def check_failed_reads(args, work, display, program, window, probe, machine):
         log(f'Escape ended a paste whose owner stopped answering, {until - since:.1f} s after Ctrl+V')
     finally:
         stop_owner(owner)
-    pauses = program_pauses(probe, since, until, machine)
-    if pauses:
-        raise pw.Failure(f'the window paused while waiting for a stalled owner: {pauses} '
-                         '(ms, own ms, s after Ctrl+V)')
+    pw.check_pauses(probe, since, machine, 'while waiting for a stalled owner', log, until)
 
     # An owner that goes away partway through: an alert says the text could not be pasted.
     owner = start_owner(args, work, text, 'vanish', '4')

@@ -5,8 +5,9 @@ every call naming a path under one folder (a look at a file, an open, a listing,
 rename) and notes each such call the window's thread makes itself.
 
 - The document's folder slowed by 1.5 s a call: Ctrl+S, then Ctrl+W answered Save. The title says
-  "Saving" at once, the window's longest pause meanwhile is at most 50 ms (the program's event-loop
-  probe), the window's thread makes no call under the folder, and the file holds the text.
+  "Saving" at once, the window's thread makes no call under the folder, the window never pauses as
+  one such call would pause it (the program's event-loop probe; the pauses are told), and the file
+  holds the text.
 - The document's folder stopped: Ctrl+S says "Saving" and the window goes on, its title saying
   after a while that the disk does not answer; Save As to another folder is written beside the
   stuck save; SIGTERM then ends the program within 25 s with status
@@ -32,8 +33,10 @@ from save_jobs import ANSWERS, QUESTION  # noqa: E402
 from save_keeps_input import BODY_START, body_text, caret_at_body_start  # noqa: E402
 
 SLOW_MS = 1500
-# The window's longest pause while the disk lags, from the program's own probe.
-LONGEST_PAUSE_MS = 50 * pw.SANITIZER_SLOWDOWN
+# A call of the window's own under the folder pauses it SLOW_MS at least: a pause this long is
+# that fault, far above what a machine busy with twice its processors' work adds. The window's
+# goal for a save's pause (milliseconds) is the benchmarks' (BM_SaveStallIdle in window_bench).
+FAULT_PAUSE_MS = SLOW_MS * 2 // 3
 # A signal's end with a share that does not answer: the session's grace, with room.
 END_SECONDS = 25 * pw.SANITIZER_SLOWDOWN
 # "At once": a title that says what the window does, or a window that closes, on a loaded machine.
@@ -58,6 +61,8 @@ class Share:
         self.probe = work / 'event-loop-probe.txt'
         for path in (self.slow, self.stop, self.held, self.calls):
             path.unlink(missing_ok=True)
+        # What watched() saw: (what, since, until) of each step.
+        self.watched = []
         self.environment = {'LD_PRELOAD': str(library), 'PW_SLOW_FOLDER': str(folder), 'PW_SLOW_MS': str(SLOW_MS),
                             **({'PW_SLOW_STACKS': '1'} if os.environ.get('SAVE_SHARE_STACKS') else {}),
                             'PW_SLOW_GATE': str(self.slow), 'PW_STOP_GATE': str(self.stop),
@@ -76,34 +81,43 @@ class Share:
         self.stop.unlink(missing_ok=True)
 
 
-def longest_pause(share, machine, since, until):
-    """The window's longest own pause between the times, the machine's own stops taken out."""
-    longest = 0
+def own_pauses(share, machine, since, until):
+    """The window's own part of each pause its probe wrote between the times, longest first, the
+    machine's own stops taken out; the pauses that were the machine's alone are left out."""
+    pauses = []
     for milliseconds, end, own in pw.probe_pauses(share.probe):
         start = end - milliseconds / 1000
         if end < since or start > until or machine.explains(start, end):
             continue
-        waited = machine.queue.waited_ms(start, end)
-        longest = max(longest, own - waited)
-    return longest
+        pauses.append(round(own - machine.queue.waited_ms(start, end)))
+    return sorted((pause for pause in pauses if pause > 0), reverse=True)
 
 
-def watched(share, machine, what, act):
-    """Runs act() (which returns once what it waits for is done) and checks the window's pauses
-    and its own calls under the folder meanwhile."""
+def watched(share, what, act):
+    """Runs act() (which returns once what it waits for is done) and checks that the window's
+    thread made no call under the folder meanwhile; its pauses are looked at once the program
+    has ended (pauses_of_watched)."""
     calls_before = len(share.window_calls())
     since = time.monotonic()
     act()
     until = time.monotonic()
-    # The probe writes a pause once it has ended.
-    time.sleep(0.1)
-    pause = longest_pause(share, machine, since, until)
-    if pause > LONGEST_PAUSE_MS:
-        raise pw.Failure(f'{what}: the window paused for {pause:.0f} ms (at most {LONGEST_PAUSE_MS})')
     calls = share.window_calls()[calls_before:]
     if calls:
         raise pw.Failure(f'{what}: the window\'s thread itself made {len(calls)} calls under the folder: {calls[:8]}')
-    log(f'{what}: {until - since:.1f} s, the window\'s longest pause {pause:.0f} ms, no call of its own on the disk')
+    share.watched.append((what, since, until))
+    log(f'{what}: {until - since:.1f} s, no call of its own on the disk')
+
+
+def pauses_of_watched(share, machine):
+    """The window's pauses during each watched step, told, and none as long as a call of its own
+    on the slowed share makes. Looked at once the program has ended: the probe writes a pause
+    when it ends, and every pause has ended then."""
+    for what, since, until in share.watched:
+        pauses = own_pauses(share, machine, since, until)
+        log(f'{what}: the window\'s own part of its pauses, longest first: {pauses[:8] or "none"} ms')
+        if pauses and pauses[0] > FAULT_PAUSE_MS:
+            raise pw.Failure(f'{what}: the window paused for {pauses[0]} ms, as a call of its own on the slowed '
+                             f'share would (at most {FAULT_PAUSE_MS})')
 
 
 def new_book(args, path):
@@ -167,7 +181,7 @@ def check_slowed(args, work, display):
                 pw.press(window, 'ctrl+s')
                 says_saving(window, program, 'Ctrl+S')
                 saved(window, program, 'Ctrl+S')
-            watched(share, machine, 'Ctrl+S on a share slowed 1.5 s a call', save)
+            watched(share, 'Ctrl+S on a share slowed 1.5 s a call', save)
             share.open()
             check_body(args, book, folder, 'Alpha' + BODY_START, 'Ctrl+S')
 
@@ -179,13 +193,14 @@ def check_slowed(args, work, display):
                 answer_question(program, display, folder, 'Save')
                 pw.wait_for('the window closed once saved', SLOWED_SAVE_SECONDS,
                             lambda: not pw.visible_window_titled(program, 'Slowed.pwd'), program)
-            watched(share, machine, 'Ctrl+W answered Save on the slowed share', close_and_save)
+            watched(share, 'Ctrl+W answered Save on the slowed share', close_and_save)
             share.open()
             check_body(args, book, folder, 'BetaAlpha' + BODY_START, 'Ctrl+W answered Save')
         finally:
             machine.stop()
             machine.queue.stop()
             share.open()
+    pauses_of_watched(share, machine)
 
 
 def check_stopped(args, work, display):
@@ -212,7 +227,7 @@ def check_stopped(args, work, display):
                 pw.press(window, 'ctrl+s')
                 says_saving(window, program, 'Ctrl+S on a share that stopped')
                 pw.wait_for('a call held on the stopped share', pw.SAVE_TIMEOUT, share.held.exists, program)
-            watched(share, machine, 'Ctrl+S on a stopped share', save)
+            watched(share, 'Ctrl+S on a stopped share', save)
             pw.wait_for('the title saying the disk does not answer', pw.SAVE_TIMEOUT,
                         lambda: 'does not answer' in pw.title(window), program)
             pw.shot(display, window, folder, 'saving-on-a-stopped-share')
@@ -225,7 +240,7 @@ def check_stopped(args, work, display):
                                 lambda: 'Copy.pwd' in pw.title(window) and '*' not in pw.title(window), program)
                 finally:
                     pw.screen_shot(display, folder, 'after-save-as')
-            watched(share, machine, 'Save As to another folder beside the stuck save', save_elsewhere)
+            watched(share, 'Save As to another folder beside the stuck save', save_elsewhere)
             check_body(args, copy, folder, 'Gamma' + BODY_START, 'Save As beside the stuck save')
 
             type_into(display, program, window, folder, 'Epsilon')
@@ -244,6 +259,7 @@ def check_stopped(args, work, display):
             raise pw.Failure(f'SIGTERM took {took:.1f} s to end the program (at most {END_SECONDS})')
         if status != 0:
             raise pw.Failure(f'the program ended with status {status} on SIGTERM')
+        pauses_of_watched(share, machine)
         autosaved = [path.read_bytes() for path in pw.autosaves(work)]
         for word in ('Epsilon', 'Delta'):
             if not any(word.encode() in each for each in autosaved):
@@ -276,7 +292,7 @@ def check_autosave_folder_stopped(args, work, display):
             def save():
                 pw.press(window, 'ctrl+s')
                 saved(window, program, 'Ctrl+S behind the held autosave')
-            watched(share, machine, 'Ctrl+S behind an autosave held for good', save)
+            watched(share, 'Ctrl+S behind an autosave held for good', save)
             check_body(args, book, folder, 'Zeta' + BODY_START, 'Ctrl+S behind the held autosave')
 
             type_into(display, program, window, folder, 'Eta')
@@ -286,7 +302,7 @@ def check_autosave_folder_stopped(args, work, display):
                 answer_question(program, display, folder, "Don't Save")
                 pw.wait_for('the window closed at once', AT_ONCE_SECONDS + 5,
                             lambda: not pw.visible_window_titled(program, 'Local.pwd'), program)
-            watched(share, machine, "Ctrl+W answered Don't Save beside the held autosave", close)
+            watched(share, "Ctrl+W answered Don't Save beside the held autosave", close)
             chooser = pw.window_titled(program, 'Choose a Task', 'the task chooser')
             pw.press(chooser, 'ctrl+q')
             status = program.wait(timeout=pw.EXIT_TIMEOUT)
@@ -296,6 +312,7 @@ def check_autosave_folder_stopped(args, work, display):
             machine.stop()
             machine.queue.stop()
             share.open()
+    pauses_of_watched(share, machine)
     check_body(args, book, folder, 'Zeta' + BODY_START, "Ctrl+W answered Don't Save")
     log("the autosave folder stopped: Ctrl+S saved, Don't Save closed at once, Ctrl+Q ended the program")
 

@@ -3,6 +3,7 @@
 #include "support/geometry.h"
 #include "support/qt_test_application.h"
 #include "ui/documents/DocumentProxy.h"
+#include "ui/scope_guards.h"
 #include "ui/window/DocWindowController.h"
 
 #include "application/q7_application_manager.h"
@@ -37,13 +38,8 @@ protected:
     }
     ~DocumentWindowsTest() override
     {
-        for (const QPointer<Q7_NS::DocWindowController>& window : windows) {
-            if (window) {
-                window->setUnsavedChangesReviewed(true);
-                window->close();
-            }
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<Q7_NS::DocWindowController>& window : windows)
+            closeForGood(window);
     }
 
     /// A new one-page document with nothing on it yet.

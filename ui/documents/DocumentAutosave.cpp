@@ -357,16 +357,10 @@ bool DocumentAutosave::commit(std::shared_ptr<DocumentFileSink_IF> sink, const Q
     m_path = path;
     m_hasFiles = true;
     emit commitStarted();
-    m_commitStarted = DiskTask::Clock::now();
     return true;
 }
 
 bool DocumentAutosave::committing() const { return m_commit != nullptr; }
-
-bool DocumentAutosave::commitStuck() const
-{
-    return m_commit != nullptr && DiskTask::Clock::now() - m_commitStarted >= kStuckCommit;
-}
 
 bool DocumentAutosave::waitUntil(DiskTask::Clock::time_point deadline)
 {

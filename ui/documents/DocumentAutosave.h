@@ -8,7 +8,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,9 +33,6 @@ class DocumentFileSink_IF;
 class DocumentAutosave final : public QObject {
     Q_OBJECT
 public:
-    /// How long an autosave's commit may go on before it counts as stuck (a home folder on a
-    /// disk that hangs).
-    static constexpr std::chrono::milliseconds kStuckCommit{3000};
     /// Runs on the window's thread once the autosave's commit has ended: whether it is in place,
     /// and why not in the system's words.
     using Ended = std::function<void(bool written, const std::string& reason)>;
@@ -61,10 +57,8 @@ public:
     /// no worker could be started.
     bool commit(std::shared_ptr<DocumentFileSink_IF> sink, const QString& path, const AutosaveOrigin& origin,
                 Ended ended, std::string& reason);
-    /// Whether a commit of the autosave is under way, and whether it has gone on for
-    /// kStuckCommit.
+    /// Whether a commit of the autosave is under way.
     bool committing() const;
-    bool commitStuck() const;
     /// The program ends: waits for the autosave's work under way at most until `deadline`;
     /// true when none is left running. The ends of those that ended are posted to this object,
     /// for the caller to take (QCoreApplication::sendPostedEvents).
@@ -144,7 +138,6 @@ private:
     std::vector<std::unique_ptr<DiskTask>> m_tasks;
     /// The commit under way, among m_tasks; null when none.
     DiskTask* m_commit = nullptr;
-    DiskTask::Clock::time_point m_commitStarted;
     /// The document's change count (Document::changeCount) the autosave holds.
     uint64_t m_changes = 0;
     uint64_t m_lastSize = 0;

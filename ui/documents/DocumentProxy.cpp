@@ -364,6 +364,13 @@ std::unique_ptr<DocumentProxy::PreparedWrite> DocumentProxy::writeForAutosave()
 bool DocumentProxy::completeWrite(SaveJob::Written& written, SaveJob::Outcome outcome)
 {
     auto& prepared = static_cast<PreparedWrite&>(written);
+    // Given up without a word: the user is asked about the file again, the save was given up
+    // for another, or the program ends. Its commit may still run on the worker it was handed
+    // to, which alone touches the sink until it ends: nothing of the sink is read here.
+    if (outcome == SaveJob::Outcome::Abandoned) {
+        takeBackGivenTitle(prepared);
+        return false;
+    }
     FileWriteStatus status = prepared.status;
     // A file made at the commit tells there whether it could be made at all.
     if (status == kFileWritten && outcome != SaveJob::Outcome::Committed)
@@ -371,19 +378,21 @@ bool DocumentProxy::completeWrite(SaveJob::Written& written, SaveJob::Outcome ou
     if (status == kFileWritten)
         return completeSave(prepared);
     std::string reason;
-    if (prepared.attempt && outcome != SaveJob::Outcome::Abandoned) {
+    if (prepared.attempt) {
         reason = prepared.attempt->errorString();
         q7Log("DocumentProxy::completeWrite() %s: status %d: %s, line %d", text(prepared.target).c_str(),
               static_cast<int>(status), reason.c_str(), __LINE__);
     }
-    // The title given for the file goes back, unless the user has titled the document since.
-    if (!prepared.titleGiven.empty() && m_document->title == prepared.titleGiven)
-        m_document->title = kUntouchedTitle;
-    // Given up without a word: the user is asked about the file again, or the program ends.
-    if (outcome == SaveJob::Outcome::Abandoned)
-        return false;
+    takeBackGivenTitle(prepared);
     noteSaveFailure(prepared, status, outcome, reason);
     return false;
+}
+
+void DocumentProxy::takeBackGivenTitle(const PreparedWrite& prepared)
+{
+    // Unless the user has titled the document since.
+    if (!prepared.titleGiven.empty() && m_document->title == prepared.titleGiven)
+        m_document->title = kUntouchedTitle;
 }
 
 bool DocumentProxy::completeAutosave(PreparedWrite& prepared, bool written, const std::string& failure, bool tell)

@@ -215,9 +215,12 @@ private:
                                                    const SaveJob::DiskLook& look);
     /// The document written into memory for its autosave; nothing touches the disk.
     std::unique_ptr<PreparedWrite> writeForAutosave();
-    /// The save job's last half, once the commit ended: the document is marked saved only when
-    /// it did not change since it was written. True when the file is in place.
+    /// The save job's last half, once the commit ended or was given up: the document is marked
+    /// saved only when it did not change since it was written. True when the file is in place.
     bool completeWrite(SaveJob::Written& written, SaveJob::Outcome outcome);
+    /// A save that did not put its file in place gives back the title it took from the file's
+    /// name.
+    void takeBackGivenTitle(const PreparedWrite& prepared);
     bool completeSave(PreparedWrite& prepared);
     /// The autosave's commit has ended: true when it is in place; a failure is told (once, by
     /// the windows) unless `tell` is false.

@@ -14,7 +14,8 @@ class AtomicFileWriter;
 
 /// A document file written through the engine's AtomicFileWriter: a locked temporary file beside
 /// the target, renamed over it on commit (or dropped on cancel). The writes may run on the
-/// window's thread and the commit or the cancel on a worker, one after the other.
+/// window's thread and the commit or the cancel on a worker, one after the other; what the
+/// commit notes (a failure, the file it found, the stamp) is read only once it has ended.
 class SaveFileSink : public DocumentFileSink_IF {
 public:
     /// When the file is made. AtOnce: open() makes the temporary and each write goes to it, so

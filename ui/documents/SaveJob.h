@@ -103,7 +103,8 @@ public:
                                                const DiskLook& look)>
             write;
         /// Takes the outcome of the write's commit: true when the file holds the document as
-        /// written.
+        /// written. An Abandoned commit may still run on the worker it was handed to, which
+        /// alone touches its sink: the sink is not read then.
         std::function<bool(Written& written, Outcome outcome)> complete;
         /// The save cannot go on (refused, or no worker could be started): the user is to be
         /// told `message`.

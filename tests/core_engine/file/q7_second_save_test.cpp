@@ -285,7 +285,7 @@ TEST(SecondSave, AValueTheFileCannotHoldIsMadeValidOnceAtTheRead)
         std::unique_ptr<Document> reread = read(first, again);
         if (!reread)
             continue;
-        EXPECT_TRUE(again.repairs.empty()) << again.warnings.front();
+        EXPECT_EQ(repairKinds(again), std::vector<int>{}) << "the file as first saved needs no repair";
         EXPECT_EQ(c.probe(*reread), c.value);
         EXPECT_EQ(written(*reread), first) << "the second save writes the bytes of the first";
     }

@@ -5,9 +5,16 @@ import pathlib
 import threading
 import time
 
-from .program import SANITIZER_SLOWDOWN
+from .program import SANITIZER_SLOWDOWN, Failure
 
-LONGEST_PAUSE_MS = 100 * SANITIZER_SLOWDOWN
+# A pause that only a fault makes: the window waiting on the disk, on a converter or on the whole
+# of a paste, seconds long. What a machine busy with twice its processors' work adds stays far
+# below it, so a check holds the window's own pauses to this. The program's goals for its pauses
+# (tens of milliseconds) are the benchmarks' (bench/window_bench.cpp, bench/commands_bench.cpp),
+# measured on a quiet machine.
+FAULT_PAUSE_MS = 1000 * SANITIZER_SLOWDOWN
+# The pauses a check tells with its figures, for the record.
+TOLD_PAUSE_MS = 100 * SANITIZER_SLOWDOWN
 
 
 class MachinePauses:
@@ -101,20 +108,41 @@ def probe_pauses(probe):
     return pauses
 
 
-def program_pauses(probe, since, machine, queue=None, until=None):
-    """The program's pauses whose own part is longer than the limit, between the times given,
-    with the machine's taken out: those this process saw too (the whole machine stopped), and
-    the part the X server spent waiting for a processor while the program waited on it. Each
+def program_pauses(probe, since, machine, queue=None, until=None, over=FAULT_PAUSE_MS):
+    """The program's pauses whose own part is longer than `over` milliseconds, between the times
+    given, with the machine's taken out: those this process saw too (the whole machine stopped),
+    and the part the X server spent waiting for a processor while the program waited on it. Each
     as (milliseconds, own milliseconds, end)."""
     found = []
     for milliseconds, end, own in probe_pauses(probe):
         start = end - milliseconds / 1000
         if end < since or (until is not None and start > until):
             continue
-        if own <= LONGEST_PAUSE_MS or machine.explains(start, end):
+        if own <= over or machine.explains(start, end):
             continue
         waited = queue.waited_ms(start, end) if queue is not None else 0.0
-        if own - waited <= LONGEST_PAUSE_MS:
+        if own - waited <= over:
             continue
         found.append((milliseconds, own, end))
     return found
+
+
+def check_pauses(probe, since, machine, what, say, until=None):
+    """Fails when the window paused between the times as only a fault pauses it; tells its
+    pauses over TOLD_PAUSE_MS. `machine` is a MachinePauses with its QueueWaits as `queue`."""
+    faults = told_pauses(probe, since, machine, until, FAULT_PAUSE_MS)
+    if faults:
+        raise Failure(f'the window paused {what}: {faults} (ms, own ms, s after; at most {FAULT_PAUSE_MS} ms)')
+    tell_pauses(probe, since, machine, what, say, until)
+
+
+def told_pauses(probe, since, machine, until=None, over=TOLD_PAUSE_MS):
+    """The window's own pauses over `over` ms between the times, as (ms, own ms, s after since)."""
+    return [(milliseconds, own, round(end - since, 2))
+            for milliseconds, own, end in program_pauses(probe, since, machine, machine.queue, until, over)]
+
+
+def tell_pauses(probe, since, machine, what, say, until=None):
+    """Tells the window's own pauses over TOLD_PAUSE_MS between the times, holding them to nothing."""
+    told = told_pauses(probe, since, machine, until)
+    say(f'the window\'s pauses over {TOLD_PAUSE_MS} ms {what}: {told or "none"} (ms, own ms, s after)')

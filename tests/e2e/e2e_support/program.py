@@ -49,8 +49,18 @@ def wait_for(what, timeout, probe, program=None):
         time.sleep(0.2)
 
 
+# The xdotool commands that only look: run again when a window went while they looked.
+LOOKING_COMMANDS = ('search', 'getwindowname', 'getwindowgeometry', 'getwindowpid', 'getactivewindow')
+
+
 def xdotool(*arguments):
-    result = subprocess.run(['xdotool', *arguments], capture_output=True, text=True, timeout=30)
+    """xdotool's output, empty when it failed. A search that meets a window closing under it (a
+    dialog just answered) fails with an X error and finds nothing, which would read as no window
+    at all: a look that fails so is made again."""
+    for _ in range(5):
+        result = subprocess.run(['xdotool', *arguments], capture_output=True, text=True, timeout=30)
+        if result.returncode == 0 or arguments[0] not in LOOKING_COMMANDS or 'X Error' not in result.stderr:
+            break
     return result.stdout.strip() if result.returncode == 0 else ''
 
 

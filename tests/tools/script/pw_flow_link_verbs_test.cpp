@@ -74,16 +74,48 @@ protected:
         EXPECT_EQ(run("script " + path("frames.xml") + " " + path("steps.txt") + " --dump"), 0) << steps << err();
         return out();
     }
+
+    /// The laid-out lines of every flow once the steps have run.
+    std::string linesAfter(const std::string& steps)
+    {
+        std::ofstream(path("steps.txt")) << steps;
+        EXPECT_EQ(run("script " + path("frames.xml") + " " + path("steps.txt") + " --save " + path("after.xml")), 0)
+            << steps << err();
+        EXPECT_EQ(run("layout-dump " + path("after.xml")), 0) << err();
+        return out();
+    }
+
+    /// The flow the text frame of the graphic shows, as the dump names it ("none" for none).
+    static std::string frameFlow(const std::string& dump, int graphic)
+    {
+        const std::size_t line = dump.find("layer 0 graphic " + std::to_string(graphic) + ": ");
+        const std::size_t flow = dump.find(" frame flow ", line);
+        if (line == std::string::npos || flow == std::string::npos || flow > dump.find('\n', line))
+            return "?";
+        const std::size_t from = flow + std::string(" frame flow ").size();
+        return dump.substr(from, dump.find(' ', from) - from);
+    }
 };
 
 TEST_F(EmptyStoryLinkVerbs, LinkedEmptyStoriesMakeOneParagraphAndUndoAllGivesBackTheFrames)
 {
-    const std::string steps = "link 0 1\nlink 1 2\ncaret 0 0\ntype abc\n";
+    // The three frames, each with its empty story, linked first to second to third: one story of
+    // one paragraph mark, which all three show.
+    const std::string links = "link 0 1\nlink 1 2\n";
+    const std::string linked = dumpAfter(links);
+    for (int graphic = 0; graphic < 3; ++graphic)
+        EXPECT_EQ(frameFlow(linked, graphic), "0") << "graphic " << graphic << "\n" << linked;
+    EXPECT_NE(linked.find("body flow 0 \"\u00B6\"\n"), std::string::npos) << linked;
+
+    // Typed at the start of that story: the text and the one mark, in the first frame of the chain.
+    const std::string steps = links + "caret 0 0\ntype abc\n";
     const std::string typed = dumpAfter(steps);
     EXPECT_NE(typed.find("body flow 0 \"abc\u00B6\"\n"), std::string::npos) << typed;
-    EXPECT_NE(typed.find("layer 0 graphic 2: graphic bounds 100.000 100.000 60.000 40.000 angle 0.000 frame flow 0 "),
+    const std::string lines = linesAfter(steps);
+    EXPECT_NE(lines.find("body flow 0: 3 containers, 1 lines, no overflow\n  container 0 page 1 line 0 "),
               std::string::npos)
-        << typed;
+        << lines;
+    EXPECT_NE(lines.find(": \"abc\"\n"), std::string::npos) << lines;
     EXPECT_EQ(dumpAfter(steps + "undo-all\n"), dumpAfter(""));
 }
 

@@ -31,7 +31,9 @@
 #include "support/qt_test_application.h"
 #include "support/spelling_fakes.h"
 #include "ui/autosave_wait.h"
+#include "ui/documents/commit_gate.h"
 #include "ui/documents/disk_question_answerer.h"
+#include "ui/scope_guards.h"
 #include "ui/scripted_window_dialogs.h"
 
 #include <QApplication>
@@ -103,63 +105,6 @@ public:
 
 private:
     std::size_t m_room;
-};
-
-/// Where the test holds a save's commit, as a disk that lags does, and lets it go: the commit
-/// tells that it began and on which thread.
-class CommitGate {
-public:
-    void pass()
-    {
-        std::unique_lock lock(m_mutex);
-        m_thread = std::this_thread::get_id();
-        m_entered = true;
-        // A commit held on the window thread would never be let go: it goes on by itself
-        // after a while, and the test fails on where it ran instead of hanging.
-        m_released.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
-    }
-    void release()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_released.notify_all();
-    }
-    bool entered() const { return m_entered; }
-    std::thread::id thread()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_thread;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_open = false;
-    std::atomic<bool> m_entered = false;
-    std::thread::id m_thread;
-};
-
-/// A real save file whose commit waits at the gate; a failing one then gives up as a failed
-/// flush or rename does, the temporary file removed and the target untouched.
-class HeldCommitSink : public SaveFileSink {
-public:
-    HeldCommitSink(CommitGate& gate, bool fails) : SaveFileSink(Writing::AtCommit), m_gate(gate), m_fails(fails) {}
-    bool commit() override
-    {
-        m_gate.pass();
-        if (!m_fails)
-            return SaveFileSink::commit();
-        cancel();
-        return false;
-    }
-    std::string errorString() const override
-    {
-        return m_fails ? std::strerror(EIO) : SaveFileSink::errorString();
-    }
-
-private:
-    CommitGate& m_gate;
-    bool m_fails;
 };
 
 /// Counts the events of some types that reach an object.
@@ -255,6 +200,10 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+using pw_test::ClosedAtScopeEnd;
+using pw_test::HeldCommits;
+using pw_test::HeldCommitSink;
+using pw_test::SaveHeard;
 using pw_test::ScriptedWindowDialogs;
 
 struct DocumentProxyTest : ::testing::Test {
@@ -602,6 +551,7 @@ TEST_F(DocumentProxyTest, ClosingASavedDocumentsWindowAsksNothingAndLeavesNoAuto
     ASSERT_TRUE(saved->save(QString()));
 
     QPointer<DocWindowController> window = new DocWindowController(std::move(saved));
+    const ClosedAtScopeEnd closed(window);
     int asked = 0;
     window->setSaveReviewer([&asked](const QString&) {
         ++asked;
@@ -646,6 +596,7 @@ TEST_F(DocumentProxyTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer)
         const QString name = proxy->displayName();
 
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        const ClosedAtScopeEnd closed(window);
         // A new document's Save asks for its file first.
         QStringList alerts;
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, path));
@@ -695,6 +646,7 @@ TEST_F(DocumentProxyTest, AFailedSaveOrACancelledNameKeepsTheWindowAndItsEdits)
         if (c.fullDisk)
             proxy->setSinkFactory([] { return std::make_unique<FullDiskSink>(100); });
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        const ClosedAtScopeEnd closed(window);
         QStringList alerts;
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, c.chosenPath));
         window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
@@ -726,6 +678,7 @@ TEST_F(DocumentProxyTest, AFailedAutosaveIsToldOnceAndNeverClosesTheWindow)
     auto proxy = newDocument();
     DocumentProxy* document = proxy.get();
     QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    const ClosedAtScopeEnd closed(window);
     QStringList alerts;
     window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
     window->show();
@@ -928,7 +881,7 @@ public:
     ~WindowShowingProgram() override { setInstance(nullptr); }
     void showOpenedDocument(std::unique_ptr<DocumentProxy> document) override
     {
-        (new DocWindowController(std::move(document)))->show();
+        shown.add(new DocWindowController(std::move(document)))->show();
     }
     void newDocument() override {}
     void openDocument() override {}
@@ -949,6 +902,9 @@ public:
     bool openHelpPageForTag(int) override { return false; }
     void setAppearanceForTag(int) override {}
     bool appearanceTicked(int) const override { return false; }
+
+private:
+    ClosedAtScopeEnd shown;
 };
 
 /// Saving over a file that another program wrote since it was opened, answered each way.
@@ -994,6 +950,7 @@ TEST_F(DocumentProxyTest, SavingOverAFileChangedByAnotherProgramAsksFirst)
         EXPECT_TRUE(proxy->fileChangedOnDisk());
 
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        const ClosedAtScopeEnd closed(window);
         QStringList windowAlerts;
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
         window->show();
@@ -1080,6 +1037,7 @@ TEST_F(DocumentProxyTest, SavingAFileThatWasRenamedOrDeletedAsksFirst)
         EXPECT_EQ(proxy->fileMovedTo(), c.renamed ? QFileInfo(moved).absoluteFilePath() : QString());
 
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        const ClosedAtScopeEnd closed(window);
         QStringList windowAlerts;
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
         window->show();
@@ -1123,31 +1081,32 @@ TEST_F(DocumentProxyTest, ASaveIsAJobThatWritesTheDocumentAsItWasAndEndsOnTheWin
     auto proxy = newDocument();
     ASSERT_TRUE(proxy->save(path));
     edit(*proxy, "written while the disk lags");
-    auto gate = std::make_shared<CommitGate>();
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    HeldCommits held;
+    proxy->setSinkFactory(held.sinks());
     QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    const ClosedAtScopeEnd closed(window);
     DocumentProxy& document = *window->proxy();
     QStringList alerts;
     window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-    std::vector<bool> first;
-    std::vector<bool> same;
-    ASSERT_TRUE(window->commands().save(QString(), [&first](bool written) { first.push_back(written); }));
-    EXPECT_TRUE(first.empty()) << "Save returned before the file was in place";
-    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000)) << "the commit began";
-    EXPECT_NE(gate->thread(), std::this_thread::get_id()) << "the commit runs off the window thread";
+    SaveHeard first;
+    SaveHeard same;
+    ASSERT_TRUE(window->commands().save(QString(), first.done()));
+    EXPECT_FALSE(first.any()) << "Save returned before the file was in place";
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000)) << "the commit began";
+    EXPECT_NE(held.gate().thread(), std::this_thread::get_id()) << "the commit runs off the window thread";
     EXPECT_TRUE(window->windowTitle().contains("Saving")) << window->windowTitle().toStdString();
     // Nothing changed since the document was written: a second Save is the one under way.
-    EXPECT_TRUE(window->commands().save(QString(), [&same](bool written) { same.push_back(written); }));
+    EXPECT_TRUE(window->commands().save(QString(), same.done()));
     EXPECT_FALSE(pw_test::autosaveAndWait(document)) << "the autosave skips its turn while the commit is held";
 
     edit(document, "changed while the file is committed");
-    gate->release();
-    ASSERT_TRUE(QTest::qWaitFor([&first] { return !first.empty(); }, 10000));
-    EXPECT_EQ(first, std::vector<bool>{true});
-    EXPECT_EQ(same, std::vector<bool>{true}) << "the second Save ended with the first, once";
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.any(); }, 10000));
+    EXPECT_EQ(first.heard(), std::vector<bool>{true});
+    EXPECT_EQ(same.heard(), std::vector<bool>{true}) << "the second Save ended with the first, once";
     const QByteArray written = readBytes(path);
     EXPECT_TRUE(written.contains("written while the disk lags"));
     EXPECT_FALSE(written.contains("changed while the file is committed"));
@@ -1158,20 +1117,18 @@ TEST_F(DocumentProxyTest, ASaveIsAJobThatWritesTheDocumentAsItWasAndEndsOnTheWin
     EXPECT_TRUE(readBytes(document.autosavePath()).contains("changed while the file is committed"));
 
     // A Save asked for during a commit after a change follows that commit and writes the change.
-    gate = std::make_shared<CommitGate>();
-    std::vector<bool> again;
-    std::vector<bool> after;
-    ASSERT_TRUE(window->commands().save(QString(), [&again](bool ok) { again.push_back(ok); }));
-    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    held.holdNext();
+    SaveHeard again;
+    SaveHeard after;
+    ASSERT_TRUE(window->commands().save(QString(), again.done()));
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
     edit(document, "made during the second commit");
-    ASSERT_TRUE(window->commands().save(QString(), [&after](bool ok) { after.push_back(ok); }));
-    auto held = gate;
-    gate = std::make_shared<CommitGate>();
-    gate->release();
-    held->release();
-    ASSERT_TRUE(QTest::qWaitFor([&after] { return !after.empty(); }, 10000));
-    EXPECT_EQ(again, std::vector<bool>{true});
-    EXPECT_EQ(after, std::vector<bool>{true});
+    ASSERT_TRUE(window->commands().save(QString(), after.done()));
+    // The save that follows is written once this commit has ended, past the gate let go here.
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&after] { return after.any(); }, 10000));
+    EXPECT_EQ(again.heard(), std::vector<bool>{true});
+    EXPECT_EQ(after.heard(), std::vector<bool>{true});
     EXPECT_TRUE(readBytes(path).contains("made during the second commit"));
     EXPECT_FALSE(document.isDocumentEdited());
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
@@ -1188,14 +1145,14 @@ TEST_F(DocumentProxyTest, AChangeMadeWhileAnAutosaveIsCommittedGoesIntoTheNextAu
 {
     auto proxy = newDocument();
     edit(*proxy, "autosaved first");
-    auto gate = std::make_shared<CommitGate>();
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    HeldCommits held;
+    proxy->setSinkFactory(held.sinks());
     ASSERT_TRUE(proxy->autosave());
-    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
-    EXPECT_NE(gate->thread(), std::this_thread::get_id());
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
+    EXPECT_NE(held.gate().thread(), std::this_thread::get_id());
     EXPECT_FALSE(proxy->autosave()) << "one autosave at a time";
     edit(*proxy, "changed while the autosave is committed");
-    gate->release();
+    held.release();
     ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->autosaves().committing(); }, 10000));
     const QString autosave = proxy->autosavePath();
     EXPECT_TRUE(readBytes(autosave).contains("autosaved first"));
@@ -1217,10 +1174,10 @@ TEST_F(DocumentProxyTest, AStuckAutosaveHoldsUpNoSaveAndNoClose)
     auto proxy = newDocument();
     ASSERT_TRUE(proxy->save(path));
     edit(*proxy, "autosaved into a folder that hangs");
-    auto gate = std::make_shared<CommitGate>();
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    HeldCommits held;
+    proxy->setSinkFactory(held.sinks());
     ASSERT_TRUE(proxy->autosave());
-    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
     proxy->setSinkFactory([] { return std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit); });
 
     edit(*proxy, "saved beside the stuck autosave");
@@ -1247,7 +1204,7 @@ TEST_F(DocumentProxyTest, AStuckAutosaveHoldsUpNoSaveAndNoClose)
     proxy->closeCleanly();
     proxy.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << "the close waited";
-    gate->release();
+    held.release();
     EXPECT_TRUE(DiskTask::endAll(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
     EXPECT_TRUE(QDir(autosaveFolder).entryList({"*.xml", "*.origin", "*.lock"}, QDir::Files | QDir::Hidden).isEmpty())
         << "the autosave went once its commit ended: "
@@ -1261,10 +1218,10 @@ TEST_F(DocumentProxyTest, AnAutosaveGoesBesideASaveTheDiskDoesNotAnswer)
     auto proxy = newDocument();
     ASSERT_TRUE(proxy->save(folder.filePath("stuck.xml")));
     edit(*proxy, "saved into a share that hangs");
-    auto gate = std::make_shared<CommitGate>();
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    HeldCommits held;
+    proxy->setSinkFactory(held.sinks());
     proxy->startSave(QString(), nullptr, {});
-    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
     proxy->setSinkFactory([] { return std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit); });
     edit(*proxy, "typed after Ctrl+S");
     EXPECT_FALSE(proxy->autosave()) << "a save the disk answers so far writes it all";
@@ -1272,9 +1229,36 @@ TEST_F(DocumentProxyTest, AnAutosaveGoesBesideASaveTheDiskDoesNotAnswer)
                                 static_cast<int>(SaveJob::kStuckCommit.count()) + 5000));
     EXPECT_TRUE(pw_test::autosaveAndWait(*proxy));
     EXPECT_TRUE(readBytes(proxy->autosavePath()).contains("typed after Ctrl+S"));
-    gate->release();
+    held.release();
     ASSERT_TRUE(QTest::qWaitFor([&proxy] { return !proxy->saveJob().busy(); }, 10000));
     proxy->closeCleanly();
+}
+
+/// A document closed while its save's commit is held (a share that stopped): the commit is the
+/// program's, and nothing of it is read before it has ended. The save is given up without a
+/// word; the title it took from the file's name goes back; the file goes in place once the disk
+/// answers.
+TEST_F(DocumentProxyTest, ACommitHandedOnAtTheCloseIsReadByNobodyBeforeItEnds)
+{
+    auto proxy = newDocument();
+    proxy->getQ7Document()->setModified();
+    const QString path = folder.filePath("handed-on.pwd");
+    HeldCommits held;
+    proxy->setSinkFactory(held.sinks());
+    SaveHeard saved;
+    EXPECT_EQ(proxy->startSave(path, nullptr, saved.done()), SaveJob::Taken::Started);
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
+    ASSERT_EQ(proxy->getQ7Document()->title, "handed-on");
+    proxy->closeCleanly();
+    EXPECT_TRUE(QTest::qWaitFor([&saved] { return saved.any(); }, 10000));
+    EXPECT_EQ(saved.heard(), std::vector<bool>{false}) << "not known to be written";
+    EXPECT_EQ(proxy->getQ7Document()->title, "Untitled");
+    EXPECT_EQ(DiskTask::handedOnRunning(), 1);
+    proxy.reset();
+    held.release();
+    EXPECT_TRUE(DiskTask::endAll(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_FALSE(held.readDuringCommit()) << "the sink was read while its commit ran";
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 /// Save As onto a file another open document holds, by its own name or through a link to it, is
@@ -1594,14 +1578,14 @@ TEST_F(DocumentProxyTest, WhatWaitsForASaveRunsOnceAndIsDroppedWhenItsWindowWent
     auto proxy = newDocument();
     ASSERT_TRUE(proxy->save(path));
     edit(*proxy, "the edit");
-    auto gate = std::make_shared<CommitGate>();
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    HeldCommits held;
+    proxy->setSinkFactory(held.sinks());
     std::map<std::string, int> ran;
     auto gone = std::make_unique<QObject>();
     QObject kept;
     const auto count = [&ran](std::string name) { return [&ran, name](bool written) { ran[name] += written ? 1 : 100; }; };
     EXPECT_EQ(proxy->startSave(QString(), &kept, count("save")), SaveJob::Taken::Started);
-    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
     proxy->saveJob().whenDone(gone.get(), count("window gone"));
     proxy->saveJob().whenDone(&kept, count("close"));
     proxy->saveJob().whenDone(nullptr, count("quit"));
@@ -1609,7 +1593,7 @@ TEST_F(DocumentProxyTest, WhatWaitsForASaveRunsOnceAndIsDroppedWhenItsWindowWent
     EXPECT_EQ(proxy->startSave(folder.filePath("copy.xml"), &kept, count("save as")), SaveJob::Taken::Queued);
     gone.reset();
     EXPECT_TRUE(ran.empty());
-    gate->release();
+    held.release();
     ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran.contains("save as"); }, 10000));
     QTest::qWait(20);
     const std::map<std::string, int> once{{"save", 1}, {"close", 1}, {"quit", 1}, {"second save", 1}, {"save as", 1}};
@@ -1640,15 +1624,17 @@ TEST_F(DocumentProxyTest, ASaveAskedForDuringADragWaitsForTheDropAndAsksAboutThe
         ASSERT_TRUE(proxy->save(path));
         edit(*proxy, "dropped");
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        const ClosedAtScopeEnd closed(window);
         QStringList windowAlerts;
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         bool buttonHeld = true;
         SaveJob::setPointerProbe([&buttonHeld] { return buttonHeld; });
-        std::vector<bool> written;
+        const pw_test::AtScopeEnd realButtons([] { SaveJob::setPointerProbe({}); });
+        SaveHeard written;
         pw_test::DiskQuestionAnswerer question({c.answer});
-        ASSERT_TRUE(window->commands().save(QString(), [&written](bool ok) { written.push_back(ok); }));
+        ASSERT_TRUE(window->commands().save(QString(), written.done()));
         EXPECT_EQ(window->proxy()->saveJob().state(), SaveJob::State::WaitingForDrop);
         EXPECT_TRUE(window->windowTitle().contains("Saving after the drag")) << window->windowTitle().toStdString();
         // Another program writes the file while the button is held.
@@ -1659,14 +1645,13 @@ TEST_F(DocumentProxyTest, ASaveAskedForDuringADragWaitsForTheDropAndAsksAboutThe
         }
         const QByteArray theirs = readBytes(path);
         QTest::qWait(300);
-        EXPECT_TRUE(written.empty()) << "nothing is written while the button is held";
+        EXPECT_FALSE(written.any()) << "nothing is written while the button is held";
         EXPECT_TRUE(question.asked.empty()) << "nor asked";
         buttonHeld = false;
-        EXPECT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 10000));
-        SaveJob::setPointerProbe({});
+        EXPECT_TRUE(QTest::qWaitFor([&written] { return written.any(); }, 10000));
         ASSERT_EQ(question.asked.size(), 1u) << "the disk question is asked after the wait";
         EXPECT_EQ(question.asked[0].title, "The File Was Changed by Another Program");
-        EXPECT_EQ(written, std::vector<bool>{c.written});
+        EXPECT_EQ(written.heard(), std::vector<bool>{c.written});
         if (c.written) {
             EXPECT_TRUE(readBytes(path).contains("dropped"));
         } else {
@@ -1697,10 +1682,11 @@ TEST_F(DocumentProxyTest, ChangesOutsideTheHistoryKeepTheMarkAndReachTheNextAuto
     DocumentOpening refused;
     auto proxy = DocumentProxy::open(path, manager, refused);
     ASSERT_TRUE(proxy) << refused.recoverySuggestion;
-    auto gate = std::make_shared<CommitGate>();
-    gate->release();
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    HeldCommits held;
+    held.release();
+    proxy->setSinkFactory(held.sinks());
     QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    const ClosedAtScopeEnd closed(window);
     DocumentProxy& document = *window->proxy();
     QStringList alerts;
     window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
@@ -1761,15 +1747,15 @@ TEST_F(DocumentProxyTest, ChangesOutsideTheHistoryKeepTheMarkAndReachTheNextAuto
             }
             // Something to write, then the change while the file is committed.
             edit(document, "round " + std::to_string(round));
-            gate = std::make_shared<CommitGate>();
-            std::vector<bool> written;
-            ASSERT_TRUE(window->commands().save(QString(), [&written](bool ok) { written.push_back(ok); }));
-            ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+            held.holdNext();
+            SaveHeard written;
+            ASSERT_TRUE(window->commands().save(QString(), written.done()));
+            ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
             c.change();
             const QByteArray before = readBytes(path);
-            gate->release();
-            ASSERT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 10000));
-            EXPECT_EQ(written, std::vector<bool>{true});
+            held.release();
+            ASSERT_TRUE(QTest::qWaitFor([&written] { return written.any(); }, 10000));
+            EXPECT_EQ(written.heard(), std::vector<bool>{true});
             EXPECT_NE(readBytes(path), before) << "the save wrote";
             EXPECT_TRUE(document.isDocumentEdited()) << "the change made during the commit keeps the mark";
             EXPECT_TRUE(window->isWindowModified());
@@ -1794,13 +1780,14 @@ TEST_F(DocumentProxyTest, ASecondCloseWhileTheQuestionIsOpenAsksNothingMore)
         ASSERT_TRUE(proxy->save(path));
         edit(*proxy, "the edit");
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        const ClosedAtScopeEnd closed(window);
         QStringList alerts;
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_FALSE(window->close()) << "the question is open; the window waits for its answer";
-        std::vector<DocumentClose::Outcome> closedByCtrlW;
-        window->closeDocument([&closedByCtrlW](DocumentClose::Outcome closed) { closedByCtrlW.push_back(closed); });
+        pw_test::Heard<DocumentClose::Outcome> closedByCtrlW;
+        window->closeDocument(closedByCtrlW.done());
         EXPECT_FALSE(window->close());
         const auto questions = [] {
             QList<QMessageBox*> open;
@@ -1812,13 +1799,13 @@ TEST_F(DocumentProxyTest, ASecondCloseWhileTheQuestionIsOpenAsksNothingMore)
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return !questions().isEmpty(); }, 5000));
         ASSERT_EQ(questions().size(), 1) << "one question for the document";
-        EXPECT_TRUE(closedByCtrlW.empty());
+        EXPECT_FALSE(closedByCtrlW.any());
         QMessageBox* question = questions().front();
         question->button(save ? QMessageBox::Save : QMessageBox::Discard)->click();
         EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull());
-        EXPECT_EQ(closedByCtrlW, std::vector<DocumentClose::Outcome>{DocumentClose::Outcome::Closed})
+        EXPECT_EQ(closedByCtrlW.heard(), std::vector<DocumentClose::Outcome>{DocumentClose::Outcome::Closed})
             << "Ctrl+W heard the one answer, once";
         EXPECT_TRUE(questions().isEmpty()) << "nothing more was asked";
         EXPECT_EQ(readBytes(path).contains("the edit"), save);
@@ -1840,16 +1827,19 @@ TEST_F(DocumentProxyTest, QuitWhileASaveIsHeldAsksOncePerDocument)
     AppController app(manager, defaults, store, nullptr);
     const QString pathA = folder.filePath("A.xml");
     const QString pathB = folder.filePath("B.xml");
-    auto gate = std::make_shared<CommitGate>();
+    HeldCommits held;
     auto a = newDocument();
     ASSERT_TRUE(a->save(pathA));
     edit(*a, "A's first edit");
-    a->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    a->setSinkFactory(held.sinks());
     auto b = newDocument();
     ASSERT_TRUE(b->save(pathB));
     edit(*b, "B's edit");
     QPointer<DocWindowController> windowA = app.showDocument(std::move(a));
     QPointer<DocWindowController> windowB = app.showDocument(std::move(b));
+    ClosedAtScopeEnd closed;
+    closed.add(windowA);
+    closed.add(windowB);
     ASSERT_TRUE(windowA && windowB);
     std::map<QString, int> asked;
     windowA->setSaveReviewer([&asked](const QString& name) {
@@ -1860,7 +1850,7 @@ TEST_F(DocumentProxyTest, QuitWhileASaveIsHeldAsksOncePerDocument)
     windowA->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
     // B is asked with the real question, which stays open until it is answered.
     ASSERT_TRUE(windowA->commands().save());
-    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
     edit(*windowA->proxy(), "A's edit during the commit");
 
     EXPECT_FALSE(app.quit()) << "the quit goes on later";
@@ -1878,7 +1868,7 @@ TEST_F(DocumentProxyTest, QuitWhileASaveIsHeldAsksOncePerDocument)
     };
     QTest::qWait(50);
     EXPECT_LE(questions(), 1);
-    gate->release();
+    held.release();
     // A's question (answered Save at once) and its save, then B's, in whichever order the quit
     // visits them: B's question is answered once it shows.
     ASSERT_TRUE(QTest::qWaitFor([&] { return questions() == 1 || windowB.isNull(); }, 10000));
@@ -1905,16 +1895,17 @@ TEST_F(DocumentProxyTest, ACommitThatFailsOffTheWindowThreadIsToldAndLeavesTheOl
     ASSERT_TRUE(proxy->save(path));
     const QByteArray before = readBytes(path);
     edit(*proxy, "never written");
-    CommitGate gate;
-    gate.release();
-    proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(gate, true); });
+    HeldCommits held(HeldCommitSink::Ends::Failed);
+    held.release();
+    proxy->setSinkFactory(held.sinks());
     QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    const ClosedAtScopeEnd closed(window);
     QStringList alerts;
     window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
     window->show();
 
     EXPECT_FALSE(saveAndWait(*window));
-    EXPECT_NE(gate.thread(), std::this_thread::get_id());
+    EXPECT_NE(held.gate().thread(), std::this_thread::get_id());
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].startsWith("Unable to Save")) << alerts[0].toStdString();
     EXPECT_TRUE(alerts[0].contains(QString::fromLocal8Bit(std::strerror(EIO)))) << alerts[0].toStdString();
@@ -1958,31 +1949,32 @@ TEST_F(DocumentProxyTest, OfTwoSavesOfOneFileAtOnceOneIsWrittenAndTheOtherAsked)
         ASSERT_TRUE(newDocument()->save(path));
         QList<QPointer<DocWindowController>> windows;
         QStringList windowAlerts;
-        auto gate = std::make_shared<CommitGate>();
+        HeldCommits held;
+        ClosedAtScopeEnd closed;
         for (const char* text : {"ONE", "TWO"}) {
             DocumentOpening refused;
             auto proxy = DocumentProxy::open(path, manager, refused);
             ASSERT_TRUE(proxy) << refused.recoverySuggestion;
             edit(*proxy, text);
             if (slowCommit && windows.isEmpty())
-                proxy->setSinkFactory([gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
-            windows.append(new DocWindowController(std::move(proxy)));
+                proxy->setSinkFactory(held.sinks());
+            windows.append(closed.add(new DocWindowController(std::move(proxy))));
             windows.back()->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&windowAlerts, QString()));
             windows.back()->show();
         }
         pw_test::DiskQuestionAnswerer question({QStringLiteral("Cancel")});
-        std::vector<std::optional<bool>> written(2);
-        ASSERT_TRUE(windows[0]->commands().save(QString(), [&written](bool ok) { written[0] = ok; }));
+        const SaveHeard written[2];
+        ASSERT_TRUE(windows[0]->commands().save(QString(), written[0].done()));
         if (slowCommit) {
-            ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
         }
         QTest::qWait(50);
-        ASSERT_TRUE(windows[1]->commands().save(QString(), [&written](bool ok) { written[1] = ok; }));
+        ASSERT_TRUE(windows[1]->commands().save(QString(), written[1].done()));
         if (slowCommit) {
-            ASSERT_TRUE(QTest::qWaitFor([&written] { return written[1].has_value(); }, 10000));
-            gate->release();
+            ASSERT_TRUE(QTest::qWaitFor([&written] { return written[1].any(); }, 10000));
+            held.release();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&written] { return written[0].has_value() && written[1].has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&written] { return written[0].any() && written[1].any(); }, 10000));
         const QByteArray file = readBytes(path);
         const bool holdsOne = file.contains("ONE");
         EXPECT_NE(holdsOne, file.contains("TWO")) << "the file holds one of the texts";
@@ -1990,7 +1982,7 @@ TEST_F(DocumentProxyTest, OfTwoSavesOfOneFileAtOnceOneIsWrittenAndTheOtherAsked)
         EXPECT_EQ(question.asked[0].title, "The File Was Changed by Another Program");
         for (int i = 0; i < 2; ++i) {
             const bool inFile = (i == 0) == holdsOne;
-            EXPECT_EQ(*written[i], inFile) << "window " << i;
+            EXPECT_EQ(written[i].heard(), std::vector<bool>{inFile}) << "window " << i;
             EXPECT_EQ(windows[i]->proxy()->isDocumentEdited(), !inFile) << "window " << i;
             EXPECT_EQ(windows[i]->isWindowModified(), !inFile) << "window " << i;
         }
@@ -2018,36 +2010,37 @@ TEST_F(DocumentProxyTest, EveryWaitOnTheJobIsShownInTheTitleAtOnce)
     int opened = 0;
     proxy->setSinkFactory([&opened] { return std::make_unique<CountingSink>(opened); });
     QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+    const ClosedAtScopeEnd closed(window);
     DocumentProxy& document = *window->proxy();
     QStringList alerts;
     window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
     window->show();
     const auto title = [&window] { return window->windowTitle().toStdString(); };
 
-    std::optional<bool> saved;
-    ASSERT_TRUE(window->commands().save(QString(), [&saved](bool ok) { saved = ok; }));
+    SaveHeard saved;
+    ASSERT_TRUE(window->commands().save(QString(), saved.done()));
     EXPECT_NE(title().find("Saving"), std::string::npos) << title();
     EXPECT_EQ(opened, 0) << "the title says so before the document is written";
-    ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&saved] { return saved.any(); }, 10000));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(title().find("Saving"), std::string::npos) << title();
 
     // An autosave held in its commit, as on a home folder that lags.
     edit(document, "typed again");
-    auto gate = std::make_shared<CommitGate>();
-    document.setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+    HeldCommits held;
+    document.setSinkFactory(held.sinks());
     ASSERT_TRUE(document.autosave());
-    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
     EXPECT_EQ(title().find("Saving"), std::string::npos) << "an autosave alone is not shown: " << title();
-    saved.reset();
-    ASSERT_TRUE(window->commands().save(QString(), [&saved](bool ok) { saved = ok; }));
+    saved.clear();
+    ASSERT_TRUE(window->commands().save(QString(), saved.done()));
     EXPECT_NE(title().find("Saving\u2026"), std::string::npos) << "a Save behind the autosave: " << title();
     window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
     EXPECT_FALSE(window->close());
     EXPECT_NE(title().find("Closing after the save\u2026"), std::string::npos) << title();
-    gate->release();
+    held.release();
     ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isNull() || !window->isVisible(); }, 10000));
-    EXPECT_EQ(saved, std::optional<bool>(true));
+    EXPECT_EQ(saved.heard(), std::vector<bool>{true});
     EXPECT_TRUE(readBytes(path).contains("typed again"));
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -2090,26 +2083,28 @@ TEST_F(DocumentProxyTest, ACloseThatComesDueUnderADialogOfTheWindowWaitsForItsAn
         SCOPED_TRACE(nested ? "the dialog in a loop of its own" : "the dialog shown with open()");
         // The test's turns of the loop are the program's own; a dialog's exec() is nested.
         TopLevelLoop::setOwnLoopLevel(0);
+        const pw_test::AtScopeEnd ownLoopAgain([] { TopLevelLoop::setOwnLoopLevel(1); });
         const QString path = folder.filePath(QStringLiteral("under-%1.pwd").arg(nested));
         auto proxy = newDocument();
         ASSERT_TRUE(proxy->save(path));
         edit(*proxy, "saved as the window closes");
-        auto gate = std::make_shared<CommitGate>();
-        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, false); });
+        HeldCommits held;
+        proxy->setSinkFactory(held.sinks());
         QPointer<DocWindowController> window = new DocWindowController(std::move(proxy));
+        const ClosedAtScopeEnd closed(window);
         QStringList alerts;
         window->commands().setDialogs(std::make_unique<ScriptedWindowDialogs>(&alerts, QString()));
         window->setSaveReviewer([](const QString&) { return SaveReview::Answer::Save; });
         window->show();
         ASSERT_TRUE(window->commands().save());
-        ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
         EXPECT_FALSE(window->close()) << "the close waits for the save";
 
         bool windowThereAfterTheSave = false;
         auto* dialog = new QDialog(window);
         QPointer<QDialog> guard = dialog;
         const auto answerOnceSaved = [&] {
-            gate->release();
+            held.release();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !window->proxy()->saveJob().busy(); }, 10000));
             QTest::qWait(100);
             windowThereAfterTheSave = !window.isNull() && window->isVisible() && !guard.isNull();
@@ -2130,7 +2125,6 @@ TEST_F(DocumentProxyTest, ACloseThatComesDueUnderADialogOfTheWindowWaitsForItsAn
         EXPECT_TRUE(window.isNull());
         EXPECT_TRUE(readBytes(path).contains("saved as the window closes"));
         EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
-        TopLevelLoop::setOwnLoopLevel(1);
     }
 }
 
@@ -2173,16 +2167,16 @@ TEST_F(DocumentProxyTest, ATitleGivenWhileAFailingCommitIsHeldStays)
             edit(*proxy, "before the save");
         else
             proxy->getQ7Document()->setModified();
-        auto gate = std::make_shared<CommitGate>();
-        proxy->setSinkFactory([&gate] { return std::make_unique<HeldCommitSink>(*gate, true); });
+        HeldCommits held(HeldCommitSink::Ends::Failed);
+        proxy->setSinkFactory(held.sinks());
         std::optional<bool> written;
         EXPECT_EQ(proxy->startSave(path, nullptr, [&written](bool ok) { written = ok; }), SaveJob::Taken::Started);
-        ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate->entered(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&held] { return held.entered(); }, 10000));
         if (!hasFile) {
             EXPECT_EQ(proxy->getQ7Document()->title, "titled-0") << "titled after its file while it is written";
         }
         edit(*proxy, "given during the commit");
-        gate->release();
+        held.release();
         ASSERT_TRUE(QTest::qWaitFor([&written] { return written.has_value(); }, 10000));
         EXPECT_EQ(written, std::optional<bool>(false));
         EXPECT_EQ(proxy->getQ7Document()->title, "given during the commit");

@@ -14,6 +14,7 @@
 #include "integration/q7_platform_services.h"
 #include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
+#include "ui/scope_guards.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -367,6 +368,7 @@ TEST_F(SaveJobTest, TheProgramsEndLeavesAStuckCommitAndTheDocumentsCloseTellsEve
     Document& document = *first->getQ7Document();
     {
         auto gate = std::make_shared<Gate>();
+        const pw_test::AtScopeEnd openAtEnd([gate] { gate->open(); });
         ScriptedWriter writer;
         writer.sinks = {std::make_shared<MemorySink>(gate)};
         auto job = std::make_unique<SaveJob>(document, writer.writer(document));
@@ -391,6 +393,7 @@ TEST_F(SaveJobTest, TheProgramsEndLeavesAStuckCommitAndTheDocumentsCloseTellsEve
     }
     {
         auto gate = std::make_shared<Gate>();
+        const pw_test::AtScopeEnd openAtEnd([gate] { gate->open(); });
         ScriptedWriter writer;
         writer.sinks = {std::make_shared<MemorySink>(gate)};
         SaveJob job(document, writer.writer(document));
@@ -426,7 +429,7 @@ TEST_F(SaveJobTest, ASaveToAnotherFileGoesAheadOfOneTheDiskDoesNotAnswer)
         Document& document = *first->getQ7Document();
         auto gate = std::make_shared<Gate>();
         // Let go whatever the test's end, so that no worker waits on it for ever.
-        const std::unique_ptr<Gate, void (*)(Gate*)> openAtEnd(gate.get(), [](Gate* each) { each->open(); });
+        const pw_test::AtScopeEnd openAtEnd([gate] { gate->open(); });
         ScriptedWriter writer;
         if (stuckInTheLook)
             writer.lookGate = gate;
@@ -518,11 +521,11 @@ TEST_F(SaveJobTest, ASaveThatCannotGoOnSaysWhyAndWritesNothing)
         auto given = std::make_shared<int>(0);
         if (c.threadsGiven >= 0)
             DiskTask::setThreadRefusal([given, limit = c.threadsGiven] { return (*given)++ >= limit; });
+        const pw_test::AtScopeEnd threadsGivenAgain([] { DiskTask::setThreadRefusal(nullptr); });
         SaveJob job(document, writer.writer(document));
         Heard save;
         EXPECT_EQ(job.request(target, nullptr, save.done()), SaveJob::Taken::Started);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !save.written.empty(); }, 10000));
-        DiskTask::setThreadRefusal(nullptr);
         EXPECT_EQ(save.written, std::vector<bool>{false});
         ASSERT_EQ(writer.failures.size(), 1u);
         EXPECT_TRUE(writer.failures[0].contains(QString::fromUtf8(c.told))) << writer.failures[0].toStdString();

@@ -30,6 +30,7 @@
 #include "support/qt_test_application.h"
 #include "ui/autosave_wait.h"
 #include "ui/documents/disk_question_answerer.h"
+#include "ui/scope_guards.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,11 +130,7 @@ struct SaveWhileConvertingTest : ::testing::Test {
     {
         for (const std::shared_ptr<ImageConversion>& conversion : ImageConversions::running())
             conversion->cancel();
-        if (window) {
-            window->setUnsavedChangesReviewed(true);
-            window->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pw_test::closeForGood(window);
         ImageConversions::setAsynchronous(false);
     }
 
@@ -269,18 +266,18 @@ TEST_F(SaveWhileConvertingTest, TheCloseReviewsSaveWaitsWhileTheWindowStaysAndAS
         return SaveReview::Answer::Save;
     });
     const std::shared_ptr<ImageConversion> conversion = paste(kSlowEPS);
-    std::vector<bool> secondSave;
+    pw_test::SaveHeard secondSave;
     bool shownMeanwhile = false;
     bool closedAgain = true;
     LoopWatch watch(*this, [&] {
-        EXPECT_TRUE(window->commands().save(QString(), [&secondSave](bool ok) { secondSave.push_back(ok); }));
+        EXPECT_TRUE(window->commands().save(QString(), secondSave.done()));
         shownMeanwhile = window->isVisible();
         closedAgain = window->close();
     });
     EXPECT_FALSE(window->close()) << "the close waits for its save";
     EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull() || !window->isVisible(); }, 30000));
     EXPECT_TRUE(watch.waitShown);
-    EXPECT_EQ(secondSave, std::vector<bool>{true}) << "the second save was the one that waited, ended once";
+    EXPECT_EQ(secondSave.heard(), std::vector<bool>{true}) << "the second save was the one that waited, ended once";
     EXPECT_TRUE(shownMeanwhile);
     EXPECT_FALSE(closedAgain);
     EXPECT_EQ(reviews, 1) << "one question, however often the window was closed";
@@ -341,24 +338,24 @@ TEST_F(SaveWhileConvertingTest, ADragBegunWhileTheSaveWaitsForThePictureIsWritte
     file.close();
     bool buttonHeld = false;
     SaveJob::setPointerProbe([&buttonHeld] { return buttonHeld; });
+    const pw_test::AtScopeEnd realButtons([] { SaveJob::setPointerProbe({}); });
     // The button goes down while the save waits for the picture, and stays down past its end.
     LoopWatch watch(*this, [&buttonHeld] { buttonHeld = true; });
-    std::vector<bool> written;
-    ASSERT_TRUE(window->commands().save(QString(), [&written](bool ok) { written.push_back(ok); }));
+    pw_test::SaveHeard written;
+    ASSERT_TRUE(window->commands().save(QString(), written.done()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return conversion->state() == ImageConversion::State::Finished; }, 30000));
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return window->proxy()->saveJob().state() == SaveJob::State::WaitingForDrop; }, 10000))
         << "the save goes on to wait for the drop";
     QTest::qWait(200);
     EXPECT_TRUE(watch.waitShown);
-    EXPECT_TRUE(written.empty()) << "nothing is written while the button is held";
+    EXPECT_FALSE(written.any()) << "nothing is written while the button is held";
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     file.close();
     EXPECT_TRUE(window->windowTitle().contains("Saving after the drag")) << window->windowTitle().toStdString();
     buttonHeld = false;
-    EXPECT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 10000));
-    SaveJob::setPointerProbe({});
-    EXPECT_EQ(written, std::vector<bool>{true});
+    EXPECT_TRUE(QTest::qWaitFor([&written] { return written.any(); }, 10000));
+    EXPECT_EQ(written.heard(), std::vector<bool>{true});
     EXPECT_EQ(readBack(path).pdfPictures, 1u);
 }

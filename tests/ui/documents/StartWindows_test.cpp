@@ -21,6 +21,7 @@
 #include "integration/q7_platform_services.h"
 #include "support/fake_interaction.h"
 #include "ui/engine_with_timers.h"
+#include "ui/scope_guards.h"
 #include "support/qt_test_application.h"
 #include "ui/wait_until.h"
 
@@ -79,7 +80,7 @@ struct StartWindowsTest : ::testing::Test {
     ~StartWindowsTest() override
     {
         for (DocWindowController* window : AppController::documentWindows())
-            window->close();
+            pw_test::closeForGood(window);
         if (WelcomePanelController* panel = app->welcomePanel())
             panel->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -194,10 +194,11 @@ TEST_F(WindowsOfOneDocumentTest, ClosingTheDocumentAsksOnceForAllItsWindows)
         first->document().setModified();
         int asked = 0;
         answerReviews(c.answer, asked);
-        std::optional<bool> closed;
-        all[1]->closeDocument(
-            [&closed](DocumentClose::Outcome outcome) { closed = outcome == DocumentClose::Outcome::Closed; });
-        EXPECT_EQ(closed, std::optional<bool>(c.closed)) << "answered at once, decided at once";
+        pw_test::Heard<DocumentClose::Outcome> decided;
+        all[1]->closeDocument(decided.done());
+        EXPECT_EQ(decided.heard(), std::vector<DocumentClose::Outcome>{c.closed ? DocumentClose::Outcome::Closed
+                                                                                : DocumentClose::Outcome::Kept})
+            << "answered at once, decided at once";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(asked, 1);
         for (const QPointer<DocWindowController>& window : all)

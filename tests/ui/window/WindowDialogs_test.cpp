@@ -111,14 +111,14 @@ TEST_F(WindowDialogsTest, ACloseHeldByADialogBringsItForwardAndTheTitlesSayWhatI
     ASSERT_FALSE(exporting->isActiveWindow());
 
     // What Quit asks of each document, from the window in front.
-    std::optional<DocumentClose::Outcome> outcome;
-    first->closeDocument([&outcome](DocumentClose::Outcome decided) { outcome = decided; });
+    pw_test::Heard<DocumentClose::Outcome> outcome;
+    first->closeDocument(outcome.done());
     PW_WAIT_UNTIL(exporting->isActiveWindow(), 2000);
     const QString waiting = QStringLiteral("Waiting for \u201cExport as PDF\u201d");
     EXPECT_TRUE(title(*first).contains(waiting)) << title(*first).toStdString();
     EXPECT_TRUE(title(*second).contains(waiting)) << title(*second).toStdString();
     QTest::qWait(100);
-    EXPECT_FALSE(outcome.has_value()) << "closed under the dialog";
+    EXPECT_FALSE(outcome.any()) << "closed under the dialog";
 
     // Asked again meanwhile (Ctrl+Q once more), the dialog is what comes forward.
     workIn(*first);
@@ -127,8 +127,8 @@ TEST_F(WindowDialogsTest, ACloseHeldByADialogBringsItForwardAndTheTitlesSayWhatI
 
     // Answered, the dialog lets the close go on: the document has no changes, its windows go.
     exporting->reject();
-    PW_WAIT_UNTIL(outcome.has_value(), 2000);
-    EXPECT_EQ(*outcome, DocumentClose::Outcome::Closed);
+    PW_WAIT_UNTIL(outcome.any(), 2000);
+    EXPECT_EQ(outcome.heard(), std::vector<DocumentClose::Outcome>{DocumentClose::Outcome::Closed});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(firstWindow.isNull() || !firstWindow->isVisible());
     EXPECT_TRUE(secondWindow.isNull() || !secondWindow->isVisible());
