@@ -168,7 +168,12 @@ TEST_F(StartupWindows, ReturnInOpenRecentOverTheRunningChooserOpensTheNewestDocu
     chooser.openRecentDocument();
     PW_WAIT_UNTIL(chooser.recentFilesWindow()->isActiveWindow(), 2000);
     // Time for the chooser's claims on the keyboard, which come every few hundred ms.
+    int moves = 0;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&moves] { ++moves; });
     QTest::qWait(1000);
+    QObject::disconnect(watch);
+    EXPECT_EQ(moves, 0) << "the keyboard stayed with the list";
     ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
     // The key as the window system hands it on: to the window that has the keyboard.
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
