@@ -133,7 +133,12 @@ TEST_F(NewDocumentEdits, ADeletedFrameAndTypedFieldCodePointsGiveBackTheSavedByt
     EXPECT_TRUE(file("again.xml") == file("saved.xml")) << "the save after the open writes the same bytes";
     std::ofstream(path("none.txt")) << "";
     ASSERT_EQ(run("script " + path("saved.xml") + " " + path("none.txt") + " --dump"), 0) << err();
-    EXPECT_EQ(documentPart(out()), documentPart(edited)) << "the same text and frames";
+    // The same frames and text; the deleted frame's story, which only the undo needed, is left out.
+    std::string shown = documentPart(edited);
+    const std::size_t deleted = shown.find("body flow 0 \"abc\u00B6\"\n");
+    ASSERT_NE(deleted, std::string::npos) << edited;
+    shown.erase(deleted, shown.find("body flow 1 ", deleted) - deleted);
+    EXPECT_EQ(documentPart(out()), shown);
 
     EXPECT_EQ(documentPart(dumpAfter(steps + "undo-all\n", "--dump")), documentPart(before));
 }
