@@ -1,7 +1,8 @@
 // A modal dialog keeps the keyboard from the windows it blocks: a window manager or the toolkit
 // that gives the keyboard to the dialog's window, or to a panel kept in front of that window,
 // sees it come back to the dialog; a window the dialog leaves free keeps it. A dialog brought
-// forward takes the keyboard from any window of the program, or the question stacked on it does.
+// forward takes the keyboard from any window of the program, or the question stacked on it does;
+// a question or a sheet over the dialog keeps the keyboard.
 
 #include "ui/widgets/DialogKeyboard.h"
 
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -111,6 +113,7 @@ TEST_F(DialogKeyboardTest, AQuestionOrASheetOverTheDialogKeepsTheKeyboard)
         question->setWindowModality(Qt::WindowModal);
         question->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(question));
+        PW_WAIT_UNTIL(QGuiApplication::focusWindow() == question->windowHandle(), 2000);
         // Long enough for several of the dialog's claims, were it to make any: the keyboard
         // stays where the user types the answer.
         int moves = 0;
