@@ -4,8 +4,9 @@ a user does. In a text frame made with the Box tool and typed into, Ctrl+Home an
 the caret to the story's start and end: a letter typed at each lands there in the saved file.
 Ctrl+Shift+> (the ">" of a US keyboard) makes the selected text bigger. Right-click on the
 selected frame opens a menu beside the pointer (a screenshot of it stays in the work folder).
-Ctrl+P opens the print dialog; printing to a PDF file writes one with the document's page count,
-titled after the document's file. With the Text tool a triple-click selects the paragraph, which
+Ctrl+P opens the print dialog on the PDF file's name: a name typed at once and Return write
+a PDF of that name beside the document, with the document's page count, titled after the
+document's file. With the Text tool a triple-click selects the paragraph, which
 a typed letter then replaces. Ctrl+= and Ctrl++ zoom in.
 
 usage: window_input.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
@@ -37,6 +38,15 @@ def visible_windows(program):
     found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.pid)], capture_output=True,
                            text=True, timeout=30).stdout
     return {int(line) for line in found.split()}
+
+
+def printer_queues():
+    """The system's printer queues (none where CUPS is not running)."""
+    try:
+        found = subprocess.run(['lpstat', '-e'], capture_output=True, text=True, timeout=30)
+    except FileNotFoundError:
+        return []
+    return found.stdout.split() if found.returncode == 0 else []
 
 
 def pdf_info(path):
@@ -126,7 +136,9 @@ def check_keys_menu_print(args, work, display):
         pw.wait_for('the context menu closed', pw.WINDOW_TIMEOUT, lambda: not (visible_windows(program) - before),
                     program)
 
-        # Ctrl+P: the dialog; the last printer entry is a PDF file, whose name is typed.
+        # Ctrl+P: the dialog; the last printer entry is a PDF file. Without a printer queue it is
+        # the one offered, and the dialog opens on the file's name, selected: a name typed at once
+        # and Return print to it, beside the document. With queues the entry is chosen first.
         printed = work / 'printed.pdf'
         pw.press(window, 'ctrl+p')
         dialog = int(pw.wait_for('the print dialog', pw.WINDOW_TIMEOUT,
@@ -134,10 +146,13 @@ def check_keys_menu_print(args, work, display):
                                  program))
         pw.still_picture(display, dialog, 'the print dialog drawn', program)
         pw.xdotool('windowfocus', '--sync', str(dialog))
-        pw.xdotool('key', '--clearmodifiers', 'End')
-        pw.xdotool('key', '--clearmodifiers', 'Tab')
-        pw.xdotool('key', '--clearmodifiers', 'ctrl+a')
-        pw.xdotool('type', '--delay', '20', str(printed))
+        if printer_queues():
+            pw.xdotool('key', '--clearmodifiers', 'End')
+            pw.xdotool('key', '--clearmodifiers', 'Tab')
+            pw.xdotool('key', '--clearmodifiers', 'ctrl+a')
+            pw.xdotool('type', '--delay', '20', str(printed))
+        else:
+            pw.xdotool('type', '--delay', '20', printed.stem)
         pw.write_png(work / 'print-dialog.png',
                      pw.still_picture(display, dialog, 'the print dialog showing the file name typed', program))
         pw.xdotool('key', 'Return')

@@ -143,15 +143,18 @@ std::string textOf(const Flow& flow)
     CodepointString text;
     for (auto item = flow.begin(); item != flow.end(); ++item) {
         const int32_t codePoint = (*item)->getCodePoint();
-        const char32_t* shown = codePoint == kParagraphMark ? U"¶" : codePoint == kPageNumberItem ? U"{page}"
-                                : codePoint == kHyperlinkItem                                 ? U"{link}"
-                                                                                               : nullptr;
+        // A character typed with a field's code point is no field: it shows by its number.
+        const bool field = (*item)->writesItself();
+        const char32_t* shown = codePoint == kParagraphMark              ? U"¶"
+                                : codePoint == kPageNumberItem && field ? U"{page}"
+                                : codePoint == kHyperlinkItem && field  ? U"{link}"
+                                                                        : nullptr;
         // A link shows where it leads and what it reads.
         if (const auto* link = codePoint == kHyperlinkItem ? PWHyperlinkCSItem::from(*item) : nullptr)
             text += decodeUTF8("{link " + link->url() + "|" + link->displayText() + "}");
         else if (shown != nullptr)
             text += shown;
-        else if (codePoint < 0x20 || codePoint == 0x7F)
+        else if (codePoint < 0x20 || codePoint == 0x7F || codePoint == kPageNumberItem || codePoint == kHyperlinkItem)
             text += U"{" + decodeUTF8(std::to_string(codePoint)) + U"}";
         else
             text += static_cast<char32_t>(codePoint);

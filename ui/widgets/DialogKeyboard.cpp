@@ -38,25 +38,36 @@ QWidget& frontmost(QWidget& dialog)
     return *front;
 }
 
+/// Whether `window` stands on `below`: is it, or a window over it (a child, a panel or a
+/// dialog whose transient parent it is), however many deep.
+bool standsOn(const QWindow* window, const QWindow* below)
+{
+    for (const QWindow* each = window; each != nullptr;
+         each = each->parent() != nullptr ? each->parent() : each->transientParent()) {
+        if (each == below)
+            return true;
+    }
+    return false;
+}
+
 /// Whether the keyboard is in a window of the program that the dialog keeps the user from:
 /// keys typed there go nowhere. Qt counts a panel kept in front of the dialog's window (a
-/// window whose transient parent that window is) among them.
+/// window whose transient parent that window is) among them; a window over the dialog itself
+/// (its question, a sheet of its own, which blocks it in turn) has the keyboard as it should:
+/// taken from there, a Return the user typed there would reach the dialog, which is blocked.
 bool keyboardIsBehind(const QWidget& dialog)
 {
     const QWidget* active = QApplication::activeWindow();
     if (active == nullptr || active == &dialog || active->windowHandle() == nullptr)
+        return false;
+    if (dialog.windowHandle() != nullptr && standsOn(active->windowHandle(), dialog.windowHandle()))
         return false;
     if (dialog.windowModality() == Qt::ApplicationModal)
         return true;
     const QWidget* over = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr;
     if (over == nullptr || over->windowHandle() == nullptr)
         return false;
-    for (const QWindow* each = active->windowHandle(); each != nullptr;
-         each = each->parent() != nullptr ? each->parent() : each->transientParent()) {
-        if (each == over->windowHandle())
-            return true;
-    }
-    return false;
+    return standsOn(active->windowHandle(), over->windowHandle());
 }
 
 /// Keeps the keyboard with its dialog for as long as it shows: whenever the keyboard is in a

@@ -120,13 +120,15 @@ int FileInsertion::insertTextFiles(DocPresentationContext& context, Document& do
                                                                  SelectionCMD_DeleteSelectedText::createDocCMD(
                                                                      /*keepFinalSeparator=*/true)),
                                                              StepKeeping::Keep);
-            // The command takes the file's items over rather than copying them.
+            // The command takes the file's items over rather than copying them. Into an empty
+            // frame the file's text is the story: its own last mark ends it.
             const auto count = static_cast<unsigned long>(text.size());
             const bool placed =
                 replaced && document.executeStreamStep(*stream,
                                                        std::make_unique<SelectionCMD_InsertText>(
-                                                           SelectionCMD_InsertText::createDocCMD(std::move(text),
-                                                                                                 /*restyle=*/false),
+                                                           SelectionCMD_InsertText::createDocCMD(
+                                                               std::move(text), /*restyle=*/false,
+                                                               /*styledItems=*/true, LoneMark::GivesWay),
                                                            count),
                                                        StepKeeping::Keep);
             // A step that failed cleared the history; the stream is not recorded.

@@ -12,7 +12,8 @@ class WindowDialogs_IF;
 /// Text and image files put into a document window's document: each file one undoable step,
 /// replacing the selected text or filling the selected graphics when one file was chosen,
 /// else as new graphics centred on the current page; a file that cannot be read is an alert
-/// naming it, and the other files still go in.
+/// naming it, and the other files still go in. A text file put into an empty frame is its
+/// story, with no empty paragraph after it.
 class FileInsertion {
 public:
     /// The title of the image file dialog, and the suffixes it offers.

@@ -103,6 +103,7 @@ PrintDialog::PrintDialog(const PrinterList& printers, int pageCount, const QStri
     for (QSpinBox* field : {m_From, m_To})
         connect(field, &QSpinBox::valueChanged, this, [this] { m_Range->setChecked(true); });
     refresh();
+    takeFirstKeys();
 }
 
 PrintDialog::~PrintDialog() = default;
@@ -115,6 +116,23 @@ void PrintDialog::refresh()
     // One file holds one copy.
     m_Copies->setEnabled(!toFile);
     m_PrintButton->setEnabled(!toFile || !m_PdfPath->text().trimmed().isEmpty());
+}
+
+void PrintDialog::takeFirstKeys()
+{
+    if (!m_PdfPath->isEnabled()) {
+        m_Printer->setFocus();
+        return;
+    }
+    // As an export dialog starts on its file's name, selected: a name typed at once takes its
+    // place, in the proposed folder and with the suffix, and Return prints to it.
+    m_PdfPath->setFocus();
+    const QString path = m_PdfPath->text();
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    qsizetype nameEnd = path.size();
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) && nameEnd - 4 > nameStart)
+        nameEnd -= 4;
+    m_PdfPath->setSelection(int(nameStart), int(nameEnd - nameStart));
 }
 
 void PrintDialog::browse()

@@ -59,6 +59,9 @@ public slots:
 
 private:
     void refresh();
+    /// Gives the keyboard to where the user goes on: the printer pop-up, or with a PDF file
+    /// the file's name.
+    void takeFirstKeys();
     void browse();
 
     QComboBox* m_Printer;

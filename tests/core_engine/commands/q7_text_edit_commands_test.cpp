@@ -234,6 +234,53 @@ TEST_F(TextEditCommands, InsertedItemsChangeHandsAndTheSameOnesComeBackOnUndo)
     }
 }
 
+TEST_F(TextEditCommands, TextIntoAStoryOfOnlyItsMarkTakesThatMarksPlaceWhenAsked)
+{
+    // A file's text put into an empty frame is the story: no empty paragraph after it that
+    // nobody typed. Its own last mark, with that mark's style, ends the story.
+    const struct {
+        const char* story;
+        unsigned long at;
+        const char* inserted;
+        LoneMark loneMark;
+        const char* expected;
+    } cases[] = {
+        {"1", 0, "xy2", LoneMark::GivesWay, "xy2"},
+        {"1", 0, "x3y2", LoneMark::GivesWay, "x3y2"},
+        {"1", 0, "xy", LoneMark::GivesWay, "xy1"},          // no mark of its own: the story's stays
+        {"1", 0, "xy2", LoneMark::Stays, "xy21"},
+        {"ab1", 2, "xy2", LoneMark::GivesWay, "abxy21"},    // a story with text keeps its mark
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.story) + " + " + c.inserted);
+        setText(c.story);
+        ContentStream items;
+        for (const char k : std::string(c.inserted))
+            items.appendItem(item(k));
+        EXPECT_EQ(roundTrip(std::make_unique<DocCMD_InsertText>(range(c.at, c.at), std::move(items), false,
+                                                                /*styledItems=*/false, c.loneMark)),
+                  c.expected);
+        EXPECT_EQ(text(), c.story);
+    }
+
+    // At the caret, as Insert Text from File puts it: the caret ends at the end of the text,
+    // before the story's final mark, and undo gives the empty story back.
+    setText("1");
+    caretAt(0);
+    ContentStream file;
+    for (const char k : std::string("xy2"))
+        file.appendItem(item(k));
+    const std::string before = state();
+    ASSERT_NE(send(std::make_unique<SelectionCMD_InsertText>(
+                  SelectionCMD_InsertText::createDocCMD(std::move(file), false, true, LoneMark::GivesWay), 3)),
+              nullptr);
+    EXPECT_EQ(text(), "xy2");
+    EXPECT_EQ(caret(), 2);
+    ASSERT_NE(document->undo(), nullptr);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(caret(), 0);
+}
+
 TEST_F(TextEditCommands, APasteInPiecesIsOneStepAndTakingItBackLeavesNothing)
 {
     // Pieces at the index where the last one ended, as a long paste puts them in: then either

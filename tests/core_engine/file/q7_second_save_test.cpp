@@ -10,6 +10,7 @@
 
 #include "core_engine/document/q7_content_reader.h"
 #include "core_engine/document/q7_content_stream.h"
+#include "core_engine/document/q7_content_stream_items.h"
 #include "core_engine/document/q7_de_graphic.h"
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
@@ -28,6 +29,7 @@
 #include "core_engine/render/q7_render_image_if.h"
 #include "core_engine/shapes/q7_shape.h"
 #include "core_engine/styles/q7_content_style_manager.h"
+#include "core_engine/styles/q7_cs_item_style.h"
 #include "core_engine/styles/q7_cs_para_style.h"
 
 #include "support/fake_render_image.h"
@@ -186,6 +188,59 @@ TEST(SecondSave, StylesWrittenAlikeAreOneStyleOfTheFile)
     std::unique_ptr<Document> reread = read(saved, again);
     ASSERT_TRUE(reread);
     EXPECT_EQ(written(*reread), saved) << "the save after the open writes the bytes of the save before it";
+}
+
+/// The story's text, a page-number field shown apart from a character of its code point.
+std::string storyText(Document& document)
+{
+    std::string text;
+    const Flow& story = document.getBodyPages().getFlowManager().flowAt(0);
+    for (auto at = story.begin(); at != story.end(); ++at) {
+        const ContentStreamItem_IF& item = **at;
+        if (PageNumberCSItem::from(&item) != nullptr)
+            text += "{page}";
+        else if (item.isParagraphSeparator())
+            text += "|";
+        else
+            text += encodeUTF8(CodepointString(1, static_cast<char32_t>(item.getCodePoint())));
+    }
+    return text;
+}
+
+TEST(SecondSave, TypedFieldCodePointsAndAStoryNoFrameShowsReadBackToTheSameBytesAndText)
+{
+    // U+E666 and U+E667 typed as characters (private-use code points of icon fonts) beside a
+    // page-number field; a story no frame shows (a deleted frame's, kept for the undo) whose
+    // text alone uses a character style.
+    DocumentOpenReport report;
+    std::unique_ptr<Document> document =
+        read(storyFile("", "<Para style=\"0\" >\n<Text style =\"0\"><![CDATA[kept]]></Text></Para>\n"), report);
+    ASSERT_TRUE(document);
+    ContentStyleManagerImpl& pool = ContentStyleManagerImpl::instance();
+    const auto hidden = static_cast<int32_t>(pool.registerCSItemStyle(CSItemStyle(nullptr, 10.5)));
+    FlowManager& flows = document->getBodyPages().getFlowManager();
+    ContentStream deleted;
+    appendTextRunItems(deleted, U"abc", {hidden, 0});
+    flows.createFlowWithContent(deleted);
+    ContentStream typed;
+    appendTextRunItems(typed, U"icon ", {0, 0});
+    for (const char32_t character : {U'\uE666', U'\uE667', U'x', U'\uE666'})
+        typed.appendItem(std::make_unique<CodePointCSItem>(static_cast<int32_t>(character), 0, 0));
+    typed.appendItem(makePageNumberItem({0, 0}));
+    appendTextRunItems(typed, U"\u00e9", {0, 0});
+    Flow& story = flows.flowAt(0);
+    story.insert(story.begin(), typed.begin(), typed.end());
+    const std::string text = storyText(*document);
+    ASSERT_EQ(text, "icon \uE666\uE667x\uE666{page}\u00e9kept|");
+
+    const std::string first = written(*document);
+    EXPECT_EQ(first.find("<IndexedCSItemStyle"), std::string::npos)
+        << "the style of a story the file leaves out is not listed\n" << first;
+    DocumentOpenReport again;
+    std::unique_ptr<Document> reread = read(first, again);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(storyText(*reread), text) << "the characters come back as characters, the field as a field";
+    EXPECT_EQ(written(*reread), first) << "the save after the open writes the bytes of the save before it";
 }
 
 /// The graphic's element on the body's first layer, its group when it is one.

@@ -1,6 +1,7 @@
 #include "core_engine/foundation/q7_value_types.h"
 
 #include "core_engine/foundation/q7_exception.h"
+#include "core_engine/foundation/q7_number.h"
 #include "support/persisted.h"
 
 #include <gtest/gtest.h>
@@ -159,12 +160,45 @@ TEST(ValuePersistence, ElementsAndNumberForms)
     EXPECT_EQ(persisted(PWBounds(PWPosition(1, 2), PWPosition(4, 8))),
               "<Bounds>\n<Extents width=\"3.000000\" height=\"6.000000\" />\n"
               "<Position x=\"1.000000\" y=\"2.000000\" />\n</Bounds>\n");
-    // A real goes as the reader will take it, the nearest single; one beyond a single's range
-    // as it is (the reader makes it valid).
-    EXPECT_EQ(makeDoubleAttribute("v", 1e20).second, "100000002004087734272.000000");
+    // A real goes as the reader will take it, the nearest single, where that keeps its integer
+    // digits; a large one with all of them, one beyond a single's range too (the reader makes
+    // it valid).
+    EXPECT_EQ(makeDoubleAttribute("v", 1e20).second, "100000000000000000000.000000");
     EXPECT_EQ(makeDoubleAttribute("v", 53.2842705).second, "53.284271");
-    EXPECT_EQ(makeDoubleAttribute("v", 1e300).second.rfind("1000000000", 0), 0u);
+    EXPECT_EQ(makeDoubleAttribute("v", 1e300).second.rfind("1000000000000000052504760255204420248704", 0), 0u);
     EXPECT_EQ(makeDoubleAttribute("v", 1e-9).second, "0.000000");
+}
+
+TEST(ValuePersistence, RealsKeepTheirIntegerDigitsAndReadBackToTheSameText)
+{
+    // Around 2^24, where a single stops holding every whole number.
+    const struct {
+        double value;
+        const char* written;
+    } cases[] = {
+        {0.1, "0.100000"},
+        {8388608.3, "8388608.000000"},       // 2^23 + 0.3: a single's step is 1 there
+        {16777215.25, "16777215.000000"},    // below 2^24: narrowed
+        {-16777215.75, "-16777216.000000"},  // rounds to 2^24 as the reader would take it
+        {16777216.0, "16777216.000000"},
+        {16777217.0, "16777217.000000"},     // a single would make it 16777216
+        {-16777217.0, "-16777217.000000"},
+        {16777216.5, "16777216.500000"},
+        {123456789.123, "123456789.123000"},
+        {-1e20, "-100000000000000000000.000000"},
+        {1e15 + 0.25, "1000000000000000.250000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string first = makeDoubleAttribute("v", c.value).second;
+        EXPECT_EQ(first, c.written);
+        // What the reader makes of it writes the same text from then on; below 2^24 at once.
+        const std::string second = makeDoubleAttribute("v", parseSingle(first)).second;
+        EXPECT_EQ(makeDoubleAttribute("v", parseSingle(second)).second, second);
+        if (std::fabs(c.value) < kSingleWholeDigits) {
+            EXPECT_EQ(second, first);
+        }
+    }
 }
 
 TEST(ValuePersistence, NumbersIgnoreACommaDecimalLocale)

@@ -193,7 +193,9 @@ TEST_F(FileTypes, TextFilesAreDecodedAndEndWithOneDefaultParagraphMark)
         std::string items;
     };
     const Case cases[] = {
-        {"utf8.txt", "caf\xC3\xA9\r\nline\n", "caf\xC3\xA9\xC2\xB6line\xC2\xB6\xC2\xB6"},
+        // The last line's break ends its paragraph: no empty one after it.
+        {"utf8.txt", "caf\xC3\xA9\r\nline\n", "caf\xC3\xA9\xC2\xB6line\xC2\xB6"},
+        {"blank-last.txt", "line\r\n\r\n", "line\xC2\xB6\xC2\xB6"},
         {"bom.txt", "\xEF\xBB\xBFx", "x\xC2\xB6"},
         // UTF-16 with its byte-order mark, a lone surrogate among the text.
         {"le.txt", std::string("\xFF\xFE" "a\0\x3D\xD8" "b\0", 8), "a\xEF\xBF\xBD" "b\xC2\xB6"},
@@ -222,7 +224,7 @@ TEST_F(FileTypes, RTFFilesKeepTheirStyles)
     writeAll(path, "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0 plain {\\b bold}\\par}");
     ContentStream stream;
     ASSERT_TRUE(insertTextFile(stream, path));
-    EXPECT_EQ(describe(stream), "plain bold\xC2\xB6\xC2\xB6");
+    EXPECT_EQ(describe(stream), "plain bold\xC2\xB6");
     const ContentStreamItem_IF& b = **std::next(stream.begin(), 6);
     EXPECT_EQ(ContentStyleManagerImpl::instance().getCSItemStyleHandle(uint32_t(b.styleIndex()))->font.getFontName(),
               "DejaVuSans-Bold");

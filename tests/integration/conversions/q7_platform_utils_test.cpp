@@ -66,12 +66,17 @@ TEST_F(TextConversions, PlainExportWritesMarksAsReturnsPageNumbersAndLinkTexts)
     stream.pushBack(std::make_unique<CodePointCSItem>(0x2028, 0, 0));
     stream.pushBack(std::make_unique<PWHyperlinkCSItem>("site", "https://example.org/", 0, 0));
     stream.pushBack(std::make_unique<CodePointCSItem>(0xDC00, 0, 0));
+    // U+E666 and U+E667 typed as characters (icon fonts use them) go as themselves.
+    stream.pushBack(std::make_unique<CodePointCSItem>(0xE666, 0, 0));
+    stream.pushBack(std::make_unique<CodePointCSItem>(0xE667, 0, 0));
     stream.appendParagraphSeparator(int32_t(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()));
-    EXPECT_EQ(getQStringFromContentStream(stream.begin(), stream.end()), QString::fromUtf16(u"a#Pn\rsite\xFFFD\r"));
+    EXPECT_EQ(getQStringFromContentStream(stream.begin(), stream.end()),
+              QString::fromUtf16(u"a#Pn\rsite\xFFFD\xE666\xE667\r"));
 
-    // The attributed export writes the page number the same way.
+    // The attributed export writes the page number and the characters the same way.
     std::unique_ptr<QTextDocument> document = getTextDocumentFromContentStream(stream, stream.begin(), stream.end());
     EXPECT_TRUE(document->toPlainText().startsWith(QStringLiteral("a#Pn")));
+    EXPECT_TRUE(document->toPlainText().contains(QString::fromUtf16(u"\xE666\xE667")));
 }
 
 TEST_F(TextConversions, AttributedExportKeepsOrderAndPutsTheLinkOnItsDisplayTextOnly)

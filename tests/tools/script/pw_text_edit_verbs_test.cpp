@@ -97,3 +97,50 @@ TEST_F(LongStoryEdits, UndoWhileTheStoryIsStillBeingLaidOutGivesBackTheStartingD
 }
 
 } // namespace
+
+namespace {
+
+/// A new document, as a user starts one: frames drawn with the text box tool and typed into.
+class NewDocumentEdits : public pw_test::ScriptFixture {
+protected:
+    NewDocumentEdits() : ScriptFixture("pw_new_document_edits_", "new --pages 1", "blank.xml") {}
+
+    /// A text frame drawn from (x, y), 60 by 40.
+    static std::string frameDrawn(int x, int y)
+    {
+        const std::string from = std::to_string(x) + " " + std::to_string(y);
+        const std::string to = std::to_string(x + 60) + " " + std::to_string(y + 40);
+        // The window takes the first four drags after the press as jitter.
+        std::string steps = "tool 16\npress " + from + "\n";
+        for (int jitter = 0; jitter < 4; ++jitter)
+            steps += "drag " + from + "\n";
+        return steps + "drag " + to + "\nrelease " + to + "\n";
+    }
+};
+
+TEST_F(NewDocumentEdits, ADeletedFrameAndTypedFieldCodePointsGiveBackTheSavedBytesAndText)
+{
+    // A frame typed into at 30 pt and deleted (its story kept for the undo), and a frame holding
+    // U+E666 and U+E667 typed as characters (private-use code points that icon fonts use).
+    const std::string steps = frameDrawn(20, 20) + "type abc\nselect-text 0 0 3\ntext.size 30\nselect 0\ndelete\n" +
+                              frameDrawn(20, 100) + "type \uE666 icon \uE667\n";
+    const std::string before = dumpAfter("", "--dump");
+    const std::string edited = dumpAfter(steps, "--dump --save " + path("saved.xml"));
+    EXPECT_NE(edited.find("\"{58982} icon {58983}\u00B6\""), std::string::npos) << edited;
+    EXPECT_EQ(edited.find("{page}"), std::string::npos) << "a typed character is no page number";
+
+    ASSERT_EQ(run("roundtrip " + path("saved.xml") + " " + path("again.xml")), 0) << err();
+    EXPECT_TRUE(file("again.xml") == file("saved.xml")) << "the save after the open writes the same bytes";
+    std::ofstream(path("none.txt")) << "";
+    ASSERT_EQ(run("script " + path("saved.xml") + " " + path("none.txt") + " --dump"), 0) << err();
+    // The same frames and text; the deleted frame's story, which only the undo needed, is left out.
+    std::string shown = documentPart(edited);
+    const std::size_t deleted = shown.find("body flow 0 \"abc\u00B6\"\n");
+    ASSERT_NE(deleted, std::string::npos) << edited;
+    shown.erase(deleted, shown.find("body flow 1 ", deleted) - deleted);
+    EXPECT_EQ(documentPart(out()), shown);
+
+    EXPECT_EQ(documentPart(dumpAfter(steps + "undo-all\n", "--dump")), documentPart(before));
+}
+
+} // namespace

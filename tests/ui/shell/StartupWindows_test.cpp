@@ -2,6 +2,7 @@
 #include "ui/shell/WelcomePanelController.h"
 
 #include "ui/shell/HelpPages.h"
+#include "ui/widgets/DialogKeyboard.h"
 
 #include "application/memory_defaults_store.h"
 #include "application/q7_user_defaults.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -146,6 +148,37 @@ TEST_F(StartupWindows, OpenRecentOpensWithTheNewestDocumentChosenAndReturnOpensI
     QTest::qWait(50); // a second open would come in these turns
     EXPECT_EQ(opened, (std::vector<QUrl>{recent[0]}));
     EXPECT_EQ(chooser.exitStatus(), TaskChooserController::kRecentDocumentsOpened);
+}
+
+TEST_F(StartupWindows, ReturnInOpenRecentOverTheRunningChooserOpensTheNewestDocument)
+{
+    // As the program runs it: the chooser application-modal, every dialog taking the keyboard
+    // as it shows. The chooser, blocked by its own sheet, once took the keyboard back from it,
+    // and the Return typed then went to a window that takes no keys.
+    DialogKeyboard::install();
+    TaskChooserController chooser(*defaults, [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const QList<QUrl> recent = {QUrl::fromLocalFile("/docs/a/Newest.pwd"), QUrl::fromLocalFile("/docs/b/Older.pwd")};
+    chooser.loadRecentFiles(recent);
+    chooser.setWindowModality(Qt::ApplicationModal);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+    chooser.openRecentDocument();
+    PW_WAIT_UNTIL(chooser.recentFilesWindow()->isActiveWindow(), 2000);
+    // Time for the chooser's claims on the keyboard, which come every few hundred ms.
+    int moves = 0;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&moves] { ++moves; });
+    QTest::qWait(1000);
+    QObject::disconnect(watch);
+    EXPECT_EQ(moves, 0) << "the keyboard stayed with the list";
+    ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+    // The key as the window system hands it on: to the window that has the keyboard.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    PW_WAIT_EQ(opened.size(), std::size_t(1), 2000);
+    EXPECT_EQ(opened, (std::vector<QUrl>{recent[0]}));
 }
 
 TEST_F(StartupWindows, ReturnInTheRecentDocumentsOpensTheRowItStandsOnOnce)

@@ -40,6 +40,7 @@
 #include "support/fake_screen_resolution.h"
 #include "support/persisted.h"
 #include "support/qt_test_application.h"
+#include "support/text_frames.h"
 #include "ui/scripted_window_dialogs.h"
 #include "ui/wait_until.h"
 
@@ -1505,6 +1506,65 @@ TEST_F(WindowCommandsTest, EachPDFFormAsksWithItsOwnTitleAndNameAndWritesOnceAns
     window->close();
 }
 
+/// The story's text, its paragraph marks as "|".
+std::string storyText(const Flow& flow)
+{
+    std::string text;
+    for (auto at = flow.begin(); at != flow.end(); ++at)
+        text += (*at)->isParagraphSeparator() ? '|' : static_cast<char>((*at)->getCodePoint());
+    return text;
+}
+
+TEST_F(WindowCommandsTest, TextFromAFileIsItsOwnParagraphsInAnEmptyFrameOrANewOne)
+{
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* story;
+    } cases[] = {
+        {"ended.txt", "one\ntwo\n", "one|two|"},
+        {"unended.txt", "one\r\ntwo", "one|two|"},
+        {"blank-last.txt", "one\n\n", "one||"},
+        {"empty.txt", "", "|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        auto owned = std::make_unique<Document>(210.0, 297.0, 1, 1, false);
+        Flow& frame = pw_test::addTextFrame(*owned, PWPosition(20.0, 20.0), "");
+        std::unique_ptr<DocWindowController> window = show(std::move(owned));
+        Document& doc = window->document();
+        QStringList alerts;
+        auto dialogs = std::make_unique<ScriptedDialogs>(&alerts, QString());
+        dialogs->openPaths = {file.fileName()};
+        window->commands().setDialogs(std::move(dialogs));
+        const std::string before = Q7_NS::test::persisted(doc);
+
+        // The caret in the empty frame: the file's paragraphs are the story, the caret after them.
+        SelectionManager& selection = context(*window).selection();
+        selection.setTextSelection(FlowCursor(&frame), true);
+        window->commands().perform(W::InsertTextFromFile);
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join("\n").toStdString();
+        EXPECT_EQ(storyText(frame), c.story);
+        ASSERT_NE(selection.getTextCursor(), nullptr);
+        EXPECT_EQ(frame.indexOf(selection.getTextCursor()->getIterator().position()), frame.size() - 1);
+        window->commands().perform(W::Undo);
+        EXPECT_EQ(Q7_NS::test::persisted(doc), before);
+
+        // Nothing selected: a new frame whose story is the file's paragraphs.
+        selection.clearSelection(true);
+        window->commands().perform(W::InsertTextFromFile);
+        FlowManager& flows = doc.getBodyPages().getFlowManager();
+        ASSERT_EQ(flows.size(), 2u);
+        EXPECT_EQ(storyText(flows.flowAt(1)), c.story);
+        window->close();
+    }
+}
+
 TEST_F(WindowCommandsTest, InsertedFilesBecomeCentredGraphicsOrReplaceTheSelectedTextAndBadFilesAlert)
 {
     QTemporaryDir folder;
@@ -1779,6 +1839,48 @@ TEST(PrintDialog, OffersTheDefaultQueueOrAPdfFileAndReturnsTheChosenPages)
     EXPECT_EQ(choice.firstPage, 0);
     dialog.pdfPathField().clear();
     EXPECT_FALSE(dialog.printButton().isEnabled()) << "a PDF file needs a name";
+}
+
+TEST(PrintDialog, OpensWithTheKeyboardWhereTheUserGoesOn)
+{
+    pw_test::qtTestApplication();
+    QTemporaryDir folder;
+    QWidget window;
+    window.show();
+    // With a queue the keys choose the printer; with the PDF file a name typed at once takes
+    // the place of the proposed one, in its folder, and Return prints to it.
+    const struct {
+        const char* what;
+        PrinterList printers;
+        QString proposed;
+        QString typed;
+        QString printer;
+        QString pdfPath;
+    } cases[] = {
+        {"a queue", PrinterList{{"office", "lab"}, "lab"}, folder.filePath("news.pdf"), QStringLiteral("o"),
+         QStringLiteral("office"), QString()},
+        {"the PDF file", PrinterList{}, folder.filePath("news.PDF"), QStringLiteral("report"), QString(),
+         folder.filePath("report.PDF")},
+        {"the PDF file, named without its suffix", PrinterList{}, folder.filePath("news"), QStringLiteral("report"),
+         QString(), folder.filePath("report.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintDialog dialog(c.printers, 3, c.proposed, &window);
+        PrintChoice printed;
+        QObject::connect(&dialog, &QDialog::accepted, [&] { printed = dialog.choice(); });
+        dialog.open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys, c.printer.isEmpty() ? static_cast<QWidget*>(&dialog.pdfPathField())
+                                            : static_cast<QWidget*>(&dialog.printerPopUp()));
+        QTest::keyClicks(keys, c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(printed.printer, c.printer);
+        EXPECT_EQ(printed.pdfPath, c.pdfPath);
+    }
 }
 
 TEST(PrintDialog, PrintingToAFileThatIsThereAsksFirstAndReturnKeepsIt)

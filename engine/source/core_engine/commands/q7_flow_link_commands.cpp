@@ -108,9 +108,6 @@ void takeBackInset(PageManager& pages, long spread, long graphic, bool& wasSet)
     }
 }
 
-/// Whether the story holds nothing but the paragraph mark that every story keeps.
-bool holdsOnlyItsMark(const Flow& flow) { return flow.size() == 1 && (*flow.begin())->isParagraphSeparator(); }
-
 /// Gives a story whose one mark a link took out that mark back, after the text the link put in
 /// its place: the text goes and the final mark takes the old mark's indices.
 void restoreLoneMark(Flow& flow, int32_t style, int32_t custom)
@@ -248,9 +245,9 @@ void DocCMD_LinkFlowContainers::joinText(Flow& linked, const Flow& joined)
     m_ItemCountBefore = static_cast<long>(linked.size());
     // The one mark of an empty story is no paragraph anybody typed: joined to another story it
     // adds none. A flow the link made and emptied takes the joined text whole.
-    if (holdsOnlyItsMark(joined) && !linked.isEmpty())
+    if (joined.holdsOnlyItsMark() && !linked.isEmpty())
         return;
-    const bool takeLoneMark = holdsOnlyItsMark(linked) && !holdsOnlyItsMark(joined);
+    const bool takeLoneMark = linked.holdsOnlyItsMark() && !joined.holdsOnlyItsMark();
     linked.insert(linked.end(), joined.begin(), joined.end());
     if (!takeLoneMark)
         return;

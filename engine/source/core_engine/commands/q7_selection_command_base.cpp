@@ -89,6 +89,10 @@ void SelectionCMD_TextBase::placeCaretAt(unsigned long index, bool notify)
     Flow& flow = *getTextRange().m_Flow;
     FlowCursor cursor(&flow);
     cursor.setIterator(flow.iteratorAt(index));
+    // The caret never stands after the final paragraph mark (text that took the place of the
+    // story's one mark ends at its own).
+    if (cursor.atEnd())
+        cursor.prev();
     context()->getSelectionManager().setTextSelection(cursor, notify);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core_engine/commands/q7_page_commands.h"
 #include "core_engine/commands/q7_selection_command_base.h"
+#include "core_engine/commands/q7_text_edit_commands.h"
 
 #include <memory>
 #include <string>
@@ -46,8 +47,10 @@ public:
     static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentItemPosition first, ContentItemPosition last,
                                                        bool restyle);
     /// The items themselves at the caret, taken over (`items` is left empty only when a
-    /// command was made); null as above. `styledItems` as DocCMD_InsertText takes it.
-    static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentStream&& items, bool restyle, bool styledItems = true);
+    /// command was made); null as above. `styledItems` and `loneMark` as DocCMD_InsertText
+    /// takes them.
+    static std::unique_ptr<DocCMDText_IF> createDocCMD(ContentStream&& items, bool restyle, bool styledItems = true,
+                                                       LoneMark loneMark = LoneMark::Stays);
 
     unsigned long m_ItemCount;
 };

@@ -158,9 +158,10 @@ DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentItemPosition fir
     m_ItemCount = m_Items.size();
 }
 
-DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle, bool styledItems)
+DocCMD_InsertText::DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle, bool styledItems,
+                                     LoneMark loneMark)
     : DocCMD_TextRangeBase(std::move(range)), m_Items(std::move(items)), m_ItemCount(m_Items.size()),
-      m_Restyle(restyle), m_StyledItems(styledItems)
+      m_Restyle(restyle), m_StyledItems(styledItems), m_LoneMark(loneMark)
 {
 }
 
@@ -195,7 +196,24 @@ void DocCMD_InsertText::execute(Document& document)
         styled = characterIndex != 0;
     }
     m_ItemCount = m_Items.size();
+    m_TookLoneMark = false;
+    if (m_LoneMark == LoneMark::GivesWay && flow.holdsOnlyItsMark() &&
+        (*std::prev(m_Items.end()))->isParagraphSeparator()) {
+        takeLoneMark(flow, styled);
+        return;
+    }
     flow.insertTaking(at, m_Items, styled);
+}
+
+void DocCMD_InsertText::takeLoneMark(Flow& flow, bool styled)
+{
+    const ContentStreamItem_IF& lone = **flow.begin();
+    m_LoneMarkStyle = lone.styleIndex();
+    m_LoneMarkCustom = lone.customIndex();
+    // Put in after the mark, which is then no longer the story's final one and may leave.
+    flow.insertTaking(flow.end(), m_Items, styled);
+    flow.eraseItem(flow.begin());
+    m_TookLoneMark = true;
 }
 
 void DocCMD_InsertText::undo(Document& document)
@@ -205,9 +223,17 @@ void DocCMD_InsertText::undo(Document& document)
     const ContentPosition first = *m_TextRange.m_StartPos;
     if (first == flow.end() || m_ItemCount == 0)
         return;
+    m_Items.clear();
+    if (m_TookLoneMark) {
+        // The mark comes back at the end first: the text's last mark may then leave the story.
+        flow.pushBack(std::make_unique<CodePointCSItem>(ContentStreamItem_IF::kParagraphSeparator, m_LoneMarkStyle,
+                                                        m_LoneMarkCustom));
+        flow.eraseTaking(flow.begin(), 0, m_ItemCount, m_Items);
+        m_TookLoneMark = false;
+        return;
+    }
     // The very items execute moved in come back, ready for a redo, moved as one run: neither
     // handed over one by one nor, when they are most of the flow, walked.
-    m_Items.clear();
     flow.eraseTaking(first, m_TextRange.m_Start, m_ItemCount, m_Items);
 }
 
@@ -367,12 +393,12 @@ std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentItem
 }
 
 std::unique_ptr<DocCMDText_IF> SelectionCMD_InsertText::createDocCMD(ContentStream&& items, bool restyle,
-                                                                     bool styledItems)
+                                                                     bool styledItems, LoneMark loneMark)
 {
     std::optional<TextRangeRef> caret = caretRangeWithoutSelection();
     if (!caret)
         return nullptr;
-    return std::make_unique<DocCMD_InsertText>(std::move(*caret), std::move(items), restyle, styledItems);
+    return std::make_unique<DocCMD_InsertText>(std::move(*caret), std::move(items), restyle, styledItems, loneMark);
 }
 
 std::unique_ptr<DocCMDText_IF> SelectionCMD_DeleteSelectedText::createDocCMD(bool keepFinalSeparator)

@@ -44,6 +44,11 @@ public:
     bool m_KeepItemStyle;
 };
 
+/// Whether text that ends with a paragraph mark, put into a story holding only its one mark,
+/// takes that mark's place (a file's text put into an empty frame is the story, with no empty
+/// paragraph after it that nobody typed) or goes in before it.
+enum class LoneMark { Stays, GivesWay };
+
 /// Inserts a run of items; with restyle they take the styles of the place they go to. The
 /// items change hands rather than being copied: execute moves them into the flow and undo
 /// takes the same items back, so that a long paste costs one set of items, not one in the
@@ -55,7 +60,8 @@ public:
     /// Takes the items over, leaving `items` empty. `styledItems`: false when the caller knows
     /// that no item but a paragraph mark has a style index other than 0, so that the layout
     /// need not look through a long text for its fonts.
-    DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle, bool styledItems = true);
+    DocCMD_InsertText(TextRangeRef range, ContentStream&& items, bool restyle, bool styledItems = true,
+                      LoneMark loneMark = LoneMark::Stays);
     std::unique_ptr<DocCMD_IF> clone() const override;
     std::string getName() const override { return "DocCMD_InsertText"; }
     void execute(Document& document) override;
@@ -74,6 +80,16 @@ public:
     bool m_Restyle;
     /// False when no item but a paragraph mark has a style index other than 0.
     bool m_StyledItems = true;
+    LoneMark m_LoneMark = LoneMark::Stays;
+    /// The last execute took out the story's one mark, which held these indices.
+    bool m_TookLoneMark = false;
+    int32_t m_LoneMarkStyle = 0;
+    int32_t m_LoneMarkCustom = 0;
+
+private:
+    /// The items after the story's one mark, which then leaves: the text's own last mark
+    /// ends the story.
+    void takeLoneMark(Flow& flow, bool styled);
 };
 
 /// Removes a range of items (one item for a collapsed range) and keeps them for undo. The flow

@@ -22,7 +22,8 @@ int32_t readIndex(const AttributeList& attributes, const char* name)
 
 ContentRunAttributes readContentRunAttributes(const AttributeList& attributes)
 {
-    return ContentRunAttributes{readIndex(attributes, "style"), readIndex(attributes, "custom")};
+    return ContentRunAttributes{readIndex(attributes, "style"), readIndex(attributes, "custom"),
+                                readIndex(attributes, "plain") != 0};
 }
 
 int32_t readParaStyle(const AttributeList& attributes)
@@ -36,11 +37,11 @@ void appendTextRunItems(ContentStream_IF& stream, const CodepointString& text, c
     for (char32_t character : text) {
         const auto codePoint = static_cast<int32_t>(character);
         if (codePoint == ContentStreamItem_IF::kParagraphSeparator
-            || codePoint == ContentStreamItem_IF::kHyperlinkCodePoint) {
+            || (codePoint == ContentStreamItem_IF::kHyperlinkCodePoint && !run.plain)) {
             ++skipped;
             continue;
         }
-        if (codePoint == ContentStreamItem_IF::kPageNumberCodePoint) {
+        if (codePoint == ContentStreamItem_IF::kPageNumberCodePoint && !run.plain) {
             stream.pushBack(makePageNumberItem(run));
             continue;
         }

@@ -62,6 +62,9 @@ public:
     /// Deletes every item, without relayout.
     void clear() override;
     bool isEmpty() const override { return m_content.isEmpty(); }
+    /// Whether the story holds nothing but the paragraph mark that every story keeps: a mark
+    /// nobody typed, which text put into the story may take the place of.
+    bool holdsOnlyItsMark() const { return m_content.size() == 1 && (*m_content.begin())->isParagraphSeparator(); }
     ContentPosition insertItem(ContentPosition position, std::unique_ptr<ContentStreamItem_IF> item) override;
     ContentPosition insert(ContentPosition position, ContentItemPosition first, ContentItemPosition last) override;
     /// insert, moving every item of `from` before position instead of cloning it; `from` is

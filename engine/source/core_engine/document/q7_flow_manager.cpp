@@ -16,9 +16,14 @@ FlowManager::FlowManager(std::size_t reserved)
 void FlowManager::persist(Archiver_IF& archiver) const
 {
     for (const Flow* flow : m_flows) {
-        if (!flow->lcInfos().empty())
+        if (writes(*flow))
             flow->persist(archiver);
     }
+}
+
+bool FlowManager::writes(const Flow& flow)
+{
+    return !flow.lcInfos().empty();
 }
 
 Flow& FlowManager::createFlow()

@@ -23,8 +23,11 @@ public:
     FlowManager& operator=(const FlowManager&) = delete;
     ~FlowManager() override = default;
 
-    /// Every flow whose chain is not empty, in list order.
+    /// Every flow written, in list order.
     void persist(Archiver_IF& archiver) const override;
+    /// Whether persist writes the flow: one whose chain is empty (a deleted frame's story, or
+    /// one a link joined to another, kept for the undo) is not, nor anything it alone uses.
+    static bool writes(const Flow& flow);
 
     /// A new flow with the next id.
     Flow& createFlow();

@@ -3,6 +3,7 @@
 #include "core_engine/document/q7_de_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/document/q7_flow.h"
+#include "core_engine/document/q7_flow_manager.h"
 #include "core_engine/document/q7_graphic_style.h"
 #include "core_engine/document/q7_page_manager.h"
 #include "core_engine/document/q7_page_settings.h"
@@ -151,12 +152,14 @@ void writeDocument(std::ostream& out, const Document& document)
     // as one: they are written as one, or the next save of the file would differ.
     archiver.setStyleForms(&writtenStyle<false>, &writtenStyle<true>);
     // The stories are written first, into memory: the one walk over their items gives the
-    // styles that the file's tables, ahead of them, list.
+    // styles that the file's tables, ahead of them, list. A story the file leaves out lists
+    // none: the next read would drop them, and its save then write other tables.
     for (PageManager* pages : {&model.getMasterPages(), &model.getBodyPages()}) {
         FlowManager& flows = pages->getFlowManager();
         for (std::size_t i = 0; i < flows.size(); ++i) {
             const Flow& flow = flows.flowAt(i);
-            archiver.prepareParagraphs(flow.begin(), flow.end());
+            if (FlowManager::writes(flow))
+                archiver.prepareParagraphs(flow.begin(), flow.end());
         }
     }
     StylesInUse inUse;

@@ -15,7 +15,7 @@ namespace {
 
 ContentRunAttributes runOf(const XMLNodeRecord& record)
 {
-    return {static_cast<int32_t>(record.styleIndex), static_cast<int32_t>(record.customIndex)};
+    return {static_cast<int32_t>(record.styleIndex), static_cast<int32_t>(record.customIndex), record.plainText};
 }
 
 bool startFlow(XMLLoadContext&, XMLNodeRecord& record, AttributeList& attributes)
@@ -65,6 +65,7 @@ bool startRun(XMLLoadContext& context, XMLNodeRecord& record, AttributeList& att
     const ContentRunAttributes run = readContentRunAttributes(attributes);
     record.styleIndex = run.style == 0 ? 0 : lookUp(context.itemStyleMap, static_cast<uint32_t>(run.style));
     record.customIndex = static_cast<uint32_t>(run.custom);
+    record.plainText = run.plain;
     return true;
 }
 

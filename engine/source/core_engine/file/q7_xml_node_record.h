@@ -43,6 +43,8 @@ struct XMLNodeRecord {
     /// "IndexedCSParaStyle".
     uint32_t styleIndex = 0;
     uint32_t customIndex = 0;
+    /// A "Text" run marked plain.
+    bool plainText = false;
     /// The file index of "IndexedColourspace", or the colour-space index of a colour element.
     int64_t index = 0;
     /// The element's character data as UTF-8, gathered over every piece the parser delivers.

@@ -36,9 +36,9 @@ Attribute makeDoubleAttribute(const std::string& name, double value)
         q7Log("makeDoubleAttribute() NON-FINITE VALUE OF %s WRITTEN AS 0, line %d", name.c_str(), __LINE__);
         value = 0.0;
     }
-    // The reader takes every real of the file in single precision: the value is written as it
-    // will read back, so that the file's next save writes the same digits.
-    return {name, formatFixed6(singlePrecision(value))};
+    // The reader takes every real of the file in single precision: where that keeps the integer
+    // digits, the value is written as it will read back, so that the next save writes the same.
+    return {name, formatFixed6(writtenReal(value))};
 }
 
 char* PlainAttributes::roomFor(std::size_t size)
@@ -69,7 +69,7 @@ void PlainAttributes::addDouble(std::string_view name, double value)
         value = 0.0;
     }
     char digits[kFixed6Room];
-    addCopy(name, digits, formatFixed6Into(digits, singlePrecision(value)));
+    addCopy(name, digits, formatFixed6Into(digits, writtenReal(value)));
 }
 
 void PlainAttributes::addCopy(std::string_view name, const char* digits, std::size_t size)

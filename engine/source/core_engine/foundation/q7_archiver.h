@@ -30,7 +30,8 @@ Attribute makeAttribute(const std::string& name, uint64_t value);
 Attribute makeSignedAttribute(const std::string& name, int64_t value);
 Attribute makeIntAttribute(const std::string& name, uint32_t value);
 /// Six decimals in fixed notation, locale-free: 12 -> "12.000000", -1e-9 -> "0.000000" (a file
-/// never holds a negative zero), of the value narrowed to single precision as the reader takes it.
+/// never holds a negative zero), of the value as writtenReal gives it: below 2^24 narrowed to
+/// single precision as the reader takes it, larger with all its integer digits.
 Attribute makeDoubleAttribute(const std::string& name, double value);
 
 /// An element's attributes, for the elements a document writes by the thousand (points,

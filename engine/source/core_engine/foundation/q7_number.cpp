@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <locale.h>
 
@@ -87,9 +86,9 @@ double parseSingle(std::string_view text)
     return static_cast<double>(static_cast<float>(parseAtof(text)));
 }
 
-double singlePrecision(double value)
+double writtenReal(double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+    if (!(std::fabs(value) < kSingleWholeDigits))
         return value;
     return static_cast<double>(static_cast<float>(value));
 }

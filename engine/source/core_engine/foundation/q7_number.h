@@ -20,10 +20,14 @@ double parseAtof(std::string_view text);
 
 /// parseAtof narrowed to single precision, as the document reader stores real attributes.
 double parseSingle(std::string_view text);
-/// The value narrowed as parseSingle narrows what it reads; beyond single precision's range, the
-/// value itself. A real the reader narrows is written so: its text then reads back to a value
-/// written with the same digits, where the wider value could come back one digit off.
-double singlePrecision(double value);
+/// Below it single precision holds every whole number, and so every integer digit (2^24).
+inline constexpr double kSingleWholeDigits = 16777216.0;
+/// A real as the file writes it. Below kSingleWholeDigits in magnitude: narrowed as parseSingle
+/// narrows what it reads, so that its text reads back to a value written with the same digits
+/// (the wider value could come back one digit off). From there on: the value itself, with all
+/// its integer digits, which narrowing would change; the reader's value then writes its own
+/// digits again at every later save.
+double writtenReal(double value);
 
 /// The C library's atoi with its result clamped to the int range instead of overflowing.
 int parseAtoi(std::string_view text);

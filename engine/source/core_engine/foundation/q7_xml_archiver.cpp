@@ -149,27 +149,41 @@ private:
 
 /// The "Text" runs of a stretch of items: a run ends where the style or the custom index
 /// changes, and at an item that writes itself. Each holds its text in CDATA.
+///
+/// In a paragraph a reader takes U+E666 for a page number and drops U+E667 (a link comes from
+/// its own element): a character typed with either code point (a private-use one, which icon
+/// fonts use) starts a run marked plain, whose every code point reads back as the character.
+/// Unmarked runs read as they always have, so a file of an earlier version keeps its fields.
 class XMLArchiver::Runs {
 public:
-    explicit Runs(XMLArchiver& archiver) : m_archiver(archiver) {}
+    /// With items that write themselves doing so, every code point left is a character, as in
+    /// a paragraph, and plain runs are marked; otherwise (a code point for every item) none is.
+    Runs(XMLArchiver& archiver, SelfWriting selfWriting)
+        : m_archiver(archiver), m_markPlain(selfWriting == SelfWriting::Itself)
+    {
+    }
     Runs(const Runs&) = delete;
     Runs& operator=(const Runs&) = delete;
     ~Runs() { end(); }
 
     void add(const ContentStreamItem_IF::Reading& item)
     {
+        const bool fieldCodePoint = m_markPlain && (item.codePoint == ContentStreamItem_IF::kPageNumberCodePoint ||
+                                                    item.codePoint == ContentStreamItem_IF::kHyperlinkCodePoint);
         // A style written as the run's own goes on in the run, as the reader will join them.
         if (m_section && item.customIndex == m_custom && item.styleIndex != m_style && item.styleIndex > 0 &&
             m_style > 0 &&
             m_archiver.m_itemAlike(static_cast<uint32_t>(item.styleIndex)) ==
                 m_archiver.m_itemAlike(static_cast<uint32_t>(m_style)))
             m_style = item.styleIndex;
-        if (!m_section || item.styleIndex != m_style || item.customIndex != m_custom) {
+        if (!m_section || item.styleIndex != m_style || item.customIndex != m_custom || (fieldCodePoint && !m_plain)) {
             end();
             m_style = item.styleIndex;
             m_custom = item.customIndex;
+            // A plain run goes on across what follows in its style, as the plain characters do.
+            m_plain = fieldCodePoint;
             m_archiver.noteItemStyle(m_style);
-            m_archiver.writeTextRunStart(m_style, m_custom);
+            m_archiver.writeTextRunStart(m_style, m_custom, m_plain);
             m_section.emplace(m_archiver.out());
         }
         m_section->add(static_cast<uint32_t>(item.codePoint));
@@ -191,9 +205,11 @@ public:
 
 private:
     XMLArchiver& m_archiver;
+    const bool m_markPlain;
     std::optional<CDataSection> m_section;
     int32_t m_style = 0;
     int32_t m_custom = 0;
+    bool m_plain = false;
 };
 
 XMLArchiver::XMLArchiver(std::ostream& out)
@@ -357,7 +373,7 @@ uint32_t XMLArchiver::itemStyleNumber(uint32_t index)
     return m_itemNumbers != nullptr ? m_itemNumbers->numberFor(style) : style;
 }
 
-void XMLArchiver::writeTextRunStart(int32_t style, int32_t custom)
+void XMLArchiver::writeTextRunStart(int32_t style, int32_t custom, bool plain)
 {
     out() += "<Text style =\"";
     writeNumber(itemStyleNumber(static_cast<uint32_t>(style)));
@@ -367,13 +383,15 @@ void XMLArchiver::writeTextRunStart(int32_t style, int32_t custom)
         writeNumber(static_cast<uint32_t>(custom));
         out() += '"';
     }
+    if (plain)
+        out() += " plain =\"1\"";
     out() += '>';
 }
 
 ContentItemPosition XMLArchiver::writeItems(ContentItemPosition first, ContentItemPosition last, ItemsEnd end,
                                             SelfWriting selfWriting)
 {
-    Runs runs(*this);
+    Runs runs(*this, selfWriting);
     for (; first != last; ++first) {
         const ContentStreamItem_IF& item = **first;
         const ContentStreamItem_IF::Reading values = item.read();

@@ -92,7 +92,8 @@ private:
         if (m_noting && style > 0)
             m_styles.items.insert(m_itemAlike(static_cast<uint32_t>(style)));
     }
-    void writeTextRunStart(int32_t style, int32_t custom);
+    /// plain: the run's code points are all characters (Runs says when).
+    void writeTextRunStart(int32_t style, int32_t custom, bool plain);
     /// Whether a paragraph mark ends the items written, and whether an item that writes itself
     /// (a page number, a link) does so or is written as the character it holds.
     enum class ItemsEnd { AtMark, AtLast };

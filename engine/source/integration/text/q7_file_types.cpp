@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Q7_NS {
@@ -147,15 +148,19 @@ bool insertTextFile(ContentStream_IF& target, const std::string& path, std::stri
         return false;
     }
     const QByteArray bytes(reinterpret_cast<const char*>(read->data()), qsizetype(read->size()));
+    const std::size_t before = target.size();
     if (isRTF(type)) {
         if (!PlatformUtils::getContentStreamFromRTFData(target, bytes.toStdString()))
             return false;
     } else {
         PlatformUtils::appendQStringToContentStream(decodeText(bytes), target);
     }
-    target.pushBack(std::make_unique<CodePointCSItem>(
-        ContentStreamItem_IF::kParagraphSeparator,
-        int32_t(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()), 0));
+    // The file's last line ends a paragraph: with a line break of its own (nearly every text
+    // file ends so) its mark is there already, and another would add an empty paragraph.
+    if (target.size() == before || !(*std::prev(std::as_const(target).end()))->isParagraphSeparator())
+        target.pushBack(std::make_unique<CodePointCSItem>(
+            ContentStreamItem_IF::kParagraphSeparator,
+            int32_t(ContentStyleManagerImpl::instance().defaultCSParaStyleIndex()), 0));
     return true;
 }
 

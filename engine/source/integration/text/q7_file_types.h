@@ -33,7 +33,8 @@ bool isImageFile(const std::string& path);
 /// Plain text, source code or marked-up text (RTF, HTML, XML).
 bool isTextFile(const std::string& path);
 
-/// Appends a text file's text, then one paragraph mark in the default paragraph style. RTF is
+/// Appends a text file's text, ending with a paragraph mark: the mark of its last line break,
+/// or one in the default paragraph style when it ends without one. RTF is
 /// read with its styles; other text (HTML and XML as their source) is decoded as UTF-8, as
 /// UTF-16 after a byte-order mark, else as Latin-1, line breaks becoming paragraph marks.
 /// False, the target unchanged, for a file that is not text or RTF that cannot be read

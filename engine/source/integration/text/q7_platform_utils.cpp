@@ -667,7 +667,8 @@ std::unique_ptr<QTextDocument> getTextDocumentFromContentStream(const ContentStr
             cursor.insertText(display, format);
             continue;
         }
-        if (item.getCodePoint() == ContentStreamItem_IF::kPageNumberCodePoint)
+        // A character typed with the field's code point is no field: it goes as itself.
+        if (PageNumberCSItem::from(&item) != nullptr)
             run += QStringLiteral("#Pn");
         else
             appendCodePoint(run, uint32_t(item.getCodePoint()));
@@ -691,7 +692,7 @@ QString getQStringFromContentStream(ContentItemPosition first, ContentItemPositi
         const int32_t codePoint = item.getCodePoint();
         if (codePoint == ContentStreamItem_IF::kParagraphSeparator || codePoint == int32_t(kLineSeparator)) {
             out += QChar(0x0D);
-        } else if (codePoint == ContentStreamItem_IF::kPageNumberCodePoint) {
+        } else if (PageNumberCSItem::from(&item) != nullptr) {
             out += QStringLiteral("#Pn");
         } else if (const auto* link = PWHyperlinkCSItem::from(&item)) {
             out += QString::fromStdString(link->displayText());
