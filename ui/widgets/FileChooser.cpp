@@ -264,9 +264,9 @@ public:
             touched = static_cast<const xcb_key_press_event_t*>(message)->event;
         if (touched == 0)
             return false;
-        for (const QWindow* window : QGuiApplication::allWindows()) {
-            if (window->handle() != nullptr && window->winId() == touched && m_chooser.keepsFromUser(window)) {
-                m_chooser.comeForward();
+        for (QWindow* window : QGuiApplication::allWindows()) {
+            if (window->handle() != nullptr && window->winId() == touched) {
+                m_chooser.touched(window);
                 break;
             }
         }
@@ -296,10 +296,7 @@ FileChooser::FileChooser(QWidget* over, FileChooserQuestion question, Answer ans
             std::exchange(m_answer, Answer())(files);
     });
     // The window the chooser keeps from the user, touched: the chooser comes forward.
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
-        if (focused != nullptr && keepsFromUser(focused))
-            comeForward();
-    });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FileChooser::touched);
     m_touches = std::make_unique<TouchWatch>(*this);
 }
 
@@ -477,10 +474,17 @@ void FileChooser::done(int result)
 
 void FileChooser::comeForward()
 {
-    if (!m_process || (m_forwarded.isValid() && !m_forwarded.hasExpired(kForwardIntervalMs)))
+    if (m_process)
+        m_process->tell("forward\n");
+}
+
+void FileChooser::touched(QWindow* window)
+{
+    // Keys held down or clicks in a row ask once.
+    if (window == nullptr || !keepsFromUser(window) || (m_forwarded.isValid() && !m_forwarded.hasExpired(kForwardIntervalMs)))
         return;
     m_forwarded.start();
-    m_process->tell("forward\n");
+    comeForward();
 }
 
 bool FileChooser::keepsFromUser(const QWindow* window) const

@@ -81,6 +81,9 @@ private:
     void tell(const QString& why);
     /// Whether the window is one this chooser keeps from the user (its window, or a panel of it).
     bool keepsFromUser(const QWindow* window) const;
+    /// A click, a key or the keyboard given to the window: the chooser comes forward when the
+    /// window is one it keeps from the user.
+    void touched(QWindow* window);
 
     FileChooserQuestion m_question;
     Answer m_answer;
