@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,18 +127,20 @@ void closeOnce(int& fd)
 
 // ---------------------------------------------------------------- the chooser's process
 
-/// The chooser program's process and the pipes to its standard input and output. Started with
-/// posix_spawn (no copy of this process's memory is made, and nothing of it but the two pipes
-/// is handed on: no file this process holds or locks stays open in the chooser). Ending it
-/// never waits: it is killed and left to the reaper.
+/// The chooser program's process, with what goes to its standard input and comes from its
+/// standard output. Started with posix_spawn (no copy of this process's memory is made, and
+/// nothing of it but those two is handed on: no file this process holds or locks stays open in
+/// the chooser). Ending it never waits: it is killed and left to the reaper.
 class FileChooser::Process {
 public:
     /// The running program; null, with `error` said, when it could not be started.
     static std::unique_ptr<Process> start(const QString& program, const QStringList& arguments, QString& error)
     {
+        // Its input a socket: a line sent to a chooser that has ended fails, where a write into
+        // a pipe would end this program (SIGPIPE).
         int toChooser[2] = {-1, -1};
         int fromChooser[2] = {-1, -1};
-        if (pipe2(toChooser, O_CLOEXEC) != 0 || pipe2(fromChooser, O_CLOEXEC) != 0) {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toChooser) != 0 || pipe2(fromChooser, O_CLOEXEC) != 0) {
             error = QString::fromLocal8Bit(std::strerror(errno));
             for (int fd : {toChooser[0], toChooser[1], fromChooser[0], fromChooser[1]})
                 if (fd >= 0)
@@ -152,8 +155,6 @@ public:
             ::close(fromChooser[0]);
             return nullptr;
         }
-        // A chooser that stops reading (stuck in a call on the disk) never stops a write here.
-        fcntl(toChooser[1], F_SETFL, fcntl(toChooser[1], F_GETFL) | O_NONBLOCK);
         fcntl(fromChooser[0], F_SETFL, fcntl(fromChooser[0], F_GETFL) | O_NONBLOCK);
         auto process = std::unique_ptr<Process>(new Process);
         process->m_pid = pid;
@@ -176,9 +177,12 @@ public:
 
     pid_t pid() const { return m_pid; }
     int output() const { return m_fromChooser; }
+    /// A chooser that stops reading (stuck in a call on the disk) never stops this: the line is
+    /// dropped when it cannot be sent at once.
     void tell(const char* line)
     {
-        if (m_toChooser >= 0 && write(m_toChooser, line, std::strlen(line)) < 0 && errno == EPIPE)
+        if (m_toChooser >= 0 && send(m_toChooser, line, std::strlen(line), MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
+            errno == EPIPE)
             closeOnce(m_toChooser);
     }
     void closeOutput() { closeOnce(m_fromChooser); }

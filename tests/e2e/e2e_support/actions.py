@@ -2,6 +2,7 @@
 typed into, the red rectangle clicked and dragged, a file chosen in a file chooser, an alert
 read and dismissed; the pointer moved over a window by its pixels; and the desktop's clipboard
 read as another program reads it."""
+import pathlib
 import subprocess
 import time
 
@@ -22,16 +23,19 @@ def clipboard_text():
     return result.stdout if result.returncode == 0 else ''
 
 
-def choose_file(display, program, dialog_title, path):
+def choose_file(display, program, dialog_title, path, work=None):
     """Chooses the file in the file chooser of that title as a user who knows its path does: its
     whole path typed into the name field over what is there, then Return. Waits for the chooser
-    to be drawn before typing and for the path to show in it before Return."""
+    to be drawn before typing and for the path to show in it before Return; with a work folder,
+    keeps the chooser's picture then there (chooser-<title>.png)."""
     dialog = window_titled(program, dialog_title, f'the {dialog_title!r} file chooser')
     settled(dialog, program)
     still_picture(display, dialog, f'the {dialog_title!r} chooser drawn', program)
     press(dialog, 'ctrl+a')
     xdotool('type', '--delay', '20', str(path))
-    still_picture(display, dialog, f'the {dialog_title!r} chooser showing the path typed', program)
+    typed = still_picture(display, dialog, f'the {dialog_title!r} chooser showing the path typed', program)
+    if work is not None:
+        write_png(pathlib.Path(work) / f'chooser-{dialog_title.replace(" ", "-")}.png', typed)
     press(dialog, 'Return')
 
 
