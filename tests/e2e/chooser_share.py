@@ -4,8 +4,9 @@ program under a window manager (xvfb-run and openbox), with the small library th
 every call naming a path under the document's folder and notes the calls each process's main
 thread makes there (the program's, and apart from them its choosers').
 
-- The folder slowed by 1.5 s a call: Save As opens and a 9-key name is typed into its chooser,
-  another document's window takes keys meanwhile, and Escape ends the chooser. The document
+- The folder slowed by 1.5 s a call: Save As opens and a 9-key name is typed into its chooser;
+  the document's window takes no key and a click on it brings the chooser forward, another
+  document's window takes keys meanwhile, and Escape ends the chooser. The document
   window's longest pause (the program's event-loop probe) stays far below the 10-40 s the window
   once stopped for (at most 1 s here; its figure is said), and the window's thread makes no call
   under the folder.
@@ -88,6 +89,13 @@ def check_slowed(args, work, display):
                 pw.xdotool('type', '--delay', KEY_DELAY_MS, NAME)
                 pw.write_png(folder / 'chooser-named.png',
                              pw.still_picture(display, chooser, f'the chooser showing {NAME!r}', program))
+                # The window that asked takes no key, and a click on it brings the chooser forward.
+                pw.work_in(window)
+                pw.xdotool('key', 'x')
+                pw.wait_for('the chooser brought forward by a click on its window', pw.WINDOW_TIMEOUT,
+                            lambda: pw.xdotool('getactivewindow') == str(chooser), program)
+                if '*' in pw.title(window):
+                    raise pw.Failure(f'a key reached the window under the chooser: {pw.title(window)!r}')
                 # The chooser holds its own window only: another document's takes keys.
                 type_into(display, program, other_window, folder, 'Local')
                 pw.press(chooser, 'Escape')

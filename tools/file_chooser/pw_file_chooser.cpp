@@ -111,7 +111,8 @@ int main(int argc, char* argv[])
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication application(argc, argv);
-    const std::optional<FileChooserQuestion> question = FileChooserQuestion::fromArguments(application.arguments().mid(1));
+    const std::optional<FileChooserQuestion> question =
+        FileChooserQuestion::fromArguments(application.arguments().mid(1));
     if (!question) {
         std::fputs("usage: pw_file_chooser --save|--open|--open-several --title=T [--folder=F] [--name=N] "
                    "[--suffix=S] [--filter=F]... [--look=PALETTE] [--over=WINDOW] [--over-rect=X,Y,W,H]\n",

@@ -485,7 +485,9 @@ void FileChooser::comeForward()
 void FileChooser::touched(QWindow* window)
 {
     // Keys held down or clicks in a row ask once.
-    if (window == nullptr || !keepsFromUser(window) || (m_forwarded.isValid() && !m_forwarded.hasExpired(kForwardIntervalMs)))
+    if (window == nullptr || !keepsFromUser(window))
+        return;
+    if (m_forwarded.isValid() && !m_forwarded.hasExpired(kForwardIntervalMs))
         return;
     m_forwarded.start();
     comeForward();

@@ -10,7 +10,10 @@ const QLatin1String kSave("--save");
 const QLatin1String kOpen("--open");
 const QLatin1String kOpenSeveral("--open-several");
 
-QString option(const char* key, const QString& value) { return QStringLiteral("--%1=%2").arg(QLatin1String(key), value); }
+QString option(const char* key, const QString& value)
+{
+    return QStringLiteral("--%1=%2").arg(QLatin1String(key), value);
+}
 
 QString kindArgument(FileChooserQuestion::Kind kind)
 {
