@@ -8,9 +8,11 @@
 #include "support/qt_test_application.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,12 +93,15 @@ TEST(FileChooserDialog, APathTypedWholeAndReturnChooseThatFileWhateverFolderIsSh
         FileChooserQuestion::Kind kind;
         QString shown;
         QString typed;
+        bool pasted;
     } cases[] = {
         // The file's own folder shown: the folder was opened, the name field emptied.
-        {"an image in the folder shown", FileChooserQuestion::Kind::Open, work, picture},
-        {"an image in another folder", FileChooserQuestion::Kind::Open, elsewhere, picture},
-        {"several files asked, one typed", FileChooserQuestion::Kind::OpenSeveral, work, picture},
-        {"a new file saved in the folder shown", FileChooserQuestion::Kind::Save, work, work + QStringLiteral("/booklet.pdf")},
+        {"an image in the folder shown", FileChooserQuestion::Kind::Open, work, picture, false},
+        {"an image in another folder", FileChooserQuestion::Kind::Open, elsewhere, picture, false},
+        {"an image pasted, in the folder shown", FileChooserQuestion::Kind::Open, work, picture, true},
+        {"several files asked, one typed", FileChooserQuestion::Kind::OpenSeveral, work, picture, false},
+        {"a new file saved in the folder shown", FileChooserQuestion::Kind::Save, work,
+         work + QStringLiteral("/booklet.pdf"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,7 +111,13 @@ TEST(FileChooserDialog, APathTypedWholeAndReturnChooseThatFileWhateverFolderIsSh
         // Typed into its name field, which has the keyboard, as a person types.
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        typeInto(dialog, c.typed);
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(c.typed);
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        } else {
+            typeInto(dialog, c.typed);
+        }
         QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(answer->value_or(QStringList{"still up, showing " + dialog.directory().path()}), QStringList{c.typed});
