@@ -400,7 +400,7 @@ void FileChooser::read()
         if (got < 0 && errno == EAGAIN)
             break;
         // The chooser closed its output: it has ended, whether or not it answered.
-        m_reading.reset();
+        stopReading();
         m_process->closeOutput();
         break;
     }
@@ -415,6 +415,15 @@ void FileChooser::read()
     }
     if (!m_reading)
         lookForTheEnd();
+}
+
+void FileChooser::stopReading()
+{
+    if (!m_reading)
+        return;
+    // Most often from the notifier's own signal: it goes once that is over.
+    m_reading->setEnabled(false);
+    m_reading.release()->deleteLater();
 }
 
 void FileChooser::take(const QByteArray& line)
@@ -470,7 +479,7 @@ void FileChooser::done(int result)
         m_files.clear();
     m_endLook.stop();
     m_touches.reset();
-    m_reading.reset();
+    stopReading();
     // Answered, it ends by itself; otherwise it is ended here. Either way nothing waits for it.
     m_process.reset();
     QDialog::done(result);

@@ -75,6 +75,7 @@ private:
     static FileChooser* ask(QWidget* over, FileChooserQuestion question, Answer answer);
     void start();
     void read();
+    void stopReading();
     void take(const QByteArray& line);
     /// Waits, without blocking, for a chooser that ended unanswered; says so when it failed.
     void lookForTheEnd();
