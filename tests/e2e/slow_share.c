@@ -4,8 +4,9 @@
  * PW_SLOW_GATE exists, and holds each such call for as long as the file PW_STOP_GATE exists (a
  * share that stopped answering), keeping PW_STOP_GATE".held" meanwhile. Each such call the
  * program's main thread (the window's) makes while a gate exists is written to PW_SLOW_LOG, one
- * line "<call> <path>", so that a check can tell which calls the window made itself. Without
- * those variables every call goes straight through. */
+ * line "<call> <path>", so that a check can tell which calls the window made itself; those of the
+ * main threads of the processes the program starts (its file choosers), which inherit the library,
+ * go to PW_SLOW_LOG".children". Without those variables every call goes straight through. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <execinfo.h>
@@ -52,11 +53,28 @@ static int underFolder(int folder, const char* path)
     return strncmp(path, slow, strlen(slow)) == 0;
 }
 
+/* The first process that loads the library is the program: it names itself for the processes it
+ * starts, which inherit its environment. */
+__attribute__((constructor)) static void nameTheProgram(void)
+{
+    if (getenv("PW_SLOW_PROGRAM") != NULL)
+        return;
+    char pid[32];
+    snprintf(pid, sizeof pid, "%d", (int)getpid());
+    setenv("PW_SLOW_PROGRAM", pid, 0);
+}
+
 static void noteFromMainThread(const char* call, const char* path)
 {
     const char* logPath = getenv("PW_SLOW_LOG");
     if (logPath == NULL || syscall(SYS_gettid) != getpid())
         return;
+    const char* program = getenv("PW_SLOW_PROGRAM");
+    char childrenLog[4200];
+    if (program != NULL && atol(program) != (long)getpid()) {
+        snprintf(childrenLog, sizeof childrenLog, "%s.children", logPath);
+        logPath = childrenLog;
+    }
     char line[4200];
     const int length = snprintf(line, sizeof line, "%s %s\n", call, path);
     const int fd = (int)syscall(SYS_openat, AT_FDCWD, logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

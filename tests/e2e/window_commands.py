@@ -71,14 +71,9 @@ def check_edit_save_undo_export(args, work, display):
         pw.more_windows(program, shown, 'the File menu')
         pw.screen_shot(display, work, 'file-menu')
         pw.xdotool('key', 'e')
-        dialog = int(pw.wait_for('the export dialog', pw.WINDOW_TIMEOUT,
-                                 lambda: pw.xdotool('search', '--onlyvisible', '--name', 'Export as PDF').split('\n')[0],
-                                 program))
-        pw.write_png(work / 'export-dialog.png', pw.still_picture(display, dialog, 'the export dialog drawn', program))
-        pw.xdotool('windowfocus', '--sync', str(dialog))
-        pw.xdotool('key', '--clearmodifiers', 'ctrl+a')
-        pw.xdotool('type', '--delay', '20', str(pdf))
-        pw.xdotool('key', 'Return')
+        dialog = pw.window_titled(program, 'Export as PDF', 'the export chooser')
+        pw.write_png(work / 'export-dialog.png', pw.still_picture(display, dialog, 'the export chooser drawn', program))
+        pw.choose_file(display, program, 'Export as PDF', pdf)
         pw.wait_for('the exported PDF', pw.SAVE_TIMEOUT, lambda: pdf.exists() and pdf.stat().st_size > 0, program)
         checked = {}
 
@@ -102,14 +97,11 @@ def check_edit_save_undo_export(args, work, display):
         pw.press(window, 'alt+f')
         pw.more_windows(program, shown, 'the File menu')
         pw.xdotool('key', 'm')
-        chooser = int(pw.wait_for('the image chooser', pw.WINDOW_TIMEOUT,
-                                  lambda: pw.xdotool('search', '--onlyvisible', '--name', 'Choose Image').split('\n')[0],
-                                  program))
-        pw.still_picture(display, chooser, 'the image chooser drawn', program)
+        chooser = pw.window_titled(program, 'Choose Image', 'the image chooser')
+        pw.write_png(work / 'image-chooser.png', pw.still_picture(display, chooser, 'the image chooser drawn', program))
         before_image = pw.picture(display, window)
-        pw.xdotool('windowfocus', '--sync', str(chooser))
-        pw.xdotool('type', '--delay', '20', str(picture))
-        pw.xdotool('key', 'Return')
+        # The picture's whole path typed, in a folder whose path may be long, and Return.
+        pw.choose_file(display, program, 'Choose Image', picture)
         pw.window_gone(program, 'Choose Image', 'the image chooser gone')
         pw.write_png(work / 'image-inserted.png',
                      pw.still_picture(display, window, 'the image drawn in the rectangle', program, unlike=before_image))

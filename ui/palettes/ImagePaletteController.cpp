@@ -20,7 +20,6 @@
 #include "integration/text/q7_file_types.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -96,17 +95,15 @@ ImagePaletteController::ImageFileChooser& imageFileChooser()
         QStringList patterns;
         for (const QString& suffix : kImageFileSuffixes)
             patterns << QStringLiteral("*.") + suffix;
-        // A dialog of our own, owned by the inspector, leaves the document window its context
-        // and so its selection, which the chosen picture goes to; a desktop's own dialog is
-        // not known to be the inspector's.
+        // A chooser over the inspector leaves the document window its context and so its
+        // selection, which the chosen picture goes to.
         FileChooser::askToOpen(
             over, ImagePaletteController::tr("Choose Image"),
             ImagePaletteController::tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))), /*several=*/false,
             [answer = std::move(answer)](const QStringList& files) {
                 const QUrl url = files.isEmpty() ? QUrl() : QUrl::fromLocalFile(files.back());
                 answer(url.isLocalFile() ? url.toLocalFile() : QString());
-            },
-            QFileDialog::DontUseNativeDialog);
+            });
     };
     return chooser;
 }

@@ -1,5 +1,7 @@
 #include "ui/widgets/DialogKeyboard.h"
 
+#include "ui/widgets/FileChooser.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -157,11 +159,13 @@ void claimKeyboard(QWidget& dialog, bool insistent)
     new KeyboardClaim(dialog, insistent);
 }
 
-/// Whether the widget is a dialog window that takes the keyboard as it shows.
+/// Whether the widget is a dialog window that takes the keyboard as it shows. One that stands
+/// for a window another program shows (a file chooser's) is never on the screen itself.
 bool takesTheKeyboard(const QWidget& widget)
 {
     return widget.isWindow() && widget.windowModality() != Qt::NonModal &&
-           !widget.testAttribute(Qt::WA_ShowWithoutActivating) && widget.windowType() != Qt::Popup;
+           !widget.testAttribute(Qt::WA_ShowWithoutActivating) && !widget.testAttribute(Qt::WA_DontShowOnScreen) &&
+           widget.windowType() != Qt::Popup;
 }
 
 } // namespace
@@ -178,6 +182,8 @@ void DialogKeyboard::install()
 void DialogKeyboard::bringForward(QWidget& dialog)
 {
     QWidget& front = frontmost(dialog);
+    if (auto* chooser = qobject_cast<FileChooser*>(&front))
+        return chooser->comeForward();
     front.raise();
     front.activateWindow();
     claimKeyboard(front, /*insistent=*/true);

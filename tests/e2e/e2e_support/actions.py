@@ -1,5 +1,5 @@
 """What a user does in a document window that several checks do alike: a text frame drawn and
-typed into, the red rectangle clicked and dragged, a file chosen in a file dialog, an alert
+typed into, the red rectangle clicked and dragged, a file chosen in a file chooser, an alert
 read and dismissed; the pointer moved over a window by its pixels; and the desktop's clipboard
 read as another program reads it."""
 import pathlib
@@ -23,21 +23,20 @@ def clipboard_text():
     return result.stdout if result.returncode == 0 else ''
 
 
-def choose_file(display, program, dialog_title, path):
-    """Goes to the file's folder in the file dialog of that title, then chooses the file by its
-    name (a whole path typed at once races the dialog's completion of folder names). Each step
-    waits for the dialog to show what was typed before the next."""
-    path = pathlib.Path(path)
-    dialog = window_titled(program, dialog_title, f'the {dialog_title!r} file dialog')
+def choose_file(display, program, dialog_title, path, work=None):
+    """Chooses the file in the file chooser of that title as a user who knows its path does: its
+    whole path typed into the name field over what is there, then Return. Waits for the chooser
+    to be drawn before typing and for the path to show in it before Return; with a work folder,
+    keeps the chooser's picture then there (chooser-<title>.png)."""
+    dialog = window_titled(program, dialog_title, f'the {dialog_title!r} file chooser')
     settled(dialog, program)
-    still_picture(display, dialog, f'the {dialog_title!r} dialog drawn', program)
-    for step, typed in (('folder', f'{path.parent}/'), ('name', path.name)):
-        press(dialog, 'ctrl+a')
-        xdotool('type', '--delay', '20', typed)
-        still_picture(display, dialog, f'the {dialog_title!r} dialog showing the {step} typed', program)
-        press(dialog, 'Return')
-        if step == 'folder':
-            still_picture(display, dialog, f'the {dialog_title!r} dialog showing the folder', program)
+    still_picture(display, dialog, f'the {dialog_title!r} chooser drawn', program)
+    press(dialog, 'ctrl+a')
+    xdotool('type', '--delay', '20', str(path))
+    typed = still_picture(display, dialog, f'the {dialog_title!r} chooser showing the path typed', program)
+    if work is not None:
+        write_png(pathlib.Path(work) / f'chooser-{dialog_title.replace(" ", "-")}.png', typed)
+    press(dialog, 'Return')
 
 
 def dismiss_alert(program, display, work, name):

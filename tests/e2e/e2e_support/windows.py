@@ -1,5 +1,7 @@
-"""The program's windows as a user meets them through xdotool: found by their titles, waited for
-until they stand still, given keys, clicked, dragged across and closed."""
+"""The program's windows as a user meets them through xdotool: found by their titles (the file
+choosers, which the program shows from a program of its own, among them), waited for until they
+stand still, given keys, clicked, dragged across and closed."""
+import pathlib
 import re
 import subprocess
 import time
@@ -11,12 +13,32 @@ from .program import EXIT_TIMEOUT, WINDOW_TIMEOUT, Failure, wait_for, xdotool
 WAITING_FOR_DIALOG = ' \u2014 Waiting for '
 
 
+def program_pids(program):
+    """The program's process and the processes it started (its file choosers), by their ids."""
+    pids = [program.pid]
+    for pid in pids:
+        for children in pathlib.Path(f'/proc/{pid}/task').glob('*/children'):
+            try:
+                pids.extend(int(child) for child in children.read_text().split())
+            except OSError:
+                continue  # a thread or process that ended meanwhile
+    return pids
+
+
+def program_windows(program):
+    """The visible windows of the program and of the processes it started, by their ids."""
+    windows = []
+    for pid in program_pids(program):
+        windows.extend(xdotool('search', '--onlyvisible', '--pid', str(pid)).split())
+    return windows
+
+
 def visible_window_titled(program, words):
     """The program's visible window whose title holds `words`; None while there is none. A document
     window that holds them only where it names the dialog its close waits for comes last, after
     the dialog itself."""
     naming = None
-    for window in xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split():
+    for window in program_windows(program):
         title = xdotool('getwindowname', window)
         if words not in title:
             continue
@@ -40,8 +62,8 @@ def window_gone(program, words, what=None):
 
 
 def visible_windows(program):
-    """The program's visible windows, menus included (they are windows of their own)."""
-    return [int(window) for window in xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split()]
+    """The program's visible windows, menus and file choosers included (they are windows of their own)."""
+    return [int(window) for window in program_windows(program)]
 
 
 def more_windows(program, than, what):
@@ -95,7 +117,7 @@ def close_until_gone(display, program, words, what):
 def document_windows(program):
     """The program's visible document windows (titled "name: View n @ z%")."""
     windows = []
-    for window in xdotool('search', '--onlyvisible', '--pid', str(program.pid)).split():
+    for window in program_windows(program):
         if ': View ' in xdotool('getwindowname', window):
             windows.append(int(window))
     return windows

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ui/widgets/FileChooser.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -21,8 +20,9 @@
 namespace pw_test {
 
 /// Answers the question about the file on disk as a user does, on the real box shown with
-/// open(): with the buttons named, in turn, once each shows; "Save As…" then chooses `saveAsPath`
-/// in its file dialog (none: cancelled). Records what was asked.
+/// open(): with the buttons named, in turn, once each shows; "Save As…" then has its file
+/// chooser, a probe in place of the chooser program, choose `saveAsPath` (none: cancelled).
+/// Records what was asked.
 class DiskQuestionAnswerer : public QObject {
 public:
     struct Asked {
@@ -38,7 +38,12 @@ public:
     {
         connect(&m_look, &QTimer::timeout, this, &DiskQuestionAnswerer::look);
         m_look.start(10);
+        QStringList chooser;
+        if (!this->saveAsPath.isEmpty())
+            chooser << QStringLiteral("--choose=") + this->saveAsPath;
+        Q7_NS::FileChooser::setChooserProgram(QStringLiteral(PW_CHOOSER_PROBE), chooser << QStringLiteral("--"));
     }
+    ~DiskQuestionAnswerer() override { Q7_NS::FileChooser::setChooserProgram(QString()); }
 
     std::deque<QString> buttons;
     QString saveAsPath;
@@ -52,19 +57,6 @@ private:
                 continue;
             if (auto* box = qobject_cast<QMessageBox*>(top); box && box->objectName() == "diskQuestion")
                 return answer(*box);
-            auto* dialog = qobject_cast<QFileDialog*>(top);
-            if (dialog != nullptr && dialog->objectName() == "diskQuestionSaveAs") {
-                if (saveAsPath.isEmpty())
-                    return dialog->reject();
-                // Typed, as a user does: the whole path in the name field.
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (name == nullptr) {
-                    ADD_FAILURE() << "the Save As dialog has no name field";
-                    return dialog->reject();
-                }
-                name->setText(saveAsPath);
-                return static_cast<QDialog*>(dialog)->accept();
-            }
         }
     }
     void answer(QMessageBox& box)

@@ -13,6 +13,7 @@
 #include "ui/window/WindowMenus.h"
 #include "ui/services/TopLevelLoop.h"
 #include "ui/widgets/DesktopOpening.h"
+#include "ui/widgets/FileChooser.h"
 #include "ui/widgets/PW_UIColourManager.h"
 
 #include "application/q7_application_manager.h"
@@ -48,7 +49,6 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1956,12 +1956,17 @@ TEST_F(WindowCommandsTest, TheWindowsDialogsReturnAtOnceAndAnswerLaterAndAlertsC
     EXPECT_TRUE(shown("windowAlert").isEmpty());
 
     // Export Booklet as PDF: the chooser is up, titled for what it exports, the call is over.
+    struct WaitingChooser {
+        WaitingChooser() { FileChooser::setChooserProgram(PW_CHOOSER_PROBE, {"--wait", "--"}); }
+        ~WaitingChooser() { FileChooser::setChooserProgram(QString()); }
+    } waiting;
     window->menus().documentAction("export-booklet")->trigger();
     ASSERT_EQ(shown("fileChooser").size(), 1);
-    auto* chooser = qobject_cast<QFileDialog*>(shown("fileChooser").front());
+    auto* chooser = qobject_cast<FileChooser*>(shown("fileChooser").front());
+    ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->windowTitle(), "Export Booklet as PDF");
     EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(chooser->selectedFiles().value(0).endsWith("/news-booklet.pdf")) << chooser->selectedFiles().value(0).toStdString();
+    EXPECT_EQ(chooser->question().name, "news-booklet.pdf");
     EXPECT_TRUE(TopLevelLoop::dialogOpenOver(window.data()));
     chooser->reject();
     QCoreApplication::processEvents();

@@ -1,12 +1,13 @@
 // The export and print dialogs of a document's windows: one of each per document, whichever of
 // its windows asks, the second request bringing the first forward; and a close of the document
 // held by a dialog of one of its windows, which comes to the front while the windows' titles say
-// what the close waits for.
+// what the close waits for. The export choosers run in a program of their own, a probe here.
 
 #include "ui/documents/DocumentProxy.h"
 #include "ui/services/TopLevelLoop.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/window/PrintDialog.h"
+#include "ui/widgets/FileChooser.h"
 #include "ui/window/WindowCommands.h"
 
 #include "../wait_until.h"
@@ -14,7 +15,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -25,6 +28,28 @@
 namespace {
 
 using namespace Q7_NS;
+
+/// The export choosers' program while it lives: a probe that waits, noting what it is told.
+class WaitingChooser {
+public:
+    WaitingChooser()
+    {
+        FileChooser::setChooserProgram(PW_CHOOSER_PROBE, {"--wait", "--record=" + m_folder.filePath("told"), "--"});
+    }
+    ~WaitingChooser() { FileChooser::setChooserProgram(QString()); }
+    WaitingChooser(const WaitingChooser&) = delete;
+    WaitingChooser& operator=(const WaitingChooser&) = delete;
+
+    /// How often a chooser was told to come to the front.
+    int broughtForward() const
+    {
+        QFile told(m_folder.filePath("told"));
+        return told.open(QIODevice::ReadOnly) ? static_cast<int>(told.readAll().count("< forward")) : 0;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
 
 class WindowDialogsTest : public pw_test::DocumentWindowsTest {
 protected:
@@ -59,6 +84,7 @@ TEST_F(WindowDialogsTest, ADocumentHasOneOfEachExportAndPrintDialogAndASecondReq
 {
     auto [first, second] = twoWindows();
     const QString exportTitle = QStringLiteral("Export as PDF");
+    const WaitingChooser chooser;
 
     second->commands().exportPDF(DocumentFileCommands_IF::kPDFPages);
     ASSERT_EQ(dialogsTitled(exportTitle).size(), 1);
@@ -66,12 +92,12 @@ TEST_F(WindowDialogsTest, ADocumentHasOneOfEachExportAndPrintDialogAndASecondReq
     EXPECT_EQ(exporting->parentWidget(), second);
     EXPECT_FALSE(title(*second).contains(QStringLiteral("Waiting for"))) << "no close waits for it";
     workIn(*first);
-    ASSERT_FALSE(exporting->isActiveWindow());
+    const int forward = chooser.broughtForward();
 
-    // Asked again from the other window: the one dialog comes to the front with the keyboard.
+    // Asked again from the other window: the one chooser comes to the front.
     first->commands().exportPDF(DocumentFileCommands_IF::kPDFPages);
     EXPECT_EQ(dialogsTitled(exportTitle).size(), 1);
-    PW_WAIT_UNTIL(exporting->isActiveWindow(), 2000);
+    PW_WAIT_UNTIL(chooser.broughtForward() > forward, 5000);
 
     // Another form of export, and printing, are dialogs of their own, one each.
     first->commands().exportPDF(DocumentFileCommands_IF::kPDFBooklet);
@@ -104,26 +130,28 @@ TEST_F(WindowDialogsTest, ACloseHeldByADialogBringsItForwardAndTheTitlesSayWhatI
     auto [first, second] = twoWindows();
     QPointer<DocWindowController> firstWindow(first);
     QPointer<DocWindowController> secondWindow(second);
+    const WaitingChooser chooser;
     second->commands().exportPDF(DocumentFileCommands_IF::kPDFPages);
     ASSERT_EQ(dialogsTitled(QStringLiteral("Export as PDF")).size(), 1);
     QPointer<QDialog> exporting = dialogsTitled(QStringLiteral("Export as PDF")).front();
     workIn(*first);
-    ASSERT_FALSE(exporting->isActiveWindow());
+    int forward = chooser.broughtForward();
 
     // What Quit asks of each document, from the window in front.
     pw_test::Heard<DocumentClose::Outcome> outcome;
     first->closeDocument(outcome.done());
-    PW_WAIT_UNTIL(exporting->isActiveWindow(), 2000);
+    PW_WAIT_UNTIL(chooser.broughtForward() > forward, 5000);
     const QString waiting = QStringLiteral("Waiting for \u201cExport as PDF\u201d");
     EXPECT_TRUE(title(*first).contains(waiting)) << title(*first).toStdString();
     EXPECT_TRUE(title(*second).contains(waiting)) << title(*second).toStdString();
     QTest::qWait(100);
     EXPECT_FALSE(outcome.any()) << "closed under the dialog";
 
-    // Asked again meanwhile (Ctrl+Q once more), the dialog is what comes forward.
+    // Asked again meanwhile (Ctrl+Q once more), the chooser is what comes forward.
     workIn(*first);
+    forward = chooser.broughtForward();
     first->raiseCloseQuestion();
-    PW_WAIT_UNTIL(exporting->isActiveWindow(), 2000);
+    PW_WAIT_UNTIL(chooser.broughtForward() > forward, 5000);
 
     // Answered, the dialog lets the close go on: the document has no changes, its windows go.
     exporting->reject();
