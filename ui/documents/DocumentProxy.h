@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -37,6 +38,23 @@ struct DiskStamp : FileStamp {
     static DiskStamp of(const QString& path);
 };
 
+/// A document file as it was read for an open, on whatever thread read it (the open's worker,
+/// or the driver's own): what the file was when the read began, then its bytes, or why there are
+/// none.
+struct DocumentFileRead {
+    /// The file's absolute path.
+    QString path;
+    /// Taken before the read: a change made while it ran is one this program never saw. It
+    /// tells which file was read too (device and inode), whatever path reached it.
+    DiskStamp stamp;
+    std::optional<std::string> bytes;
+    /// The reader's refusal in its words when there are no bytes: no regular file, too large,
+    /// unreadable.
+    std::string error;
+    /// The read was given up on request (the open abandoned, the program ending).
+    bool stopped = false;
+};
+
 /// What the program's end made of a document's autosave (DocumentProxy::autosaveForProgramEnd).
 enum class EndAutosave { Written, NothingToWrite, Held /* long paste */, Failed };
 
@@ -53,9 +71,20 @@ public:
     /// A new document from the settings; null with `error` set when the settings are refused.
     static std::unique_ptr<DocumentProxy> createNew(const NewDocumentSettings& settings,
                                                     ApplicationManagerImpl& manager, QString& error);
-    /// A file opened with the user's answers to its warnings; null with the refusal in `refused`.
+    /// A file read and opened here and now, with the user's answers to its warnings; null with
+    /// the refusal in `refused`. For a thread that may wait on the disk (the driver, a headless
+    /// run): the program's windows read on a worker (readFile) and open what it read (opened).
     static std::unique_ptr<DocumentProxy> open(const QString& path, ApplicationManagerImpl& manager,
                                                DocumentOpening& refused);
+    /// Reads the document file at `path` (made absolute) on the calling thread, the look at what
+    /// the file is first; `stop` (when given) is asked between the pieces whether to give up.
+    /// Touches nothing but the file system and the result: safe on a worker.
+    static DocumentFileRead readFile(const QString& path, const std::function<bool()>& stop = {});
+    /// The document built from what a read brought, with the user's answers to its warnings,
+    /// without a look at the disk; null with the refusal in `refused` (the reader's words, or
+    /// kOpenErrorInterrupted for a read given up).
+    static std::unique_ptr<DocumentProxy> opened(DocumentFileRead read, ApplicationManagerImpl& manager,
+                                                 DocumentOpening& refused);
     /// An autosave recovered at start-up: the document keeps the autosave as its own until it
     /// is saved, and takes back the file it was autosaved from (empty for an untitled one).
     /// The autosave is taken over only when no running program owns it (refused with 3072
