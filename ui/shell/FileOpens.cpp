@@ -26,13 +26,16 @@ struct FileOpens::Batch {
     /// Every file of the request was asked for (until then an early end waits).
     bool requested = false;
     bool done = false;
-    QList<OpenErrorText::Refusal> refused;
+    /// The refusals by the place of their file in the request: told in its order.
+    std::map<int, OpenErrorText::Refusal> refused;
     std::function<void(int shown)> ended;
 };
 
 /// One file being opened.
 struct FileOpens::Opening {
     QString path;
+    /// Its place in its request.
+    int place = 0;
     /// Until its read is taken.
     std::unique_ptr<OpenJob> job;
     /// The file read, once its read is taken.
@@ -82,7 +85,8 @@ int FileOpens::open(Request request)
     batch->ended = std::move(request.ended);
     QWidget* teller = tellerOf(request.asker);
     int taken = 0;
-    for (const QString& path : request.paths) {
+    for (int place = 0; place < request.paths.size(); ++place) {
+        const QString& path = request.paths[place];
         const QString absolute = QFileInfo(path).absoluteFilePath();
         // By its name alone: which file the name reaches is the worker's look.
         if (DocWindowController* window = m_program.windowOf(absolute, std::nullopt)) {
@@ -100,12 +104,14 @@ int FileOpens::open(Request request)
         std::string error;
         std::unique_ptr<OpenJob> job = OpenJob::start(absolute, &OpenErrorText::unusableFileReason, error);
         if (!job) {
-            batch->refused.append({absolute, tr("The file could not be read: the system gives no thread for it (%1).")
-                                                 .arg(QString::fromStdString(error))});
+            const QString reason = tr("The file could not be read: the system gives no thread for it (%1).")
+                                       .arg(QString::fromStdString(error));
+            batch->refused.emplace(place, OpenErrorText::Refusal{absolute, reason});
             continue;
         }
         auto opening = std::make_unique<Opening>();
         opening->path = absolute;
+        opening->place = place;
         opening->batch = batch;
         opening->recent = request.recent;
         opening->teller = teller;
@@ -210,7 +216,7 @@ void FileOpens::end(Opening& opening, bool shown, const QString& refusal)
     if (shown)
         ++batch->shown;
     if (!refusal.isEmpty())
-        batch->refused.append({opening.path, refusal});
+        batch->refused.emplace(opening.place, OpenErrorText::Refusal{opening.path, refusal});
     --batch->pending;
     std::erase_if(m_openings, [&opening](const std::unique_ptr<Opening>& each) { return each.get() == &opening; });
     tell();
@@ -222,8 +228,11 @@ void FileOpens::endIfDone(const std::shared_ptr<Batch>& batch)
     if (!batch->requested || batch->pending > 0 || batch->done)
         return;
     batch->done = true;
-    if (!batch->refused.isEmpty())
-        m_program.refuse(batch->refused, batch->asked);
+    QList<OpenErrorText::Refusal> refused;
+    for (const auto& [place, refusal] : batch->refused)
+        refused.append(refusal);
+    if (!refused.isEmpty())
+        m_program.refuse(refused, batch->asked);
     if (batch->ended)
         batch->ended(batch->shown);
 }
