@@ -46,6 +46,9 @@ struct FileOpens::Opening {
     QPointer<QWidget> teller;
     const QObject* tellerObject = nullptr;
     bool recent = false;
+    /// Its read has ended, and its build is due (asked of the program's loop).
+    bool read = false;
+    bool due = false;
     /// Offered to the program's window to tell, once.
     bool offered = false;
     /// Read and being built: its questions may be up; nothing gives it up any more.
@@ -116,8 +119,14 @@ int FileOpens::open(Request request)
         opening->recent = request.recent;
         opening->teller = teller;
         opening->tellerObject = teller;
-        connect(job.get(), &OpenJob::read, this, [this, heardOf = opening.get()] { heard(*heardOf); });
-        connect(job.get(), &OpenJob::fellSilent, this, &FileOpens::tell);
+        connect(job.get(), &OpenJob::read, this, [this, heardOf = opening.get()] {
+            heardOf->read = true;
+            buildWhatIsDue();
+        });
+        connect(job.get(), &OpenJob::fellSilent, this, [this] {
+            tell();
+            buildWhatIsDue();
+        });
         opening->job = std::move(job);
         m_openings.push_back(std::move(opening));
         ++batch->pending;
@@ -149,11 +158,31 @@ FileOpens::Opening* FileOpens::beingBuilt(const FileIdentity& file, const Openin
     return nullptr;
 }
 
-void FileOpens::heard(Opening& opening)
+void FileOpens::buildWhatIsDue()
 {
-    // Built from the program's own loop: a question of this open never stacks inside another's
-    // loop. A give-up meanwhile takes the job, and this with it.
-    TopLevelLoop::run(opening.job.get(), [this, &opening] { build(opening); });
+    // Looked for afresh after each: a build may run at once and end opens, this one's too.
+    for (;;) {
+        const auto next = std::find_if(m_openings.cbegin(), m_openings.cend(), [this](const auto& opening) {
+            return opening->read && !opening->due && inTurn(*opening);
+        });
+        if (next == m_openings.cend())
+            return;
+        Opening* due = next->get();
+        due->due = true;
+        // Built from the program's own loop: a question of this open never stacks inside
+        // another's loop. A give-up meanwhile takes the job, and this with it.
+        TopLevelLoop::run(due->job.get(), [this, due] { build(*due); });
+    }
+}
+
+bool FileOpens::inTurn(const Opening& opening) const
+{
+    // The files of one request show in its order (their questions too), but for one whose disk
+    // does not answer: the others go ahead of it.
+    return std::none_of(m_openings.cbegin(), m_openings.cend(), [&opening](const std::unique_ptr<Opening>& other) {
+        return other->batch == opening.batch && other->place < opening.place && !other->due && other->job &&
+               !other->job->silent();
+    });
 }
 
 void FileOpens::build(Opening& opening)
@@ -220,6 +249,7 @@ void FileOpens::end(Opening& opening, bool shown, const QString& refusal)
     --batch->pending;
     std::erase_if(m_openings, [&opening](const std::unique_ptr<Opening>& each) { return each.get() == &opening; });
     tell();
+    buildWhatIsDue();
     endIfDone(batch);
 }
 
@@ -253,6 +283,7 @@ void FileOpens::giveUpIn(const QObject* window)
     // What waited for the requests goes on from the loop: this may run in the window's
     // destruction.
     QTimer::singleShot(0, this, [this, touched] {
+        buildWhatIsDue();
         for (const std::shared_ptr<Batch>& batch : touched)
             endIfDone(batch);
     });

@@ -104,7 +104,9 @@ private:
         QMetaObject::Connection gone;
     };
 
-    void heard(Opening& opening);
+    /// Asks the program's loop to build each open read whose turn it is.
+    void buildWhatIsDue();
+    bool inTurn(const Opening& opening) const;
     void build(Opening& opening);
     /// What the read brought, when it settles the open without a document of its own: a file
     /// open already or being opened, or one that cannot be read. True when it ended the open.

@@ -48,13 +48,17 @@ struct HeldDisk {
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false;
+    /// Only the files whose names end so are held (all when empty).
+    QString onlyEnding;
     int waiting = 0;
     int reads = 0;
 
-    void read()
+    void read(const QString& path)
     {
         std::unique_lock lock(mutex);
         ++reads;
+        if (!path.endsWith(onlyEnding))
+            return;
         ++waiting;
         changed.notify_all();
         changed.wait_for(lock, std::chrono::seconds(20), [this] { return !held; });
@@ -90,7 +94,7 @@ struct OpenOnAWorkerTest : ::testing::Test {
         registerUserDefaults(store, environment);
         defaults = std::make_unique<PWUserDefaultsManager>(store, environment.shortVersion);
         app = std::make_unique<AppController>(*manager, *defaults, store, nullptr);
-        OpenJob::setDiskHoldForTests([disk = disk](const QString&) { disk->read(); });
+        OpenJob::setDiskHoldForTests([disk = disk](const QString& path) { disk->read(path); });
     }
 
     ~OpenOnAWorkerTest() override
@@ -171,6 +175,32 @@ TEST_F(OpenOnAWorkerTest, TheAskingWindowSaysOpeningAndThatTheDiskIsSilentThenTh
     PW_WAIT_UNTIL(windowOf("Other.pwd") != nullptr, 10000);
     EXPECT_EQ(app->opensUnderWay(), 0);
     EXPECT_FALSE(asker->windowTitle().contains(QStringLiteral("Opening"))) << asker->windowTitle().toStdString();
+    EXPECT_TRUE(alerts.asked.empty());
+}
+
+// The files of one request show in its order, their questions too; but none waits behind one
+// whose disk does not answer.
+TEST_F(OpenOnAWorkerTest, TheFilesOfARequestShowInItsOrderButNoneWaitsBehindASilentDisk)
+{
+    DocWindowController* asker = openWindow("Asker.pwd");
+    ASSERT_NE(asker, nullptr);
+    const QString slow = documentFile("First-slow.pwd");
+    const QString quick = documentFile("Second.pwd");
+    {
+        const std::lock_guard lock(disk->mutex);
+        disk->onlyEnding = QStringLiteral("-slow.pwd");
+    }
+    const int readsBefore = disk->readsMade();
+    disk->hold(true);
+    ASSERT_EQ(app->openFiles({slow, quick}), 2);
+    PW_WAIT_EQ(disk->readsMade(), readsBefore + 2, 10000);
+    PW_WAIT_EQ(disk->readsWaiting(), 1, 10000);
+    QTest::qWait(300);
+    EXPECT_EQ(windowOf("Second.pwd"), nullptr) << "shown before the file asked for first";
+    PW_WAIT_UNTIL(windowOf("Second.pwd") != nullptr, OpenJob::kSilence.count() + 10000);
+    EXPECT_EQ(windowOf("First-slow.pwd"), nullptr);
+    disk->hold(false);
+    PW_WAIT_UNTIL(windowOf("First-slow.pwd") != nullptr, 10000);
     EXPECT_TRUE(alerts.asked.empty());
 }
 
