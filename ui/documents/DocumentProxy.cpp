@@ -228,14 +228,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::opened(DocumentFileRead read, Appl
     return proxy;
 }
 
-std::unique_ptr<DocumentProxy> DocumentProxy::reopen(DocumentOpening& refused) const
+std::unique_ptr<DocumentProxy> DocumentProxy::reopened(DocumentFileRead read, DocumentOpening& refused) const
 {
-    if (m_path.isEmpty()) {
-        refused.errorCode = kOpenErrorUnreadable;
-        refused.recoverySuggestion = "The document has no file to read.";
-        return nullptr;
-    }
-    return open(m_path, m_manager, refused);
+    return opened(std::move(read), m_manager, refused);
 }
 
 std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const QString& originalPath,

@@ -121,9 +121,10 @@ public:
     /// Where the document's file went when it was moved or renamed within its folder (the
     /// same file, found by its inode); empty when it is still in place or cannot be found.
     QString fileMovedTo() const;
-    /// The document's file read again as it is on disk now, with the user's answers to its
-    /// warnings; null with the refusal in `refused`. This object is left as it was.
-    std::unique_ptr<DocumentProxy> reopen(DocumentOpening& refused) const;
+    /// The document's file as a read of it brought it again (see readFile), with the user's
+    /// answers to its warnings; null with the refusal in `refused`. This object is left as it
+    /// was.
+    std::unique_ptr<DocumentProxy> reopened(DocumentFileRead read, DocumentOpening& refused) const;
     /// The document's saves on their way to the disk: the window's Save, Save As and the
     /// close's Save ask it, and what must follow a save waits on it.
     SaveJob& saveJob() { return *m_job; }

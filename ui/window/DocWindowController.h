@@ -156,7 +156,7 @@ public:
     void synchronizeWindowTitleWithDocumentName() override;
     /// What the title says after the document's own state: an open this window asked for
     /// (" — Opening…"); empty for nothing.
-    void setOpeningNote(const QString& note);
+    void setOpeningNote(const QString& note) override;
     void setDocumentViewTitlePageSize();
     void updateDocumentSizeOnDiskDisplay() override;
 

@@ -10,6 +10,7 @@
 #include "ui/shell/OpenErrorText.h"
 #include "ui/shell/ProgramWindow.h"
 #include "ui/window/DocWindowController.h"
+#include "ui/window/ExternalChange.h"
 
 #include "application/memory_defaults_store.h"
 #include "application/q7_application_manager.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -316,4 +318,43 @@ TEST_F(OpenOnAWorkerTest, AnOpenNoWindowAskedForIsToldInTheProgramsWindow)
     disk->hold(false);
     PW_WAIT_UNTIL(windowOf("Handed.pwd") != nullptr, 10000);
     PW_WAIT_UNTIL(app->programWindow() == nullptr || !app->programWindow()->isVisible(), 10000);
+}
+
+// Reload, the answer to a file another program changed, reads on the worker too: the window
+// keeps its document and its input while the read waits, and gives it up only for the file read
+// again, in a window of its own; closed first, it gives the read up and nothing shows.
+TEST_F(OpenOnAWorkerTest, AReloadReadsOnTheWorkerAndItsWindowGoesOnlyForTheFileReadAgain)
+{
+    // Another document stays open: the program goes on without the window that reloads.
+    ASSERT_NE(openWindow("Keeper.pwd"), nullptr);
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "the window closed first" : "read again");
+        QPointer<DocWindowController> window = openWindow("Reloaded.pwd");
+        ASSERT_FALSE(window.isNull());
+        const DocumentProxy* before = window->proxy();
+        QStringList failures;
+        disk->hold(true);
+        const int readsBefore = disk->readsMade();
+        ExternalChange::reload(*window, [&failures](const QString& reason) { failures.append(reason); });
+        PW_WAIT_EQ(disk->readsMade(), readsBefore + 1, 10000);
+        EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("Opening"))) << window->windowTitle().toStdString();
+        EXPECT_TRUE(window->isVisible());
+        if (closedFirst) {
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        disk->hold(false);
+        PW_WAIT_EQ(DiskTask::handedOnRunning(), 0, 10000);
+        if (closedFirst) {
+            QTest::qWait(50);
+            EXPECT_EQ(windowOf("Reloaded.pwd"), nullptr) << "a read given up showed its document";
+        } else {
+            PW_WAIT_UNTIL(window.isNull() || !window->isVisible(), 10000);
+            PW_WAIT_UNTIL(windowOf("Reloaded.pwd") != nullptr, 10000);
+            EXPECT_NE(windowOf("Reloaded.pwd")->proxy(), before);
+            windowOf("Reloaded.pwd")->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
+    }
 }
