@@ -17,6 +17,7 @@
 #include "ui/services/TopLevelLoop.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/shell/WelcomePanelController.h"
+#include "ui/shell/WindowOrder.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/widgets/FileChooser.h"
@@ -123,6 +124,18 @@ QWidget* AppController::dialogParent() const
     return windows.isEmpty() ? nullptr : windows.back();
 }
 
+QWidget* AppController::windowWorkedIn() const
+{
+    QWidget* active = QApplication::activeWindow();
+    const bool program = active != nullptr && active == m_programWindow.data();
+    if (program || qobject_cast<DocWindowController*>(active) != nullptr)
+        return active;
+    // A panel, a dialog or the task chooser has the keyboard: the document window in front.
+    if (const QList<DocWindowController*> windows = WindowOrder::frontToBack(documentWindows()); !windows.isEmpty())
+        return windows.front();
+    return programWindowShown() ? m_programWindow.data() : nullptr;
+}
+
 // ---------------------------------------------------------------- the start
 
 bool AppController::showStartWindows(const QStringList& paths, int recovered)
@@ -226,7 +239,7 @@ void AppController::openHandedFiles(const QStringList& paths)
     TopLevelLoop::run(this, [this, waiting] {
         --m_handedWaiting;
         // None of them opened, and the chooser was put away for them: it comes back.
-        openRequest(waiting, dialogParent(), /*recent=*/false, [this](int) { afterOpens(); });
+        openRequest(waiting, windowWorkedIn(), /*recent=*/false, [this](int) { afterOpens(); });
     });
 }
 
@@ -354,8 +367,7 @@ void AppController::openDocument()
 {
     if (!m_choosers.openFiles)
         return;
-    QWidget* parent = dialogParent();
-    m_choosers.openFiles(parent, [this, asker = QPointer<QWidget>(parent)](const QStringList& paths) {
+    m_choosers.openFiles(dialogParent(), [this, asker = QPointer<QWidget>(windowWorkedIn())](const QStringList& paths) {
         if (!paths.isEmpty())
             openRequest(paths, asker, /*recent=*/false, [this](int) { afterOpens(); });
     });
@@ -388,7 +400,7 @@ void AppController::openDocumentAndWait()
 
 int AppController::openFiles(const QStringList& paths)
 {
-    return openRequest(paths, dialogParent(), /*recent=*/false, {});
+    return openRequest(paths, windowWorkedIn(), /*recent=*/false, {});
 }
 
 bool AppController::openFile(const QString& path) { return openFiles({path}) > 0; }
@@ -398,7 +410,11 @@ int AppController::openRequest(const QStringList& paths, QWidget* asker, bool re
 {
     FileOpens::Request request;
     request.paths = paths;
-    request.asker = asker;
+    // A window whose document is closing (the open chosen in a dialog the close waited for)
+    // goes before the files show: it tells nothing, and its close gives nothing up.
+    const auto* window = qobject_cast<DocWindowController*>(asker);
+    const bool closing = window != nullptr && window->proxy() != nullptr && window->proxy()->closeUnderWay() != nullptr;
+    request.asker = closing ? nullptr : asker;
     request.recent = recent;
     request.ended = std::move(ended);
     return m_opens->open(std::move(request));
@@ -439,9 +455,9 @@ FileOpens::Program AppController::opensProgram()
         m_recent.forgetDocument(path);
         emit recentDocumentsChanged();
     };
-    program.ending = [this] { return m_quitting; };
+    program.ending = [this] { return m_ending; };
     program.showPlaceToTell = [this]() -> QWidget* {
-        if (m_quitting)
+        if (m_ending)
             return nullptr;
         if (!programWindowShown()) {
             showProgramWindow();
@@ -480,7 +496,7 @@ DocWindowController* AppController::windowOfFile(const QString& path, const std:
 bool AppController::openRecentDocument(const QString& path)
 {
     // A file gone is told so by the open's look, and leaves the list.
-    return openRequest({path}, dialogParent(), /*recent=*/true, [this](int) { afterOpens(); }) > 0;
+    return openRequest({path}, windowWorkedIn(), /*recent=*/true, [this](int) { afterOpens(); }) > 0;
 }
 
 void AppController::clearRecentDocuments()
@@ -579,6 +595,12 @@ void AppController::endSequence(bool closedAll)
     // A Cancel or a failed save keeps the program, with that document's windows.
     if (!closedAll) {
         m_quitting = false;
+        return;
+    }
+    // Files chosen under the quit (in a dialog it waited for) show first, as that dialog's
+    // answer, and the quit goes on over them; no disk that does not answer is waited for.
+    if (m_opens->count() > 0) {
+        m_opens->settleThen([this] { quit(); });
         return;
     }
     if (m_programWindow)

@@ -133,7 +133,11 @@ public:
     bool isQuitting() const { return m_quitting; }
     /// The program ends without a question (a signal, the session's end), its edited documents
     /// autosaved: nothing more is started (no start-up action, no task chooser).
-    void programEnds() { m_quitting = true; }
+    void programEnds()
+    {
+        m_quitting = true;
+        m_ending = true;
+    }
     /// Shows the program's window without a document (ProgramWindow), once.
     void showProgramWindow();
     /// The program's window without a document while it shows; null otherwise.
@@ -192,6 +196,10 @@ private:
     bool programWindowShown() const;
     FileOpens::Program opensProgram();
     QWidget* dialogParent() const;
+    /// The window whose title tells the opens the user asks for now: the document window (or
+    /// the program's window) worked in, else the document window in front; null when none is
+    /// shown.
+    QWidget* windowWorkedIn() const;
     /// The task chooser's Open: the chooser goes on from its answer, so it is waited for.
     void openDocumentAndWait();
     /// The window of the open document that holds the file at `path` (absolute), compared as a
@@ -214,6 +222,8 @@ private:
     /// The program's window was shown only to tell opens that no window asked for.
     bool m_programWindowForOpens = false;
     bool m_quitting = false;
+    /// The program ends without a question: nothing read meanwhile is shown.
+    bool m_ending = false;
     std::unique_ptr<CloseSequence> m_sequence;
     uint64_t m_sequences = 0;
     uint64_t m_lastSequence = 0;

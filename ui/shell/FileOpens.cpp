@@ -126,6 +126,7 @@ int FileOpens::open(Request request)
         connect(job.get(), &OpenJob::fellSilent, this, [this] {
             tell();
             buildWhatIsDue();
+            settleWhenDue();
         });
         opening->job = std::move(job);
         m_openings.push_back(std::move(opening));
@@ -251,6 +252,7 @@ void FileOpens::end(Opening& opening, bool shown, const QString& refusal)
     tell();
     buildWhatIsDue();
     endIfDone(batch);
+    settleWhenDue();
 }
 
 void FileOpens::endIfDone(const std::shared_ptr<Batch>& batch)
@@ -269,9 +271,14 @@ void FileOpens::endIfDone(const std::shared_ptr<Batch>& batch)
 
 void FileOpens::giveUpIn(const QObject* window)
 {
+    giveUp([window](const Opening& opening) { return opening.tellerObject == window; });
+}
+
+void FileOpens::giveUp(const std::function<bool(const Opening&)>& matches)
+{
     std::vector<std::shared_ptr<Batch>> touched;
-    std::erase_if(m_openings, [window, &touched](const std::unique_ptr<Opening>& opening) {
-        if (opening->tellerObject != window || opening->building)
+    std::erase_if(m_openings, [&matches, &touched](const std::unique_ptr<Opening>& opening) {
+        if (opening->building || !matches(*opening))
             return false;
         --opening->batch->pending;
         touched.push_back(opening->batch);
@@ -286,7 +293,27 @@ void FileOpens::giveUpIn(const QObject* window)
         buildWhatIsDue();
         for (const std::shared_ptr<Batch>& batch : touched)
             endIfDone(batch);
+        settleWhenDue();
     });
+}
+
+void FileOpens::settleThen(std::function<void()> then)
+{
+    m_settled = std::move(then);
+    settleWhenDue();
+}
+
+void FileOpens::settleWhenDue()
+{
+    if (!m_settled)
+        return;
+    const bool waiting = std::any_of(m_openings.cbegin(), m_openings.cend(), [](const auto& opening) {
+        return opening->building || !opening->job || opening->job->hasRead() || !opening->job->silent();
+    });
+    if (waiting)
+        return;
+    giveUp([](const Opening&) { return true; });
+    TopLevelLoop::post(this, std::exchange(m_settled, nullptr));
 }
 
 void FileOpens::tellerGone(const QObject* window)

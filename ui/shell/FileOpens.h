@@ -93,6 +93,10 @@ public:
     /// Gives up the opens the window tells that are still being read (Escape there, the
     /// window closing): nothing of them shows, and nothing is said.
     void giveUpIn(const QObject* window);
+    /// Runs `then` from the program's loop once no open is left but those whose disk has not
+    /// answered for OpenJob::kSilence, which are given up then: the program's end lets the
+    /// files chosen before it show, and waits for no disk.
+    void settleThen(std::function<void()> then);
 
 private:
     struct Batch;
@@ -126,6 +130,11 @@ private:
     void tellUntold();
     /// The telling window is being destroyed: what it told that is still being read is given up.
     void tellerGone(const QObject* window);
+    /// Gives up the opens still being read that `matches`; what waited on their requests hears
+    /// from the loop.
+    void giveUp(const std::function<bool(const Opening&)>& matches);
+    /// Runs what waits for the opens to settle once they have.
+    void settleWhenDue();
     static void setNote(QWidget& window, const QStringList& names, bool silent);
 
     ApplicationManagerImpl& m_manager;
@@ -135,6 +144,8 @@ private:
     std::map<const QObject*, Teller> m_tellers;
     QPointer<QWidget> m_placeToTell;
     QTimer m_untold;
+    /// What waits for the opens to settle (settleThen).
+    std::function<void()> m_settled;
 };
 
 } // namespace Q7_NS

@@ -167,7 +167,8 @@ TEST_F(OpenOnAWorkerTest, TheAskingWindowSaysOpeningAndThatTheDiskIsSilentThenTh
     disk->hold(true);
     ASSERT_EQ(app->openFiles({other}), 1);
     PW_WAIT_EQ(disk->readsWaiting(), 1, 10000);
-    EXPECT_TRUE(asker->windowTitle().endsWith(QString::fromUtf8(" \u2014 Opening\u2026"))) << asker->windowTitle().toStdString();
+    EXPECT_TRUE(asker->windowTitle().endsWith(QString::fromUtf8(" \u2014 Opening\u2026")))
+        << asker->windowTitle().toStdString();
     EXPECT_EQ(app->opensUnderWay(), 1);
     PW_WAIT_UNTIL(asker->windowTitle().endsWith(QStringLiteral("the disk does not answer")),
                   OpenJob::kSilence.count() + 10000);
@@ -255,7 +256,8 @@ TEST_F(OpenOnAWorkerTest, EscapeOrClosingTheAskingWindowGivesTheOpenUp)
         if (byEscape) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(asker));
             QTest::keyClick(asker, Qt::Key_Escape);
-            EXPECT_FALSE(asker->windowTitle().contains(QStringLiteral("Opening"))) << asker->windowTitle().toStdString();
+            EXPECT_FALSE(asker->windowTitle().contains(QStringLiteral("Opening")))
+                << asker->windowTitle().toStdString();
         } else {
             asker->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -356,5 +358,46 @@ TEST_F(OpenOnAWorkerTest, AReloadReadsOnTheWorkerAndItsWindowGoesOnlyForTheFileR
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
+    }
+}
+
+// A quit closes the window a file was asked in, and gives that open up. A file no window asked
+// for (the command line, one chosen in a dialog the quit waited for) shows first and the quit
+// goes on over it; but one whose disk has been silent is given up, and the quit waits no more.
+TEST_F(OpenOnAWorkerTest, AQuitGivesUpWhatItsWindowsAskedForAndWaitsForNoSilentDisk)
+{
+    defaults->setShowWelcomeScreenAtStartup(false);
+    const struct {
+        const char* what;
+        const char* name;
+        bool askedInTheWindow;
+        bool silent;
+        bool shown;
+    } cases[] = {
+        {"asked in the window", "Asked.pwd", true, false, false},
+        {"no window asked, the disk answering", "Chosen.pwd", false, false, true},
+        {"no window asked, the disk silent", "Silent.pwd", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(openWindow("Asker.pwd"), nullptr);
+        const QString chosen = documentFile(c.name);
+        disk->hold(true);
+        if (c.askedInTheWindow)
+            app->openFiles({chosen});
+        else
+            app->showStartWindows({chosen}, /*recovered=*/1);
+        PW_WAIT_EQ(disk->readsWaiting(), 1, 10000);
+        app->quit();
+        PW_WAIT_UNTIL(AppController::documentWindows().isEmpty(), 10000);
+        if (!c.silent)
+            disk->hold(false);
+        PW_WAIT_EQ(app->opensUnderWay(), 0, OpenJob::kSilence.count() + 10000);
+        PW_WAIT_UNTIL(AppController::documentWindows().isEmpty(), 10000);
+        // Shown, the file went into the recent list.
+        EXPECT_EQ(app->recentDocuments().documents().contains(chosen), c.shown);
+        disk->hold(false);
+        PW_WAIT_EQ(DiskTask::handedOnRunning(), 0, 10000);
+        app = std::make_unique<AppController>(*manager, *defaults, store, nullptr);
     }
 }
