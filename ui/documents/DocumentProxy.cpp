@@ -196,6 +196,8 @@ DocumentFileRead DocumentProxy::readFile(const QString& path, const std::functio
     read.path = QFileInfo(path).absoluteFilePath();
     read.stamp = DiskStamp::of(read.path);
     read.bytes = readDocumentFile(text(read.path), read.error, stop);
+    // The bytes are whole here, off the window's thread and beside the stamp taken before them:
+    // whatever else the document keeps of the file it read is taken from them here.
     read.stopped = !read.bytes && stop && stop();
     return read;
 }
