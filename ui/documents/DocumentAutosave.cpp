@@ -5,21 +5,28 @@
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_atomic_file.h"
 #include "core_engine/foundation/q7_log.h"
+#include "core_engine/foundation/q7_regular_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStandardPaths>
 
 #include <cerrno>
+#include <mutex>
+#include <string_view>
 #include <system_error>
 #include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace Q7_NS {
 
 namespace {
 
-QString originOf(const QString& autosavePath) { return autosavePath + QStringLiteral(".origin"); }
+QString originOf(const QString& autosavePath) { return DocumentAutosave::companionOf(autosavePath); }
 
 /// Removes the file and what killed writes of it left, by the writer's one rule.
 void removeWithLeftovers(const QString& path)
@@ -34,14 +41,77 @@ QString systemWords(int errorNumber)
     return QString::fromStdString(std::error_code(errorNumber, std::generic_category()).message());
 }
 
+/// Writes a few bytes as a whole file through the saves' own writer; the writer's reason when
+/// it cannot.
+std::string writeSmallFile(const QString& path, const std::string& bytes)
+{
+    SaveFileSink file;
+    if (file.open(QFile::encodeName(path).toStdString()) && file.write(bytes.data(), bytes.size()) && file.commit())
+        return std::string();
+    file.cancel();
+    return file.errorString().empty() ? std::string("cannot be written") : file.errorString();
+}
+
+/// A note's file, named after the autosave's (whose unique part keeps notes of different
+/// autosave folders apart).
+QString noteFileOf(const QString& autosavePath)
+{
+    return DocumentAutosave::removalNotesFolder() + QLatin1Char('/') + QFileInfo(autosavePath).fileName();
+}
+
+/// The note of one removal, written by a task of its own beside the removal (which may wait
+/// behind a commit the disk does not answer) and dropped by the removal once it is done; a
+/// removal done first leaves no note to write.
+struct RemovalNote {
+    std::mutex mutex;
+    bool removed = false;
+    /// The note in place; empty while none is.
+    QString written;
+
+    bool write(const AutosaveRemovalNote& note)
+    {
+        const std::lock_guard lock(mutex);
+        if (removed)
+            return true;
+        const QString autosavePath = QFile::decodeName(note.autosavePath.c_str());
+        const QString file = noteFileOf(autosavePath);
+        if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+            q7Log("RemovalNote::write() NO FOLDER FOR %s, line %d", QFile::encodeName(file).constData(), __LINE__);
+            return false;
+        }
+        if (const std::string failure = writeSmallFile(file, note.toBytes()); !failure.empty()) {
+            q7Log("RemovalNote::write() %s: %s, line %d", QFile::encodeName(file).constData(), failure.c_str(),
+                  __LINE__);
+            return false;
+        }
+        written = file;
+        return true;
+    }
+
+    void settle()
+    {
+        const std::lock_guard lock(mutex);
+        removed = true;
+        if (!written.isEmpty())
+            QFile::remove(written);
+        written.clear();
+    }
+};
+
+bool isRegularFile(const QString& path)
+{
+    struct stat found {};
+    return ::lstat(QFile::encodeName(path).constData(), &found) == 0 && S_ISREG(found.st_mode);
+}
+
 } // namespace
 
 struct DocumentAutosave::Files {
     /// The file the lock is for; empty while the autosave has none.
     QString path;
     std::unique_ptr<QLockFile> lock;
-    /// Whether the companion naming the document's file is in place beside it.
-    bool companionWritten = false;
+    /// What the companion in place beside it holds; none while none is.
+    std::optional<AutosaveOrigin> companion;
     /// Why the last commit failed, in a whole sentence for the user.
     QString failure;
 
@@ -68,26 +138,24 @@ struct DocumentAutosave::Files {
         }
         path = wanted;
         lock = std::move(taken);
-        companionWritten = false;
+        companion.reset();
         return true;
     }
 
-    /// Where the document came from, so that a recovered document knows its file: a few bytes,
-    /// through the saves' own writer, committed before the autosave so that an autosave is never
-    /// found without it. That cannot change while the autosave lives: a save drops the autosave.
-    bool writeCompanion(const QString& documentPath)
+    /// Where the document came from and what its file was, so that a recovered document knows
+    /// its file and a later start can tell a file saved after the autosave: a few bytes, through
+    /// the saves' own writer, committed before the autosave so that an autosave is never found
+    /// without it (a save drops the autosave; the file's stamp may yet be taken again, as after
+    /// a change of its attributes alone).
+    bool writeCompanion(const AutosaveOrigin& origin)
     {
-        if (companionWritten)
+        if (companion == origin)
             return true;
-        SaveFileSink companion;
-        const QByteArray bytes = documentPath.toUtf8();
-        if (!companion.open(QFile::encodeName(originOf(path)).toStdString()) ||
-            !companion.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) || !companion.commit()) {
-            companion.cancel();
-            failure = DocumentAutosave::tr("%1: %2").arg(originOf(path), QString::fromStdString(companion.errorString()));
+        if (const std::string reason = writeSmallFile(originOf(path), origin.toBytes()); !reason.empty()) {
+            failure = DocumentAutosave::tr("%1: %2").arg(originOf(path), QString::fromStdString(reason));
             return false;
         }
-        companionWritten = true;
+        companion = origin;
         return true;
     }
 
@@ -99,7 +167,7 @@ struct DocumentAutosave::Files {
         // The lock goes last: until the autosave is gone nobody else may take it.
         lock.reset();
         path.clear();
-        companionWritten = false;
+        companion.reset();
     }
 };
 
@@ -141,6 +209,56 @@ void DocumentAutosave::discard(const QString& autosavePath)
     removeWithLeftovers(originOf(autosavePath));
 }
 
+QString DocumentAutosave::companionOf(const QString& autosavePath) { return autosavePath + QStringLiteral(".origin"); }
+
+QString DocumentAutosave::removalNotesFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/pagewick-autosave-removals");
+}
+
+std::vector<AutosaveRemovalNote> DocumentAutosave::leftRemovals()
+{
+    // A note is a few lines; anything longer is no note of ours.
+    constexpr std::uint64_t kLongestNote = 64 * 1024;
+    std::vector<AutosaveRemovalNote> notes;
+    const QString folder = removalNotesFolder();
+    DIR* listing = folder.isEmpty() ? nullptr : ::opendir(QFile::encodeName(folder).constData());
+    if (listing == nullptr)
+        return notes;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with('.') || !name.ends_with(".xml"))
+            continue;
+        const QString file = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        if (!isRegularFile(file))
+            continue;
+        std::string error;
+        const auto bytes = readRegularFile(QFile::encodeName(file).toStdString(), kLongestNote, error);
+        std::optional<AutosaveRemovalNote> note;
+        if (bytes)
+            note = AutosaveRemovalNote::fromBytes(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        // A note of another autosave's name, or of one removed since, is of no use to anyone.
+        if (!note || QFileInfo(QFile::decodeName(note->autosavePath.c_str())).fileName() !=
+                         QFile::decodeName(entry->d_name) ||
+            !isRegularFile(QFile::decodeName(note->autosavePath.c_str()))) {
+            QFile::remove(file);
+            continue;
+        }
+        notes.push_back(std::move(*note));
+    }
+    ::closedir(listing);
+    return notes;
+}
+
+void DocumentAutosave::forgetRemoval(const QString& autosavePath)
+{
+    const QString folder = removalNotesFolder();
+    if (!folder.isEmpty())
+        QFile::remove(noteFileOf(autosavePath));
+}
+
 void DocumentAutosave::prune()
 {
     // The commit stays until its end is heard: dropped before, it would never be.
@@ -176,13 +294,13 @@ DiskTask* DocumentAutosave::startTask(DiskTask::Work work, DiskTask::Ended ended
     return m_tasks.back().get();
 }
 
-void DocumentAutosave::adopt(const QString& path, std::unique_ptr<QLockFile> lock)
+void DocumentAutosave::adopt(const QString& path, std::unique_ptr<QLockFile> lock, const AutosaveOrigin& origin)
 {
     m_path = path;
     m_hasFiles = true;
     m_files->path = path;
     m_files->lock = std::move(lock);
-    m_files->companionWritten = true;
+    m_files->companion = origin;
     // Half-written autosaves of the program that was killed: a hidden copy of what the user
     // may yet choose to discard. Swept here, as the autosave itself was just read here: a
     // recovery is an opening, which reads its file on the window's thread.
@@ -191,7 +309,7 @@ void DocumentAutosave::adopt(const QString& path, std::unique_ptr<QLockFile> loc
 }
 
 bool DocumentAutosave::commit(std::shared_ptr<DocumentFileSink_IF> sink, const QString& path,
-                              const QString& documentPath, Ended ended, std::string& reason)
+                              const AutosaveOrigin& origin, Ended ended, std::string& reason)
 {
     // The commit's own outcome, read on this thread once its end is heard.
     struct Outcome {
@@ -200,9 +318,9 @@ bool DocumentAutosave::commit(std::shared_ptr<DocumentFileSink_IF> sink, const Q
         QString failure;
     };
     auto outcome = std::make_shared<Outcome>();
-    auto work = [files = m_files, sink, path, documentPath, outcome] {
+    auto work = [files = m_files, sink, path, origin, outcome] {
         files->failure.clear();
-        if (files->reserve(path) && files->writeCompanion(documentPath)) {
+        if (files->reserve(path) && files->writeCompanion(origin)) {
             outcome->reserved = true;
             if (sink->commit())
                 return outcome->written = true;
@@ -270,20 +388,49 @@ void DocumentAutosave::noteWritten(uint64_t changes, uint64_t size)
     m_lastSize = size;
 }
 
-void DocumentAutosave::remove()
+void DocumentAutosave::remove() { removeNoting(QString(), FileStamp()); }
+
+void DocumentAutosave::removeAfterSave(const QString& savedTo, const FileStamp& saved)
+{
+    removeNoting(savedTo, saved);
+}
+
+void DocumentAutosave::removeNoting(const QString& savedTo, const FileStamp& saved)
 {
     m_changes = m_document.changeCount();
+    const QString removed = m_path;
     m_path.clear();
     if (!m_hasFiles)
         return;
     m_hasFiles = false;
-    const auto removal = [files = m_files] {
+    auto note = std::make_shared<RemovalNote>();
+    const auto removal = [files = m_files, note] {
         files->removeAll();
+        note->settle();
         return true;
     };
-    // After the commit under way, which would put back what is removed.
-    if (runOnDisk(removal))
+    // Without the window's event loop the removal is done here and now: nothing to note.
+    if (!DiskTask::heardOnThisThread()) {
+        runOnDisk(removal);
         return;
+    }
+    // After the commit under way, which would put back what is removed; the note beside it,
+    // never behind it.
+    std::string reason;
+    if (startTask(removal, {}, reason) != nullptr) {
+        if (!removed.isEmpty()) {
+            AutosaveRemovalNote content{QFile::encodeName(removed).toStdString(),
+                                        QFile::encodeName(savedTo).toStdString(), std::nullopt};
+            // A sink that cannot tell what it put in place leaves the autosave's own time to
+            // compare with.
+            if (!savedTo.isEmpty() && saved.exists)
+                content.saved = saved;
+            DiskTask::handToProgram(
+                DiskTask::start([note, content] { return note->write(content); }, *this, {}, reason));
+        }
+        return;
+    }
+    q7Log("DocumentAutosave: NO WORKER (%s), line %d", reason.c_str(), __LINE__);
     // Without a worker it is removed here, unless a task still runs on the disk: the window
     // never waits for one, and an autosave left in place is only offered again.
     prune();

@@ -2,6 +2,8 @@
 
 #include "ui/documents/DiskTask.h"
 
+#include "application/q7_autosave_origin.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,8 @@ class Document;
 class DocumentFileSink_IF;
 
 /// The autosave of one document: its file in the autosave folder, with the lock that says this
-/// program owns it and the companion that names the file the document came from; which of the
+/// program owns it and the companion that names the file the document came from and what that
+/// file was when the document last read or wrote it; which of the
 /// document's changes it holds; and the timer whose turns ask for it. The document writes its
 /// bytes into memory; everything the autosave does on the disk (the folder made, the lock
 /// taken, the companion, the commit, the removal) is a task of its own on a worker, each after
@@ -44,16 +48,18 @@ public:
 
     /// The autosave's file; empty before its first write and once removed.
     QString path() const { return m_path; }
-    /// Takes over a recovered autosave whose lock was taken: the document's own until it is
-    /// saved or closed. What killed writes of it left goes now.
-    void adopt(const QString& path, std::unique_ptr<QLockFile> lock);
+    /// Takes over a recovered autosave whose lock was taken, with the origin its companion
+    /// holds: the document's own until it is saved or closed. What killed writes of it left
+    /// goes now.
+    void adopt(const QString& path, std::unique_ptr<QLockFile> lock, const AutosaveOrigin& origin);
     /// Commits the autosave, whose bytes `sink` holds, to its file at `path` (the one it has,
     /// or a new one in the autosave folder before its first write): on a worker, after what the
     /// autosave did before, the folder is made and the lock taken the first time, the companion
-    /// naming `documentPath` (where the document came from) is written until it is in place,
-    /// then the sink is committed. `ended` hears of it on this thread. False, `ended` never
-    /// called, with `reason` set, when no worker could be started.
-    bool commit(std::shared_ptr<DocumentFileSink_IF> sink, const QString& path, const QString& documentPath,
+    /// holding `origin` (where the document came from, and what that file was) is written
+    /// until it is in place and whenever the origin changed, then the sink is committed.
+    /// `ended` hears of it on this thread. False, `ended` never called, with `reason` set, when
+    /// no worker could be started.
+    bool commit(std::shared_ptr<DocumentFileSink_IF> sink, const QString& path, const AutosaveOrigin& origin,
                 Ended ended, std::string& reason);
     /// Whether a commit of the autosave is under way, and whether it has gone on for
     /// kStuckCommit.
@@ -70,8 +76,14 @@ public:
     uint64_t lastSize() const { return m_lastSize; }
     /// Removes the autosave, its companion and what killed writes of either left, on a worker
     /// once the autosave's commit under way has ended (it would put back what is removed); the
-    /// lock goes last. From here on the autosave has no file.
+    /// lock goes last. From here on the autosave has no file. The user gave its changes up (the
+    /// document closed without a save): until the removal is done a note of it is kept in the
+    /// user's runtime folder, so that a program that ends first never offers it again.
     void remove();
+    /// The same once the document was saved to `savedTo`, put in place as `saved`, which the
+    /// note names: the next start removes the autosave once it finds that file still holding
+    /// the save or later work.
+    void removeAfterSave(const QString& savedTo, const FileStamp& saved);
 
     /// While held (an edit of many steps under way, such as a long paste), nothing is written:
     /// half an edit is no state to recover; the next autosave after it catches up.
@@ -90,6 +102,16 @@ public:
     /// Removes an autosave the user declined, with its companion and what killed writes of
     /// either left.
     static void discard(const QString& autosavePath);
+    /// The companion of the autosave at that path.
+    static QString companionOf(const QString& autosavePath);
+    /// The notes of removals asked for and never done (the program ended first), for the start
+    /// to honour; a note whose autosave is gone is dropped on the way.
+    static std::vector<AutosaveRemovalNote> leftRemovals();
+    /// Drops the note of the autosave's removal, once the start has dealt with the autosave.
+    static void forgetRemoval(const QString& autosavePath);
+    /// Where the notes of removals under way are kept: a folder of the user's runtime folder,
+    /// which lives in memory and so answers when the home folder does not.
+    static QString removalNotesFolder();
 
 signals:
     /// The timer's turn.
@@ -108,6 +130,9 @@ private:
     bool runOnDisk(const DiskTask::Work& work);
     /// Drops the tasks that have ended.
     void prune();
+    /// Removes the autosave's files, noting the removal (see remove) with the file the document
+    /// was saved to, if any, and that file as the save left it.
+    void removeNoting(const QString& savedTo, const FileStamp& saved);
 
     Document& m_document;
     QString m_path;

@@ -26,11 +26,13 @@ DocumentClose::~DocumentClose()
 {
     // Gone with its document, whose windows went: for whoever waits, the document is closed.
     // The document may be half gone already (this is its child): nothing of it is touched.
-    if (!m_ended) {
-        m_ended = true;
-        for (const Done& done : std::exchange(m_waiting, {}))
-            done(Outcome::Closed);
-    }
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (const Reviewed reviewed = std::exchange(m_reviewed, {}))
+        reviewed(Review::Answered);
+    for (const Done& done : std::exchange(m_waiting, {}))
+        done(Outcome::Closed);
 }
 
 void DocumentClose::request(ClosingWindow_IF& window, Done done)
@@ -54,12 +56,45 @@ void DocumentClose::request(ClosingWindow_IF& window, Done done)
     close->whenFree(&DocumentClose::decide);
 }
 
+DocumentClose* DocumentClose::review(ClosingWindow_IF& window, Reviewed reviewed, Done done)
+{
+    DocumentProxy* document = window.closingDocument();
+    if (document == nullptr)
+        return nullptr;
+    DocumentClose* close = document->closeUnderWay();
+    const bool made = close == nullptr;
+    if (made) {
+        close = new DocumentClose(*document, window);
+        document->setCloseUnderWay(close);
+    }
+    if (done)
+        close->m_waiting.push_back(std::move(done));
+    close->m_ofEnd = true;
+    const bool answered = close->m_step != Step::Starting && close->m_step != Step::Asking;
+    if (answered) {
+        // Its answer was given to a close of its own, and is being carried out.
+        if (reviewed)
+            reviewed(Review::Answered);
+        return close;
+    }
+    // Not answered yet: the answer waits for the other documents' now.
+    close->m_carryOutAtOnce = false;
+    close->m_reviewed = std::move(reviewed);
+    if (made)
+        close->whenFree(&DocumentClose::decide);
+    return close;
+}
+
 void DocumentClose::raise(ClosingWindow_IF& window)
 {
     const DocumentProxy* document = window.closingDocument();
     const DocumentClose* close = document != nullptr ? document->closeUnderWay() : nullptr;
     if (close != nullptr && !close->m_question.isNull())
         return close->m_question->raise();
+    // Its question waits for another document's, which is the one to answer now.
+    if (SaveReviewQuestion* other = SaveReviewQuestion::up();
+        close != nullptr && close->m_step == Step::Asking && other != nullptr)
+        return other->raise();
     // A close that waits for a dialog of one of the document's windows: that dialog is the one
     // to answer.
     if (close != nullptr) {
@@ -134,15 +169,15 @@ void DocumentClose::decide()
 {
     if (window() == nullptr)
         return end(Outcome::Closed);
-    // A save under way ends first (the window saying meanwhile that it closes after it): the
-    // question is about the document as it is then. One the disk leaves unanswered is waited
-    // for no longer: the user decides about the document as it stands.
-    if (waitForSave(&DocumentClose::decide, Step::WaitingForSave))
-        return;
     if (m_document.isDocumentEdited())
         window()->takeBackUnfinishedEdit();
+    // A save under way that writes every change is the user's answer already: the close
+    // follows it, with no second question, whether the disk answers it soon or late.
+    const SaveJob& job = m_document.saveJob();
+    if (job.busy() && job.writesEveryChange())
+        return plan(Plan::FollowTheSave);
     if (!m_document.isDocumentEdited())
-        return closeWindows();
+        return plan(Plan::Close);
     ask();
 }
 
@@ -152,6 +187,12 @@ void DocumentClose::ask()
     if (asked == nullptr)
         return end(Outcome::Closed);
     setStep(Step::Asking);
+    // One question at a time: another document's, up now, is answered first, and this
+    // document is looked at again then.
+    if (SaveReviewQuestion::anyUp()) {
+        SaveReviewQuestion::whenNoneUp(this, [this] { whenFree(&DocumentClose::decide); });
+        return;
+    }
     QWidget& widget = asked->closingWidget();
     widget.raise();
     widget.activateWindow();
@@ -168,11 +209,46 @@ void DocumentClose::ask()
 void DocumentClose::answered(SaveReview::Answer answer)
 {
     m_question = nullptr;
-    ClosingWindow_IF* saving = window();
     switch (answer) {
     case SaveReview::Answer::Cancel: return end(Outcome::Kept);
-    case SaveReview::Answer::DontSave: return closeWindows();
-    case SaveReview::Answer::Save:
+    case SaveReview::Answer::DontSave: return plan(Plan::DontSave);
+    case SaveReview::Answer::Save: return plan(Plan::Save);
+    }
+}
+
+void DocumentClose::plan(Plan plan)
+{
+    m_plan = plan;
+    if (m_carryOutAtOnce)
+        return carryOut();
+    setStep(Step::Answered);
+    if (const Reviewed reviewed = std::exchange(m_reviewed, {}))
+        reviewed(Review::Answered);
+}
+
+void DocumentClose::goOn()
+{
+    m_carryOutAtOnce = true;
+    if (m_step == Step::Answered)
+        whenFree(&DocumentClose::carryOut);
+}
+
+void DocumentClose::keep()
+{
+    if (m_step == Step::Answered)
+        return end(Outcome::Kept);
+    // Not answered yet: it goes on as a close of its own.
+    m_carryOutAtOnce = true;
+    m_reviewed = nullptr;
+}
+
+void DocumentClose::carryOut()
+{
+    if (!m_plan)
+        return decide();
+    switch (*m_plan) {
+    case Plan::Save: {
+        ClosingWindow_IF* saving = window();
         if (saving == nullptr)
             return end(Outcome::Kept);
         setStep(Step::Saving);
@@ -182,6 +258,27 @@ void DocumentClose::answered(SaveReview::Answer answer)
         });
         return;
     }
+    case Plan::DontSave:
+    case Plan::Close: return closeWindows();
+    case Plan::FollowTheSave:
+        setStep(Step::WaitingForSave);
+        m_document.saveJob().whenDone(this, [close = QPointer<DocumentClose>(this)](bool written) {
+            if (!close.isNull())
+                close->followed(written);
+        });
+        return;
+    }
+}
+
+void DocumentClose::followed(bool written)
+{
+    if (!m_document.isDocumentEdited())
+        return closeWindows();
+    // Not written (its failure told by the save itself): for the end, the document stays as it
+    // does after a Save of its own; a close of its own asks about it as it stands.
+    if (!written && m_ofEnd)
+        return end(Outcome::Kept);
+    whenFree(&DocumentClose::decide);
 }
 
 void DocumentClose::saved(bool written)
@@ -226,6 +323,10 @@ void DocumentClose::end(Outcome outcome)
         emit m_document.closeChanged();
     }
     deleteLater();
+    // An end still waiting for the answer hears that the user kept the document, or that its
+    // windows went.
+    if (const Reviewed reviewed = std::exchange(m_reviewed, {}))
+        reviewed(outcome == Outcome::Kept ? Review::Cancelled : Review::Answered);
     for (const Done& done : std::exchange(m_waiting, {}))
         done(outcome);
 }

@@ -32,7 +32,7 @@ namespace Q7_NS {
 
 DiskStamp DiskStamp::of(const QString& path)
 {
-    return DiskStamp(path.isEmpty() ? FileStamp() : FileStamp::of(QFile::encodeName(path).toStdString()));
+    return DiskStamp(path.isEmpty() ? SeenFile() : SeenFile::of(QFile::encodeName(path).toStdString()));
 }
 
 namespace {
@@ -194,10 +194,8 @@ DocumentFileRead DocumentProxy::readFile(const QString& path, const std::functio
 {
     DocumentFileRead read;
     read.path = QFileInfo(path).absoluteFilePath();
-    read.stamp = DiskStamp::of(read.path);
+    read.seen = DiskStamp::of(read.path);
     read.bytes = readDocumentFile(text(read.path), read.error, stop);
-    // The bytes are whole here, off the window's thread and beside the stamp taken before them:
-    // whatever else the document keeps of the file it read is taken from them here.
     read.stopped = !read.bytes && stop && stop();
     return read;
 }
@@ -225,8 +223,11 @@ std::unique_ptr<DocumentProxy> DocumentProxy::opened(DocumentFileRead read, Appl
     // Made without a path, so that nothing looks at the disk: the read told what the file was.
     std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, QString()));
     proxy->m_path = read.path;
-    proxy->m_diskStamp = read.stamp;
+    proxy->m_diskStamp = read.seen;
     proxy->m_fileSizeOnDisk = read.bytes->size();
+    // The bytes the read took, beside the stamp taken before it: a later change of the file's
+    // attributes alone is told from a change of its content without reading it twice.
+    proxy->m_diskStamp.content = opening.contentDigest;
     return proxy;
 }
 
@@ -235,8 +236,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::reopened(DocumentFileRead read, Do
     return opened(std::move(read), m_manager, refused);
 }
 
-std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const QString& originalPath,
-                                                      ApplicationManagerImpl& manager, DocumentOpening& refused)
+std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const AutosaveOrigin& origin,
+                                                      ApplicationManagerImpl& manager, DocumentOpening& refused,
+                                                      Recovery how, const std::optional<FileStamp>& fileNow)
 {
     // The autosave of a program still running is that program's to write and to remove.
     std::unique_ptr<QLockFile> lock = DocumentAutosave::lockFor(autosavePath);
@@ -249,7 +251,9 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
     options.urlCache = &manager.urlCache();
     // Shown in a window: the pages in view are laid out first, the rest in idle slices.
     options.deferBodyLayout = true;
-    DocumentOpening opening = recoverAutosavedDocument(text(autosavePath), manager, options);
+    DocumentOpening opening = how == Recovery::AsDocument
+                                  ? recoverAutosavedDocument(text(autosavePath), manager, options)
+                                  : openAutosavedCopy(text(autosavePath), manager, options);
     if (!opening.document) {
         refused = std::move(opening);
         if (refused.errorCode == kOpenErrorDeclined) {
@@ -263,12 +267,29 @@ std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePat
         // One the program's end stopped stays where it is, for the next start to offer.
         return nullptr;
     }
-    // A document that never had a file is known by the name its autosave was made from (the
-    // file keeps no name): its window's title and the Save dialog's proposal.
-    if (originalPath.isEmpty() && opening.document->name.empty())
+    const QString originalPath =
+        how == Recovery::AsDocument ? QFile::decodeName(origin.documentPath.c_str()) : QString();
+    // A document without a file is known by the name its autosave was made from (the file
+    // keeps no name): its window's title and the Save dialog's proposal. A copy says what it is.
+    if (how == Recovery::AsUntitledCopy)
+        opening.document->name =
+            text(tr("%1 (older autosave)").arg(QFileInfo(QFile::decodeName(origin.documentPath.c_str())).completeBaseName()));
+    else if (originalPath.isEmpty() && opening.document->name.empty())
         opening.document->name = text(documentNameOfAutosave(autosavePath));
-    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, originalPath));
-    proxy->m_autosave->adopt(autosavePath, std::move(lock));
+    // Made without a path, so that nothing looks at the document's file here: the start looked
+    // on a worker.
+    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, QString()));
+    proxy->m_path = originalPath;
+    if (!originalPath.isEmpty()) {
+        // The file as the document last read or wrote it before its autosave, not as it is now:
+        // a file another program changed since is asked about at the first save. An earlier
+        // version's companion does not say; the file as it is now stands in, as it did then.
+        // No commit of this run came before it.
+        const FileStamp base = origin.base.value_or(fileNow.value_or(FileStamp()));
+        proxy->m_diskStamp = DiskStamp(SeenFile{base, origin.base ? origin.content : ContentDigest(), 0});
+        proxy->m_fileSizeOnDisk = base.exists ? static_cast<uint64_t>(base.size) : 0;
+    }
+    proxy->m_autosave->adopt(autosavePath, std::move(lock), origin);
     return proxy;
 }
 
@@ -298,18 +319,18 @@ bool DocumentProxy::isDocumentEdited() const
     return m_document && m_document->isModified();
 }
 
-std::optional<FileStamp> DocumentProxy::expectedOnDisk(const QString& target,
-                                                       const std::optional<FileStamp>& accepted,
-                                                       const SaveJob::DiskLook& look) const
+std::optional<SeenFile> DocumentProxy::expectedOnDisk(const QString& target,
+                                                      const std::optional<FileStamp>& accepted,
+                                                      const SaveJob::DiskLook& look) const
 {
     if (!m_path.isEmpty() && target == m_path) {
         if (accepted)
-            return accepted;
-        return m_diskStamp.exists ? std::optional<FileStamp>(m_diskStamp) : std::nullopt;
+            return SeenFile{*accepted, {}, look.commitsBegun};
+        return m_diskStamp.stamp.exists ? std::optional<SeenFile>(m_diskStamp) : std::nullopt;
     }
     // Another file (Save As): the one the look found there, which the user chose to replace,
     // and no other.
-    return look.found;
+    return SeenFile{look.found, {}, look.commitsBegun};
 }
 
 std::unique_ptr<SaveJob::Written> DocumentProxy::writeForSave(const QString& target,
@@ -327,7 +348,7 @@ std::unique_ptr<SaveJob::Written> DocumentProxy::writeForSave(const QString& tar
         m_document->title = prepared->titleGiven;
     }
     prepared->attempt = m_sinkFactory();
-    if (const std::optional<FileStamp> expected = expectedOnDisk(prepared->target, accepted, look))
+    if (const std::optional<SeenFile> expected = expectedOnDisk(prepared->target, accepted, look))
         prepared->attempt->expectOnDisk(*expected);
     // The document as written: what changes from here on (input handled while the file is
     // committed, a picture whose conversion ends) is not in the file and stays unsaved.
@@ -402,6 +423,14 @@ void DocumentProxy::noteSaveFailure(const PreparedWrite& prepared, FileWriteStat
                                     const std::string& reason)
 {
     m_fileWriteStatus = status;
+    // A wait on another writer's lock is no full disk: told as what it is.
+    if (const HeldLock held = prepared.attempt ? prepared.attempt->heldLock() : HeldLock{};
+        held.holder != LockHolder::Nobody) {
+        const SaveError failure = heldLockErrorFor(held, text(prepared.target));
+        m_lastSaveError = QString::fromStdString(failure.message);
+        m_lastSaveErrorCode = failure.code;
+        return;
+    }
     if (outcome == SaveJob::Outcome::ChangedOnDisk) {
         m_lastSaveError = tr("%1\n\nAnother program changed this file while it was being saved, so it was not "
                              "replaced. Save again to choose what to keep.")
@@ -427,7 +456,7 @@ bool DocumentProxy::completeSave(PreparedWrite& prepared)
     m_fileSizeOnDisk = prepared.size;
     // The file this save put in place, never one another program put there a moment after (a
     // sink that cannot tell leaves the document without a stamp: nothing is asked about it).
-    m_diskStamp = DiskStamp(prepared.sink->committedStamp());
+    m_diskStamp = DiskStamp(prepared.sink->committedFile());
     // Marked saved only when the file holds the document as it is: a change made since it was
     // written keeps the mark, and goes into the next autosave.
     if (m_document->changeCount() == prepared.changes)
@@ -435,7 +464,7 @@ bool DocumentProxy::completeSave(PreparedWrite& prepared)
     m_document->notifyEditStatusChange();
     // An autosave older than the file is of no use; a change the file lacks is autosaved anew
     // at the next turn.
-    m_autosave->remove();
+    m_autosave->removeAfterSave(prepared.target, diskStamp());
     m_autosave->setFailureTold(false);
     emit documentSaved();
     if (const auto warning = m_sizeWarnings.afterSave(prepared.size, text(prepared.target),
@@ -543,7 +572,15 @@ bool DocumentProxy::startAutosave(std::function<void(bool written)> ended, bool 
         if (ended)
             ended(inPlace);
     };
-    if (m_autosave->commit(prepared->sink, prepared->target, m_path, heard, reason))
+    // Where the document came from and what its file was: what a later start compares the file
+    // with.
+    AutosaveOrigin origin;
+    origin.documentPath = QFile::encodeName(m_path).toStdString();
+    if (!m_path.isEmpty()) {
+        origin.base = diskStamp();
+        origin.content = m_diskStamp.content;
+    }
+    if (m_autosave->commit(prepared->sink, prepared->target, origin, heard, reason))
         return true;
     completeAutosave(*prepared, false, tr("The autosave could not be started: %1.").arg(QString::fromStdString(reason)).toStdString(),
                      tell);
@@ -601,11 +638,21 @@ void DocumentProxy::setAutosaveFailureTold(bool told) { m_autosave->setFailureTo
 std::function<SaveJob::DiskLook()> DocumentProxy::lookAt(const QString& target) const
 {
     const bool own = !m_path.isEmpty() && target == m_path;
-    return [path = QFile::encodeName(target).toStdString(), target, own, stamp = FileStamp(m_diskStamp)] {
+    return [path = QFile::encodeName(target).toStdString(), target, own, known = SeenFile(m_diskStamp)] {
         SaveJob::DiskLook look;
-        look.found = FileStamp::of(path);
-        if (own && !look.found.exists && stamp.exists)
-            look.movedTo = movedWithinFolder(target, stamp);
+        const SeenFile seen = SeenFile::of(path);
+        look.found = seen.stamp;
+        look.commitsBegun = seen.commitsBegun;
+        if (!look.found.exists) {
+            if (own && known.stamp.exists)
+                look.movedTo = movedWithinFolder(target, known.stamp);
+            return look;
+        }
+        look.canonicalPath = QFileInfo(target).canonicalFilePath();
+        // Here, on the worker, the file's bytes may be read: only where its change time alone
+        // moved.
+        if (own && known.stamp.exists)
+            look.holdsKnownFile = known.stillHeldBy(path, look.found);
         return look;
     };
 }
@@ -615,14 +662,20 @@ SaveJob::DiskChange DocumentProxy::diskChange(const QString& target, const SaveJ
 {
     if (m_path.isEmpty() || QFileInfo(target).absoluteFilePath() != m_path)
         return SaveJob::DiskChange::None;
-    const FileStamp reference = accepted.value_or(m_diskStamp);
+    const FileStamp reference = accepted.value_or(m_diskStamp.stamp);
     const FileStamp& now = look.found;
     // A file the user agreed to make anew that another program made meanwhile is a change too.
     if (!reference.exists)
         return accepted && now.exists ? SaveJob::DiskChange::Changed : SaveJob::DiskChange::None;
     if (!now.exists)
         return SaveJob::DiskChange::Gone;
-    return now == reference ? SaveJob::DiskChange::None : SaveJob::DiskChange::Changed;
+    if (now == reference)
+        return SaveJob::DiskChange::None;
+    // Its attributes alone changed (a chmod, a hard link of a backup), or this program's own
+    // earlier save landed over it: the look read the bytes where it had to.
+    if (!accepted && look.holdsKnownFile)
+        return SaveJob::DiskChange::None;
+    return SaveJob::DiskChange::Changed;
 }
 
 QString DocumentProxy::refusalFor(const QString& target, const SaveJob::DiskLook& look) const
@@ -630,8 +683,14 @@ QString DocumentProxy::refusalFor(const QString& target, const SaveJob::DiskLook
     // The document's own file is asked about when it changed, whoever wrote it (DiskQuestion).
     if (!look.found.exists || (!m_path.isEmpty() && target == m_path))
         return QString();
+    // Held by its name too, whatever file another program has put under it since that document
+    // read it: by its inode, through another name (a link).
+    const auto holds = [&](const DocumentProxy& other) {
+        return other.m_diskStamp.stamp.sameFileAs(look.found) ||
+               (!other.m_path.isEmpty() && (other.m_path == target || other.m_path == look.canonicalPath));
+    };
     for (const DocumentProxy* other : openDocuments()) {
-        if (other == this || !other->m_diskStamp.sameFileAs(look.found))
+        if (other == this || !holds(*other))
             continue;
         // Two documents of one file would each save over the other's work.
         return tr("%1\n\nThis file is open in this program as the document \u201C%2\u201D. Close that document "

@@ -31,10 +31,12 @@ class DocumentClose;
 class QtDocumentObserver;
 
 /// What a file on disk was when this program last read or wrote it, to tell whether another
-/// program has written it since: the engine's stamp, for a path as the desktop gives it.
-struct DiskStamp : FileStamp {
+/// program has written it since: the engine's stamp with the digest of the bytes read or
+/// written, for a path as the desktop gives it.
+struct DiskStamp : SeenFile {
     DiskStamp() = default;
-    explicit DiskStamp(const FileStamp& stamp) : FileStamp(stamp) {}
+    explicit DiskStamp(const SeenFile& seen) : SeenFile(seen) {}
+    /// The file at the path now; its bytes unknown.
     static DiskStamp of(const QString& path);
 };
 
@@ -44,9 +46,9 @@ struct DiskStamp : FileStamp {
 struct DocumentFileRead {
     /// The file's absolute path.
     QString path;
-    /// Taken before the read: a change made while it ran is one this program never saw. It
-    /// tells which file was read too (device and inode), whatever path reached it.
-    DiskStamp stamp;
+    /// Taken before the read: a change made while it ran is one this program never saw. Its
+    /// stamp tells which file was read too (device and inode), whatever path reached it.
+    DiskStamp seen;
     std::optional<std::string> bytes;
     /// The reader's refusal in its words when there are no bytes: no regular file, too large,
     /// unreadable.
@@ -85,14 +87,27 @@ public:
     /// kOpenErrorInterrupted for a read given up).
     static std::unique_ptr<DocumentProxy> opened(DocumentFileRead read, ApplicationManagerImpl& manager,
                                                  DocumentOpening& refused);
-    /// An autosave recovered at start-up: the document keeps the autosave as its own until it
-    /// is saved, and takes back the file it was autosaved from (empty for an untitled one).
-    /// The autosave is taken over only when no running program owns it (refused with 3072
-    /// otherwise, and left alone); one the user declines goes, with what killed writes of it
-    /// left; one that cannot be read is moved aside into the folder's "unreadable" folder, so
-    /// that it is kept but not offered again.
-    static std::unique_ptr<DocumentProxy> recover(const QString& autosavePath, const QString& originalPath,
-                                                  ApplicationManagerImpl& manager, DocumentOpening& refused);
+    /// How an autosave comes back.
+    enum class Recovery {
+        /// As the document it was made from, after the user's OK: the document takes back its
+        /// file (none for an untitled one) and, as its base, that file as the autosave's origin
+        /// recorded it, so that a file changed since is asked about at the first save.
+        AsDocument,
+        /// As a new, untitled document the user asked for (the file was saved after the
+        /// autosave): nothing it does is saved over the file.
+        AsUntitledCopy,
+    };
+    /// An autosave recovered at start-up, with the origin its companion holds and the
+    /// document's file as the start found it (`fileNow`; none when it was not looked at, or did
+    /// not answer): the document keeps the autosave as its own until it is saved or closed, and
+    /// nothing here looks at the document's file. The autosave is taken over only when no
+    /// running program owns it (refused with 3072 otherwise, and left alone); one the user
+    /// declines goes, with what killed writes of it left; one that cannot be read is moved
+    /// aside into the folder's "unreadable" folder, so that it is kept but not offered again.
+    static std::unique_ptr<DocumentProxy> recover(const QString& autosavePath, const AutosaveOrigin& origin,
+                                                  ApplicationManagerImpl& manager, DocumentOpening& refused,
+                                                  Recovery how = Recovery::AsDocument,
+                                                  const std::optional<FileStamp>& fileNow = std::nullopt);
     ~DocumentProxy() override;
 
     Document* getQ7Document() const { return m_document.get(); }
@@ -191,7 +206,7 @@ public:
     void setSinkFactory(SinkFactory factory) { m_sinkFactory = std::move(factory); }
     /// The file the document last read or wrote, as it was then; one that does not exist for a
     /// document that never had a file.
-    FileStamp diskStamp() const { return m_diskStamp; }
+    FileStamp diskStamp() const { return m_diskStamp.stamp; }
 
     /// The folder autosaves go into: "pagewick/autosave" in the user's data folder.
     static QString autosaveFolder();
@@ -254,8 +269,8 @@ private:
     QString refusalFor(const QString& target, const SaveJob::DiskLook& look) const;
     /// What the commit to `target` must find there before it replaces it; none for a file the
     /// document never had.
-    std::optional<FileStamp> expectedOnDisk(const QString& target, const std::optional<FileStamp>& accepted,
-                                            const SaveJob::DiskLook& look) const;
+    std::optional<SeenFile> expectedOnDisk(const QString& target, const std::optional<FileStamp>& accepted,
+                                           const SaveJob::DiskLook& look) const;
 
     ApplicationManagerImpl& m_manager;
     std::unique_ptr<Document> m_document;

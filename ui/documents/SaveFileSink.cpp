@@ -112,7 +112,7 @@ void SaveFileSink::cancel()
     m_state = "Writing canceled by the application";
 }
 
-void SaveFileSink::expectOnDisk(const FileStamp& expected)
+void SaveFileSink::expectOnDisk(const SeenFile& expected)
 {
     m_expected = expected;
     if (m_writer)
@@ -122,6 +122,16 @@ void SaveFileSink::expectOnDisk(const FileStamp& expected)
 bool SaveFileSink::changedOnDisk() const { return m_writer && m_writer->targetChanged(); }
 
 FileStamp SaveFileSink::committedStamp() const { return m_writer ? m_writer->committedStamp() : FileStamp{}; }
+
+SeenFile SaveFileSink::committedFile() const { return m_writer ? m_writer->committedFile() : SeenFile{}; }
+
+HeldLock SaveFileSink::heldLock() const
+{
+    if (!m_writer)
+        return {};
+    const int patienceMs = m_lockPatienceMs.value_or(AtomicFileWriter::kLockPatienceMs);
+    return HeldLock{m_writer->lockHeldBy(), (patienceMs + 999) / 1000};
+}
 
 std::string SaveFileSink::errorString() const
 {

@@ -36,10 +36,12 @@ public:
     /// The first failure's reason in the system's words ("No space left on device"), kept
     /// past the cancel that follows it.
     std::string errorString() const override;
-    void expectOnDisk(const FileStamp& expected) override;
+    void expectOnDisk(const SeenFile& expected) override;
     bool changedOnDisk() const override;
     bool failedAtOpen() const override { return m_openFailed; }
     FileStamp committedStamp() const override;
+    SeenFile committedFile() const override;
+    HeldLock heldLock() const override;
     /// How long the commit waits for another writer's lock on the target (the writer's own
     /// patience unless set).
     void setLockPatience(int milliseconds) { m_lockPatienceMs = milliseconds; }
@@ -59,7 +61,7 @@ private:
     bool m_failed = false;
     bool m_openFailed = false;
     ByteBlocks m_held;
-    std::optional<FileStamp> m_expected;
+    std::optional<SeenFile> m_expected;
     std::optional<int> m_lockPatienceMs;
     std::string m_error;
     /// What errorString gives when no failure was noted.

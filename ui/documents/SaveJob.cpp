@@ -131,10 +131,23 @@ SaveJob::Taken SaveJob::request(const QString& target, QObject* guard, Done done
         return Taken::Started;
     }
     if (m_next) {
-        if (m_next->target != target)
-            return Taken::Refused;
-        add(*m_next, guard, std::move(done));
-        return Taken::Merged;
+        if (m_next->target == target) {
+            add(*m_next, guard, std::move(done));
+            return Taken::Merged;
+        }
+        // A save to another file is always possible, whatever holds the file under way up: it
+        // takes the place of the save waiting behind that one, which writes nothing the new one
+        // does not (both write the document as it is when their turn comes).
+        if (m_current->target != target) {
+            m_next->target = target;
+            if (ask)
+                m_next->ask = std::move(ask);
+            add(*m_next, guard, std::move(done));
+            emit stateChanged();
+            overtakeStuck();
+            return Taken::Queued;
+        }
+        return Taken::Refused;
     }
     // Not written yet, or written with every change made since: the save under way is this one.
     const bool sameFile = m_current->target == target;
@@ -183,6 +196,12 @@ const DiskTask* SaveJob::diskWork() const
     if (m_state == State::Looking)
         return m_look.get();
     return m_state == State::Committing && m_commit ? m_commit->worker.get() : nullptr;
+}
+
+bool SaveJob::writesEveryChange() const
+{
+    return m_current != nullptr &&
+           (m_next != nullptr || m_state != State::Committing || m_document.changeCount() == m_writtenChanges);
 }
 
 bool SaveJob::stuck() const

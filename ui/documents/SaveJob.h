@@ -50,6 +50,14 @@ public:
     struct DiskLook {
         /// The file at the target now, links followed.
         FileStamp found;
+        /// How many of this program's commits had begun when it was found (SeenFile).
+        std::uint64_t commitsBegun = 0;
+        /// The target with every link on its way followed, where it exists.
+        QString canonicalPath;
+        /// For the document's own file: whether the file found still holds what the document
+        /// last read or wrote, its attributes alone changed or this program's own earlier save
+        /// landed over it (SeenFile::stillHeldBy).
+        bool holdsKnownFile = false;
         /// Where the document's own file went when it is gone: moved or renamed within its
         /// folder (the same file, found by its inode); empty when it is not known.
         QString movedTo;
@@ -118,9 +126,12 @@ public:
     /// Asks for a save to `target`. A save asked for while another of the same file waits is
     /// the same save; one asked for while the file is committed follows it when the document
     /// changed since it was written, and is that save otherwise. A save to another file follows
-    /// the one under way, or goes ahead of it once that one is stuck. `done` runs once, at the
-    /// end of the save it became part of, unless `guard` has gone by then. `ask` puts the
-    /// question when the save's file changed on disk; without it such a save fails.
+    /// the one under way, or goes ahead of it once that one is stuck; it takes the place of a
+    /// save that waits behind the one under way, and what waited for that one waits for it.
+    /// Only a save of the file under way asked for while one to another file waits is refused.
+    /// `done` runs once, at the end of the save it became part of, unless `guard` has gone by
+    /// then. `ask` puts the question when the save's file changed on disk; without it such a
+    /// save fails.
     Taken request(const QString& target, QObject* guard, Done done, Ask ask = {});
     /// Runs `done` once the save under way (and the one queued after it) has ended, at once
     /// when none is; dropped when `guard` has gone by then.
@@ -134,6 +145,10 @@ public:
     bool stuck() const;
     /// The document's change count when the file being committed was written.
     uint64_t writtenChangeCount() const { return m_writtenChanges; }
+    /// Whether the save under way, or the one asked to follow it, writes the document as it is
+    /// now: false with no save under way, or when the document changed after its file was
+    /// written and no save follows.
+    bool writesEveryChange() const;
     /// Stops the pictures the save waits for: the save goes on without them.
     void cancelPictureWait();
 

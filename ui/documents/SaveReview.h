@@ -28,7 +28,9 @@ public:
 
 /// The question shown over its window with open(): no loop waits for the answer. Whatever waits
 /// for it (the close that asked, a second close, a quit) is told the answer once; a box that goes
-/// with its window answers Cancel.
+/// with its window answers Cancel. One is up at a time in the program: a close whose question
+/// comes due meanwhile asks once it is answered. Quit pressed in the box is the program's Quit,
+/// which takes this answer as its own for the document.
 class SaveReviewQuestion final : public QObject {
 public:
     using Answered = std::function<void(SaveReview::Answer)>;
@@ -40,6 +42,14 @@ public:
     void join(Answered answered);
     void raise();
     QMessageBox* box() const;
+
+    /// Whether a question is up, unanswered.
+    static bool anyUp() { return up() != nullptr; }
+    /// The question up, unanswered; null when none is.
+    static SaveReviewQuestion* up();
+    /// Runs `then` from the program's own loop once no question is up (at once when none is);
+    /// dropped when `guard` has gone by then.
+    static void whenNoneUp(QObject* guard, std::function<void()> then);
 
 private:
     explicit SaveReviewQuestion(QMessageBox& box);

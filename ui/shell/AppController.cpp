@@ -14,10 +14,10 @@
 #include "ui/shell/SettingsUserDefaults.h"
 #include "ui/shell/StartupWindows.h"
 #include "ui/shell/TaskChooserController.h"
+#include "ui/shell/WindowOrder.h"
 #include "ui/services/TopLevelLoop.h"
 #include "ui/services/UnitChooser.h"
 #include "ui/shell/WelcomePanelController.h"
-#include "ui/shell/WindowOrder.h"
 #include "ui/widgets/PW_UIColourManager.h"
 #include "ui/window/DocWindowController.h"
 #include "ui/widgets/FileChooser.h"
@@ -535,7 +535,7 @@ bool AppController::quit()
 {
     if (m_sequence) {
         // A Close All under way ends the program once it has closed everything.
-        m_sequence->quitting = true;
+        m_sequence->setQuitting();
         m_quitting = true;
         raiseSequence();
         return false;
@@ -545,55 +545,28 @@ bool AppController::quit()
 
 bool AppController::startSequence(bool quitting)
 {
-    m_sequence = std::make_unique<CloseSequence>();
-    m_sequence->number = ++m_sequences;
-    m_sequence->quitting = quitting;
     if (quitting)
         m_quitting = true;
-    for (DocWindowController* window : documentWindows())
-        m_sequence->windows.append(window);
-    const uint64_t number = m_sequence->number;
-    nextInSequence();
+    m_lastEnding.reset();
+    // Front to back: the document worked in is asked about first.
+    m_sequence = new CloseSequence(WindowOrder::frontToBack(documentWindows()), quitting,
+                                   [this](CloseSequence::Ending ending) { endSequence(ending); }, this);
+    m_sequence->start();
     // Ended at once (nothing edited, or answered at once): the caller hears how.
-    return m_sequence == nullptr && m_lastSequence == number && m_lastSequenceClosedAll;
+    return m_lastEnding == CloseSequence::Ending::ClosedAll && !m_sequence;
 }
 
-void AppController::nextInSequence()
+void AppController::endSequence(CloseSequence::Ending ending)
 {
-    CloseSequence& sequence = *m_sequence;
-    while (sequence.next < sequence.windows.size()) {
-        const QPointer<DocWindowController> window = sequence.windows[sequence.next++];
-        // Gone with an earlier window of its document.
-        if (window.isNull() || !window->isVisible())
-            continue;
-        sequence.current = window;
-        window->raise();
-        window->activateWindow();
-        // Each document's step goes on from the previous one's answer: its question, its save
-        // (which may wait for a drop or its pictures) and its windows' close.
-        window->closeDocument([this, number = sequence.number](DocumentClose::Outcome outcome) {
-            if (!m_sequence || m_sequence->number != number)
-                return;
-            if (outcome == DocumentClose::Outcome::Closed)
-                nextInSequence();
-            else
-                endSequence(false);
-        });
-        return;
-    }
-    endSequence(true);
-}
-
-void AppController::endSequence(bool closedAll)
-{
-    const bool quitting = m_sequence->quitting;
-    m_lastSequence = m_sequence->number;
-    m_lastSequenceClosedAll = closedAll;
-    m_sequence.reset();
+    const bool quitting = m_sequence && m_sequence->quitting();
+    m_lastEnding = ending;
+    if (m_sequence)
+        m_sequence->deleteLater();
+    m_sequence = nullptr;
     if (!quitting)
         return;
     // A Cancel or a failed save keeps the program, with that document's windows.
-    if (!closedAll) {
+    if (ending != CloseSequence::Ending::ClosedAll) {
         m_quitting = false;
         return;
     }
@@ -612,8 +585,8 @@ void AppController::endSequence(bool closedAll)
 
 void AppController::raiseSequence()
 {
-    if (m_sequence && !m_sequence->current.isNull())
-        m_sequence->current->raiseCloseQuestion();
+    if (m_sequence)
+        m_sequence->raise();
 }
 
 void AppController::windowGone()

@@ -3,6 +3,7 @@
 #include "ui/services/FileIdentity.h"
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
+#include "ui/shell/CloseSequence.h"
 #include "ui/shell/FileOpens.h"
 
 #include <QObject>
@@ -119,16 +120,18 @@ public:
     static bool hasEditedDocuments();
     bool anyDocumentEdited() const override { return hasEditedDocuments(); }
     bool anyDocumentOpen() const override { return !documentWindows().isEmpty(); }
-    /// Closes every document window, reviewing each edited document once, one after the other:
-    /// each document's step goes on from the previous one's answer and save. True when all
+    /// Closes every document window: each edited document is asked about once, one question
+    /// at a time, then the answers are carried out together (see CloseSequence). True when all
     /// closed at once; false when the user kept one or the sequence goes on later. Asked for
     /// while a Close All or Quit is under way, it brings that one's question forward.
     bool closeAllDocuments() override;
     /// Saves every edited document (an untitled one asks for a name).
     void saveAllDocuments() override;
-    /// Reviews every edited document in turn (once, however many windows show it), then ends
-    /// the program; a Cancel or a failed save keeps it running with that document's windows
-    /// still open. True when it ends at once; see closeAllDocuments.
+    /// Asks about every edited document (once, however many windows show it), carries the
+    /// answers out, then ends the program; a Cancel or a failed save keeps it running with that
+    /// document's windows still open, and a document whose disk does not answer its save is
+    /// kept in its autosave for the next start. True when it ends at once; see
+    /// closeAllDocuments.
     bool quit() override;
     bool isQuitting() const { return m_quitting; }
     /// The program ends without a question (a signal, the session's end), its edited documents
@@ -166,17 +169,8 @@ signals:
     void recentDocumentsChanged();
 
 private:
-    /// A Close All or a Quit under way: the documents' windows visited one by one.
-    struct CloseSequence {
-        uint64_t number = 0;
-        bool quitting = false;
-        QList<QPointer<DocWindowController>> windows;
-        qsizetype next = 0;
-        QPointer<DocWindowController> current;
-    };
     bool startSequence(bool quitting);
-    void nextInSequence();
-    void endSequence(bool closedAll);
+    void endSequence(CloseSequence::Ending ending);
     void raiseSequence();
     void windowGone();
     void afterLastWindow();
@@ -224,10 +218,10 @@ private:
     bool m_quitting = false;
     /// The program ends without a question: nothing read meanwhile is shown.
     bool m_ending = false;
-    std::unique_ptr<CloseSequence> m_sequence;
-    uint64_t m_sequences = 0;
-    uint64_t m_lastSequence = 0;
-    bool m_lastSequenceClosedAll = false;
+    /// The Close All or Quit under way; null when none is.
+    QPointer<CloseSequence> m_sequence;
+    /// How the last sequence ended, for a caller that hears whether it ended at once.
+    std::optional<CloseSequence::Ending> m_lastEnding;
     bool m_chooserUp = false;
     /// Hand-overs waiting for the program's own loop.
     int m_handedWaiting = 0;

@@ -1,22 +1,30 @@
 #include "ui/shell/DocumentController.h"
 
+#include "ui/documents/DiskTask.h"
+#include "ui/documents/DocumentAutosave.h"
 #include "ui/documents/DocumentProxy.h"
 
 #include "application/q7_application_manager.h"
+#include "application/q7_document_opening.h"
 #include "application/q7_user_defaults_store_if.h"
 #include "core_engine/document/q7_document.h"
 #include "core_engine/foundation/q7_interaction_services.h"
+#include "core_engine/foundation/q7_log.h"
 #include "core_engine/foundation/q7_regular_file.h"
 
 #include <QFile>
+#include <QLockFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -63,25 +71,216 @@ bool isRegularFile(const QString& path, struct stat* status)
     return true;
 }
 
+/// The stamp of what lstat found.
+FileStamp stampOf(const struct stat& status)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<std::uint64_t>(status.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+    stamp.size = static_cast<std::int64_t>(status.st_size);
+    stamp.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    stamp.changedSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+    stamp.changedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
+    return stamp;
+}
+
 bool pathExists(const QString& path)
 {
     struct stat found {};
     return ::lstat(QFile::encodeName(path).constData(), &found) == 0 || errno != ENOENT;
 }
 
-/// Where the document an autosave was made from lives: its ".origin" file beside it, one path;
-/// empty when there is none, or it is no regular file.
-QString originOf(const QString& autosavePath)
+/// What the companion beside an autosave says of where it came from; nothing (a document never
+/// saved) when there is none, or it is no regular file.
+AutosaveOrigin originOf(const QString& autosavePath)
 {
     constexpr std::uint64_t kLongestOrigin = 64 * 1024;
-    const QString origin = autosavePath + QStringLiteral(".origin");
+    const QString origin = DocumentAutosave::companionOf(autosavePath);
     if (!isRegularFile(origin, nullptr))
-        return QString();
+        return {};
     std::string error;
     const auto bytes = readRegularFile(QFile::encodeName(origin).toStdString(), kLongestOrigin, error);
     if (!bytes)
-        return QString();
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+        return {};
+    return AutosaveOrigin::fromBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+/// How long the start waits for a look at the files the autosaves came from: a file on a share
+/// that does not answer by then is taken as not looked at, and the start goes on.
+constexpr std::chrono::seconds kFileLookWait{3};
+
+/// The files at the paths as they are now, each looked at on a worker of its own, so that one
+/// share that does not answer holds up neither the others nor the start for long; a file whose
+/// look has not answered in time is missing from the answer.
+std::map<std::string, FileStamp> lookAtFiles(const std::set<std::string>& paths)
+{
+    QObject receiver;
+    struct Look {
+        std::string path;
+        std::shared_ptr<FileStamp> found;
+        std::unique_ptr<DiskTask> task;
+    };
+    std::vector<Look> looks;
+    for (const std::string& path : paths) {
+        auto found = std::make_shared<FileStamp>();
+        std::string reason;
+        std::unique_ptr<DiskTask> task = DiskTask::start(
+            [found, path] {
+                *found = FileStamp::of(path);
+                return true;
+            },
+            receiver, {}, reason);
+        if (task)
+            looks.push_back({path, std::move(found), std::move(task)});
+    }
+    std::map<std::string, FileStamp> answered;
+    const DiskTask::Clock::time_point deadline = DiskTask::Clock::now() + kFileLookWait;
+    for (Look& look : looks) {
+        if (look.task->waitUntil(deadline)) {
+            answered[look.path] = *look.found;
+            continue;
+        }
+        q7Log("DocumentController: %s DOES NOT ANSWER AT THE START, line %d", look.path.c_str(), __LINE__);
+        // Its worker holds what it writes: it may go on alone.
+        look.task->leave();
+    }
+    return answered;
+}
+
+/// Removes an autosave the start has done with, under its lock, and the note of its removal.
+void removeAutosave(const QString& autosavePath)
+{
+    const std::unique_ptr<QLockFile> lock = DocumentAutosave::lockFor(autosavePath);
+    if (!lock->tryLock(0))
+        return;
+    DocumentAutosave::discard(autosavePath);
+    DocumentAutosave::forgetRemoval(autosavePath);
+}
+
+/// The autosave a lock, companion or temporary in the autosave folder belongs to, by its name
+/// alone ("X.xml.lock", "X.xml.origin", ".X.xml.tmp-…", ".X.xml.origin.tmp-…" give "X.xml");
+/// empty for any other name.
+std::string autosaveOfLeftover(std::string_view name)
+{
+    constexpr std::string_view kXml = ".xml";
+    if (!name.starts_with('.')) {
+        for (const std::string_view companion : {std::string_view(".xml.lock"), std::string_view(".xml.origin")}) {
+            if (name.size() > companion.size() && name.ends_with(companion))
+                return std::string(name.substr(0, name.size() - companion.size() + kXml.size()));
+        }
+        return std::string();
+    }
+    const std::size_t temporary = name.rfind(".tmp-");
+    if (temporary == std::string_view::npos)
+        return std::string();
+    std::string_view target = name.substr(1, temporary - 1);
+    if (target.ends_with(".origin"))
+        target.remove_suffix(std::string_view(".origin").size());
+    return target.size() > kXml.size() && target.ends_with(kXml) && !target.starts_with('.') ? std::string(target)
+                                                                                              : std::string();
+}
+
+/// Removes what an autosave that is not there left, once its lock shows its owner gone: its
+/// companion and the temporaries of killed writes of either, then the lock.
+void sweepOrphan(const QString& autosavePath)
+{
+    // A lock that is no regular file is nobody's to take, and reading it could block.
+    const QString lockPath = autosavePath + QStringLiteral(".lock");
+    if (pathExists(lockPath) && !isRegularFile(lockPath, nullptr))
+        return;
+    const std::unique_ptr<QLockFile> lock = DocumentAutosave::lockFor(autosavePath);
+    if (!lock->tryLock(0))
+        return;
+    // Looked at again under the lock: no program of this kind writes it now.
+    if (pathExists(autosavePath))
+        return;
+    const QString companion = DocumentAutosave::companionOf(autosavePath);
+    if (isRegularFile(companion, nullptr))
+        QFile::remove(companion);
+    AtomicFileWriter::removeLeftovers(QFile::encodeName(autosavePath).toStdString());
+    AtomicFileWriter::removeLeftovers(QFile::encodeName(companion).toStdString());
+}
+
+/// What the start knows of one autosave beyond the folder: the note of its removal left
+/// undone, and the files as they are now.
+struct Knowledge {
+    std::map<std::string, AutosaveRemovalNote> notes;
+    std::map<std::string, FileStamp> files;
+
+    const AutosaveRemovalNote* noteOf(const QString& autosavePath) const
+    {
+        const auto found = notes.find(QFile::encodeName(autosavePath).toStdString());
+        return found == notes.end() ? nullptr : &found->second;
+    }
+    std::optional<FileStamp> fileNow(const std::string& path) const
+    {
+        const auto found = files.find(path);
+        return found == files.end() ? std::nullopt : std::optional<FileStamp>(found->second);
+    }
+};
+
+Knowledge gatherKnowledge(const std::vector<DocumentController::FoundAutosave>& found)
+{
+    Knowledge known;
+    for (AutosaveRemovalNote& note : DocumentAutosave::leftRemovals())
+        known.notes[note.autosavePath] = std::move(note);
+    std::set<std::string> paths;
+    for (const DocumentController::FoundAutosave& autosave : found) {
+        if (!autosave.origin.documentPath.empty())
+            paths.insert(autosave.origin.documentPath);
+        if (const AutosaveRemovalNote* note = known.noteOf(autosave.autosavePath); note && !note->savedTo.empty())
+            paths.insert(note->savedTo);
+    }
+    known.files = lookAtFiles(paths);
+    return known;
+}
+
+/// Whether the autosave's removal was asked for and is to be done now: the user gave its changes
+/// up, or the document was saved to a file that still holds that save or later work. An
+/// autosave whose removal a save asked for was begun before that save (the next one takes a new
+/// file), even when its commit landed after it; the saved file's own times tell, and the
+/// autosave's time where the save could not tell what it put in place.
+bool removalLeftUndone(const DocumentController::FoundAutosave& autosave, const Knowledge& known)
+{
+    const AutosaveRemovalNote* note = known.noteOf(autosave.autosavePath);
+    if (note == nullptr)
+        return false;
+    if (note->savedTo.empty())
+        return true;
+    const std::optional<FileStamp> now = known.fileNow(note->savedTo);
+    return now && now->exists && modifiedNotBefore(*now, note->saved.value_or(autosave.stamp));
+}
+
+/// Offers one autosave as the start does; the document taken back, if any.
+std::unique_ptr<DocumentProxy> offer(const DocumentController::FoundAutosave& autosave, const Knowledge& known,
+                                     ApplicationManagerImpl& manager)
+{
+    if (removalLeftUndone(autosave, known)) {
+        removeAutosave(autosave.autosavePath);
+        return nullptr;
+    }
+    // The note told what it knew; from here the autosave is judged by its file.
+    if (known.noteOf(autosave.autosavePath) != nullptr)
+        DocumentAutosave::forgetRemoval(autosave.autosavePath);
+    DocumentOpening refused;
+    const AutosaveOrigin& origin = autosave.origin;
+    const std::optional<FileStamp> fileNow = known.fileNow(origin.documentPath);
+    if (!fileSavedAfterAutosave(origin, autosave.stamp, fileNow))
+        return DocumentProxy::recover(autosave.autosavePath, origin, manager, refused,
+                                      DocumentProxy::Recovery::AsDocument, fileNow);
+    switch (askAboutOlderAutosave(QFile::encodeName(autosave.autosavePath).toStdString(), origin.documentPath)) {
+    case OlderAutosaveAnswer::OpenCopy:
+        return DocumentProxy::recover(autosave.autosavePath, origin, manager, refused,
+                                      DocumentProxy::Recovery::AsUntitledCopy);
+    case OlderAutosaveAnswer::Remove:
+        removeAutosave(autosave.autosavePath);
+        return nullptr;
+    case OlderAutosaveAnswer::Keep:
+        return nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -94,7 +293,7 @@ std::vector<DocumentController::FoundAutosave> DocumentController::findAutosaves
     // answer, a folder nobody may read) cannot hold the start.
     struct Candidate {
         QString path;
-        struct timespec modified {};
+        struct stat status {};
     };
     std::vector<Candidate> candidates;
     const QByteArray folderName = QFile::encodeName(folder);
@@ -106,34 +305,58 @@ std::vector<DocumentController::FoundAutosave> DocumentController::findAutosaves
             const QString path = folder + QLatin1Char('/') + QFile::decodeName(entry->d_name);
             struct stat status {};
             if (isRegularFile(path, &status))
-                candidates.push_back({path, status.st_mtim});
+                candidates.push_back({path, status});
         }
         ::closedir(listing);
     }
     // Oldest first.
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return std::tie(a.modified.tv_sec, a.modified.tv_nsec, a.path) <
-               std::tie(b.modified.tv_sec, b.modified.tv_nsec, b.path);
+        return std::tie(a.status.st_mtim.tv_sec, a.status.st_mtim.tv_nsec, a.path) <
+               std::tie(b.status.st_mtim.tv_sec, b.status.st_mtim.tv_nsec, b.path);
     });
     std::vector<FoundAutosave> found;
     for (const Candidate& candidate : candidates) {
         // A lock that is no regular file is nobody's to take, and reading it could block.
         const QString lock = candidate.path + QStringLiteral(".lock");
         const bool lockUsable = !pathExists(lock) || isRegularFile(lock, nullptr);
-        found.push_back({candidate.path, originOf(candidate.path),
+        found.push_back({candidate.path, originOf(candidate.path), stampOf(candidate.status),
                          !lockUsable || DocumentProxy::autosaveInUse(candidate.path)});
     }
     return found;
 }
 
-std::vector<std::unique_ptr<DocumentProxy>> DocumentController::recoverAutosaves(ApplicationManagerImpl& manager)
+void DocumentController::sweepLeftovers(const QString& folder)
 {
+    // By name first, as findAutosaves reads the folder: nothing else there is looked at.
+    std::set<std::string> orphans;
+    if (DIR* listing = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string autosave = autosaveOfLeftover(entry->d_name);
+            if (!autosave.empty())
+                orphans.insert(autosave);
+        }
+        ::closedir(listing);
+    }
+    for (const std::string& name : orphans) {
+        const QString autosavePath = folder + QLatin1Char('/') + QFile::decodeName(name.c_str());
+        if (!pathExists(autosavePath))
+            sweepOrphan(autosavePath);
+    }
+}
+
+std::vector<std::unique_ptr<DocumentProxy>> DocumentController::recoverAutosaves(ApplicationManagerImpl& manager,
+                                                                                 Recovering recovering)
+{
+    const QString folder = DocumentProxy::autosaveFolder();
+    sweepLeftovers(folder);
+    std::vector<FoundAutosave> found = findAutosaves(folder);
+    std::erase_if(found, [](const FoundAutosave& autosave) { return autosave.inUse; });
+    const Knowledge known = gatherKnowledge(found);
     std::vector<std::unique_ptr<DocumentProxy>> recovered;
-    for (const FoundAutosave& autosave : findAutosaves(DocumentProxy::autosaveFolder())) {
-        if (autosave.inUse)
-            continue;
-        DocumentOpening refused;
-        if (auto document = DocumentProxy::recover(autosave.autosavePath, autosave.originalPath, manager, refused))
+    for (const FoundAutosave& autosave : found) {
+        if (recovering == Recovering::First && !recovered.empty())
+            break;
+        if (auto document = offer(autosave, known, manager))
             recovered.push_back(std::move(document));
     }
     manager.setRestoring(false);
@@ -209,16 +432,12 @@ int DocumentController::runHeadless(const QStringList& arguments, std::ostream& 
                                                           : refused.recoverySuggestion)
                    << "\n";
     } else {
-        std::vector<FoundAutosave> found = findAutosaves(DocumentProxy::autosaveFolder());
-        std::erase_if(found, [](const FoundAutosave& autosave) { return autosave.inUse; });
-        if (found.empty())
+        const std::vector<FoundAutosave> found = findAutosaves(DocumentProxy::autosaveFolder());
+        if (std::none_of(found.begin(), found.end(), [](const FoundAutosave& autosave) { return !autosave.inUse; }))
             errors << "pagewick: no autosaved document to recover\n";
-        for (const FoundAutosave& autosave : found) {
-            DocumentOpening refused;
-            document = DocumentProxy::recover(autosave.autosavePath, autosave.originalPath, manager, refused);
-            if (document)
-                break;
-        }
+        std::vector<std::unique_ptr<DocumentProxy>> recovered = recoverAutosaves(manager, Recovering::First);
+        if (!recovered.empty())
+            document = std::move(recovered.front());
     }
     if (!document)
         status = 1;

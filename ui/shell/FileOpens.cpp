@@ -196,8 +196,8 @@ void FileOpens::build(Opening& opening)
         end(opening, /*shown=*/false);
         return;
     }
-    if (found.file.stamp.exists)
-        opening.file = FileIdentity(found.file.stamp.device, found.file.stamp.inode);
+    if (const FileStamp& stamp = found.file.seen.stamp; stamp.exists)
+        opening.file = FileIdentity(stamp.device, stamp.inode);
     if (settledByLook(opening, found.unusable, found.missing))
         return;
     DocumentOpening refusal;

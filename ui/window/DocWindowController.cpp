@@ -6,6 +6,7 @@
 
 #include "ui/palettes/AppManPaletteController.h"
 #include "ui/palettes/QCInspectorController.h"
+#include "ui/documents/DocumentAutosave.h"
 #include "ui/documents/DocumentProxy.h"
 #include "ui/services/Program_IF.h"
 #include "ui/documents/SaveJob.h"
@@ -600,7 +601,13 @@ void DocWindowController::synchronizeWindowTitleWithDocumentName()
         // autosave, a save behind an autosave, a save behind the drop.
         const SaveJob& job = m_proxy->saveJob();
         const QWidget* holding = dialogHoldingTheClose();
-        if (m_proxy->closeUnderWay() != nullptr && job.busy())
+        const DocumentClose* close = m_proxy->closeUnderWay();
+        // While the close asks, or waits for the other documents' answers, the save is what
+        // the window does.
+        const bool closeFollowsSave = close != nullptr && (close->waitsForSave() || close->closing()) && job.busy();
+        if (closeFollowsSave && job.stuck())
+            title += tr(" \u2014 Closing after the save\u2026 the disk does not answer");
+        else if (closeFollowsSave)
             title += tr(" \u2014 Closing after the save\u2026");
         else if (holding != nullptr)
             title += tr(" \u2014 Waiting for \u201c%1\u201d\u2026").arg(holding->windowTitle());
@@ -735,6 +742,18 @@ void DocWindowController::showSaveState()
         tr("Stop converting, take the picture out again and save the rest (Escape)"), /*measured=*/false);
 }
 
+namespace {
+
+/// The document goes with its last window and leaves its autosave: its timer stops, and a save
+/// still on the disk is the program's.
+void keepAutosaveOf(DocumentProxy& document)
+{
+    document.autosaves().stop();
+    document.saveJob().endForClose();
+}
+
+} // namespace
+
 bool DocWindowController::mayCloseNow() const
 {
     if (!m_proxy || m_unsavedChangesReviewed || !isLastWindowOfDocument())
@@ -778,10 +797,23 @@ void DocWindowController::closeEvent(QCloseEvent* event)
         m_DocPresentationContext->teardownView();
     if (m_proxy) {
         m_proxy->removeWindowController(this);
-        if (lastWindow)
+        if (lastWindow && m_keepAutosave)
+            keepAutosaveOf(*m_proxy);
+        else if (lastWindow)
             m_proxy->closeCleanly();
     }
     QWidget::closeEvent(event);
+}
+
+void DocWindowController::closeKeepingAutosave()
+{
+    for (const QPointer<DocWindowController>& each : documentWindows()) {
+        if (each.isNull())
+            continue;
+        each->m_keepAutosave = true;
+        each->m_unsavedChangesReviewed = true;
+        each->close();
+    }
 }
 
 // ---------------------------------------------------------------- the document's windows

@@ -93,6 +93,10 @@ public:
     /// The unsaved edits were reviewed for all the document's windows (Close All, Quit): this
     /// window closes without asking again.
     void setUnsavedChangesReviewed(bool reviewed) { m_unsavedChangesReviewed = reviewed; }
+    /// The program ends with the document kept in its autosave (its disk did not answer its
+    /// save): each of its windows closes without a question, the save still running is the
+    /// program's, and the autosave stays for the next start to offer.
+    void closeKeepingAutosave();
     DocViewOrganiser& organiser() override { return *m_DocViewOrganiser; }
     DocPresentationContext* getDocPresentationContext() const override { return m_DocPresentationContext.get(); }
     /// What edits left for later, laid out in the window's idle time; null before set-up.
@@ -239,6 +243,8 @@ private:
     std::unique_ptr<WindowBars> m_bars;
     SaveReviewer m_saveReviewer;
     bool m_unsavedChangesReviewed = false;
+    /// The document's autosave outlives this window (closeKeepingAutosave).
+    bool m_keepAutosave = false;
     /// The strip says that a save waits for the document's pictures.
     bool m_pictureWaitShown = false;
     /// Another document's open that this window asked for, as the title says it.

@@ -130,6 +130,7 @@ DocumentOpening readAndAsk(const std::string& path, const Reader& read, Applicat
         std::vector<std::string>(report.usedFontNames.begin(), report.usedFontNames.end()));
     DocumentOpening opening;
     opening.document = std::move(document);
+    opening.contentDigest = report.contentDigest;
     return opening;
 }
 
@@ -195,6 +196,37 @@ DocumentOpening openDocumentDataForUser(const std::string& path, std::string_vie
         return readDocumentData(data, report, reading);
     };
     return readAndAsk(path, fromData, manager, options, false);
+}
+
+OlderAutosaveAnswer askAboutOlderAutosave(const std::string& autosavePath, const std::string& documentPath)
+{
+    if (endedMeanwhile())
+        return OlderAutosaveAnswer::Keep;
+    const int answer = runModalAlert(
+        "Document Saved After Its Autosave",
+        autosavePath + "\n\nThe document \u201C" + documentPath +
+            "\u201D was saved after this autosave was made: the saved document is newer, and it stays as it "
+            "is.\n\nChoose Open Copy to open the older autosave as an untitled document beside it, Remove to "
+            "discard the autosave, or Cancel to keep it for the next start.",
+        {"Open Copy", "Remove", "Cancel"});
+    // An answer given as the program ends is nobody's: the autosave stays.
+    if (endedMeanwhile())
+        return OlderAutosaveAnswer::Keep;
+    if (answer == 0)
+        return OlderAutosaveAnswer::OpenCopy;
+    return answer == 1 ? OlderAutosaveAnswer::Remove : OlderAutosaveAnswer::Keep;
+}
+
+DocumentOpening openAutosavedCopy(const std::string& path, ApplicationManagerImpl& manager,
+                                  const DocumentOpenOptions& options)
+{
+    manager.setRestoring(true);
+    if (endedMeanwhile())
+        return refuse(kOpenErrorInterrupted);
+    DocumentOpening opening = readAndAsk(path, fileAt(path), manager, options, true);
+    if (!opening.document && opening.errorCode != kOpenErrorInterrupted)
+        runModalAlert("Autosaved Document Discarded", path, {"OK"});
+    return opening;
 }
 
 DocumentOpening recoverAutosavedDocument(const std::string& path, ApplicationManagerImpl& manager,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_engine/file/q7_document_file.h"
+#include "core_engine/foundation/q7_content_digest.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ struct DocumentOpening {
     int errorCode = 0;
     std::string failureReason;
     std::string recoverySuggestion;
+    /// The digest of the bytes the document was read from.
+    ContentDigest contentDigest;
 };
 
 /// Reads the file and asks the user, through the modal alerts, about what reading found: an
@@ -49,6 +52,28 @@ DocumentOpening openDocumentDataForUser(const std::string& path, std::string_vie
 /// which leaves the autosave where it is. The manager's restoring flag is set.
 DocumentOpening recoverAutosavedDocument(const std::string& path, ApplicationManagerImpl& manager,
                                          const DocumentOpenOptions& options = {});
+
+/// What the user chose for an autosave whose document's file was saved after it was made.
+enum class OlderAutosaveAnswer {
+    /// Opened as a new, untitled document; the file stays as it is.
+    OpenCopy,
+    Remove,
+    /// Left for the next start (also when the program is to end and nothing was asked).
+    Keep,
+};
+
+/// Tells the user that the document's file at `documentPath` was saved after the autosave at
+/// `autosavePath` was made, so the file holds the newer work, and asks what to do with the
+/// older autosave: open it as an untitled copy (the default), remove it, or keep it (Cancel).
+/// No answer touches the file.
+OlderAutosaveAnswer askAboutOlderAutosave(const std::string& autosavePath, const std::string& documentPath);
+
+/// Reads an autosave as a new document the user asked for (an older autosave opened as a
+/// copy): the questions that reading raises are asked as a recovery asks them, and a refusal
+/// says that the autosave was discarded; the document is marked edited and the manager's
+/// restoring flag is set.
+DocumentOpening openAutosavedCopy(const std::string& path, ApplicationManagerImpl& manager,
+                                  const DocumentOpenOptions& options = {});
 
 /// The unavailable-fonts alert's two texts for the report's missing fonts; `autosaved` chooses
 /// the second text of a recovery.

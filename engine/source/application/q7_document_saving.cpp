@@ -5,6 +5,7 @@
 #include <array>
 #include <exception>
 #include <ostream>
+#include <string>
 #include <streambuf>
 
 namespace Q7_NS {
@@ -151,6 +152,20 @@ std::optional<SaveError> saveErrorFor(FileWriteStatus status, const std::string&
     default:
         return std::nullopt;
     }
+}
+
+SaveError heldLockErrorFor(const HeldLock& held, const std::string& path)
+{
+    const std::string waited = std::to_string(held.waitedSeconds) + " s";
+    if (held.holder == LockHolder::ThisProgram)
+        return SaveError{640, path + "\n\nAn earlier save of this file is still waiting for the disk; this save "
+                                  "waited " + waited + " for it and was not written. Your changes are still in the "
+                                  "document.\n\nSave again once the disk answers, or choose Save As to save the "
+                                  "document to another file."};
+    return SaveError{640, path + "\n\nAnother program has been writing this file for " + waited +
+                              " and has not finished, so this document was not saved over it. Your changes are "
+                              "still in the document.\n\nSave again once the other program has finished, or choose "
+                              "Save As to save the document to another file."};
 }
 
 std::optional<std::string> FileSizeWarnings::afterSave(uint64_t size, const std::string& path,

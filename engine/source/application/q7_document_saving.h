@@ -23,6 +23,13 @@ enum FileWriteStatus : int {
 /// A document file must be smaller than 2^31 bytes; this is the largest size allowed.
 inline constexpr uint64_t kMaxDocumentFileSize = 2147483647ULL;
 
+/// Another writer's lock on a save's file that the commit gave up waiting for: whose, and how
+/// long it was waited for.
+struct HeldLock {
+    LockHolder holder = LockHolder::Nobody;
+    int waitedSeconds = 0;
+};
+
 /// Where a document file is written: a new file beside the target that replaces the target
 /// only on commit, so that the old file stays whole whatever fails before.
 class DocumentFileSink_IF {
@@ -39,10 +46,10 @@ public:
     virtual void cancel() = 0;
     /// What the last failure was, for logs.
     virtual std::string errorString() const = 0;
-    /// From here on the commit replaces the target only while it is still the file `expected`
-    /// describes; otherwise it fails, nothing replaced, and changedOnDisk() says so. A sink that
-    /// cannot tell takes no notice.
-    virtual void expectOnDisk(const FileStamp& expected) { static_cast<void>(expected); }
+    /// From here on the commit replaces the target only while it still holds what `expected`
+    /// describes (SeenFile::stillHeldBy); otherwise it fails, nothing replaced, and
+    /// changedOnDisk() says so. A sink that cannot tell takes no notice.
+    virtual void expectOnDisk(const SeenFile& expected) { static_cast<void>(expected); }
     /// Whether the last commit failed because the target was no longer the file expected.
     virtual bool changedOnDisk() const { return false; }
     /// Whether the file could not even be made (no permission, no such folder): for a sink that
@@ -51,6 +58,10 @@ public:
     /// The file as the commit put it in place; one that does not exist before a commit
     /// succeeded, or from a sink that cannot tell.
     virtual FileStamp committedStamp() const { return {}; }
+    /// The same with the digest of the bytes it holds, where the sink knows it.
+    virtual SeenFile committedFile() const { return SeenFile{committedStamp(), {}, 0}; }
+    /// Whose lock on the target the last commit gave up waiting for (Nobody when it did not).
+    virtual HeldLock heldLock() const { return {}; }
 };
 
 /// Writes the whole document through the sink and leaves it there, not committed, for the
@@ -75,6 +86,9 @@ struct SaveError {
 };
 std::optional<SaveError> saveErrorFor(FileWriteStatus status, const std::string& path, const std::string& sizeText,
                                       const std::string& maximumText);
+/// The error of a save whose commit gave up waiting for another writer's lock on its file (code
+/// 640, the file not written): who holds it and for how long, never a full disk.
+SaveError heldLockErrorFor(const HeldLock& held, const std::string& path);
 
 /// Warns as a document grows towards the size limit: from 1,000,000,000 bytes (lower band),
 /// 1,500,000,000 (middle) and 1,800,000,000 (upper), at the first save in a band and then at

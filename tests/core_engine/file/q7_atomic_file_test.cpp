@@ -11,12 +11,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace Q7_NS::test {
@@ -384,6 +391,218 @@ TEST_F(AtomicFileTest, OfTwoCommitsAtOnceOverTheSameFileOneWinsAndTheOtherIsTold
         EXPECT_TRUE((committed[0] ? two : one).targetChanged());
         EXPECT_EQ((committed[0] ? one : two).committedStamp(), FileStamp::of(target));
         EXPECT_EQ(entries(), 1u);
+    }
+}
+
+/// Waits until the clock that stamps a change of the file has moved past its last one, so that
+/// the next change shows in its change time.
+void waitPastChangeTime(const std::string& path)
+{
+    const FileStamp stamp = FileStamp::of(path);
+    for (;;) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > stamp.changedSeconds ||
+            (now.tv_sec == stamp.changedSeconds && now.tv_nsec > stamp.changedNanoseconds))
+            return;
+        std::this_thread::yield();
+    }
+}
+
+/// What may be done to the file between a save's read and its commit that moves its change time
+/// alone, and what the save's look (stillHeldBy) and the commit's last look make of it: a change
+/// of attributes over the same bytes is no change; a rewrite whose times were given back is one,
+/// and so is any change where the bytes read were never seen.
+TEST_F(AtomicFileTest, TheLastLookTellsAChangeOfContentFromAChangeOfAttributes)
+{
+    struct Case {
+        const char* what;
+        /// False where the file system cannot do it: the row is passed over.
+        std::function<bool(const std::string& path)> change;
+        bool bytesSeen;
+        bool replaced;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"chmod to the same mode", [](const std::string& path) { return ::chmod(path.c_str(), 0644) == 0; }, true,
+         true, "new"},
+        {"chmod to another mode", [](const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }, true,
+         true, "new"},
+        {"chown to its own owner",
+         [](const std::string& path) { return ::chown(path.c_str(), ::geteuid(), ::getegid()) == 0; }, true, true,
+         "new"},
+        {"a hard link, as a backup by links makes",
+         [](const std::string& path) { return ::link(path.c_str(), (path + ".backup").c_str()) == 0; }, true, true,
+         "new"},
+        {"an extended attribute",
+         [](const std::string& path) { return ::setxattr(path.c_str(), "user.q7.test", "1", 1, 0) == 0; }, true, true,
+         "new"},
+        {"read, its access time set (touch -a)",
+         [](const std::string& path) {
+             const struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+             return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+         },
+         true, true, "new"},
+        {"its bytes rewritten, its times given back",
+         [](const std::string& path) {
+             struct stat before {};
+             ::stat(path.c_str(), &before);
+             std::ofstream(path, std::ios::in | std::ios::out) << "OLD";
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+         },
+         true, false, "OLD"},
+        {"chmod, the bytes read never seen", [](const std::string& path) { return ::chmod(path.c_str(), 0644) == 0; },
+         false, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(target);
+        fs::remove(target + ".backup");
+        std::ofstream(target) << "old";
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        const SeenFile seen{FileStamp::of(target), c.bytesSeen ? ContentDigest::ofBytes("old") : ContentDigest{}, 0};
+        AtomicFileWriter writer(target);
+        writer.expectTarget(seen);
+        writer.stream() << "new";
+        waitPastChangeTime(target);
+        if (!c.change(target)) {
+            std::cout << "passed over, the file system cannot: " << c.what << ": " << std::strerror(errno) << "\n";
+            continue;
+        }
+        const FileStamp now = FileStamp::of(target);
+        ASSERT_TRUE(seen.stamp.differsOnlyInChangeTime(now)) << "the change time alone moved";
+        EXPECT_EQ(seen.stillHeldBy(target, now), c.replaced) << "the save's look";
+        EXPECT_EQ(writer.commit(), c.replaced) << writer.error();
+        EXPECT_EQ(writer.targetChanged(), !c.replaced);
+        EXPECT_EQ(contents(), c.left);
+        if (c.replaced) {
+            EXPECT_TRUE(writer.committedFile().content.sameBytesAs(ContentDigest::ofBytes("new")))
+                << "the file put in place is known by its bytes for the next save";
+        }
+    }
+    fs::remove(target + ".backup");
+}
+
+/// Holds the first commit of this program that reaches its rename of the target, as a disk
+/// that hangs there does, until let go; a commit still held when the test ends is let go then.
+class HeldRename {
+public:
+    explicit HeldRename(const std::string& target)
+    {
+        AtomicFileWriter::setRenameProbe([this, target](const std::string& writtenPath) {
+            std::unique_lock lock(m_mutex);
+            if (writtenPath != target || m_heldOne)
+                return;
+            m_heldOne = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_letGo; });
+        });
+    }
+    HeldRename(const HeldRename&) = delete;
+    HeldRename& operator=(const HeldRename&) = delete;
+    ~HeldRename()
+    {
+        letGo();
+        if (m_committing.joinable())
+            m_committing.join();
+        AtomicFileWriter::setRenameProbe(nullptr);
+    }
+    /// Commits the writer on a thread of its own and returns once it is held in its rename.
+    void commitHeld(AtomicFileWriter& writer)
+    {
+        m_committing = std::thread([this, &writer] { m_committed = writer.commit(); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_heldOne; });
+    }
+    void letGo()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+    /// Lets it go and waits for its commit's end: whether it committed.
+    bool land()
+    {
+        letGo();
+        m_committing.join();
+        return m_committed;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_heldOne = false;
+    bool m_letGo = false;
+    bool m_committed = false;
+    std::thread m_committing;
+};
+
+/// This program's earlier commit of the file is held in its rename by a disk that hangs while a
+/// later save of the file commits. A save that saw the file after the earlier commit began takes
+/// what that commit puts in place for the file it expects: it writes over it whether it lands
+/// before the later look or while the later commit waits for its lock; held past the later one's
+/// patience, the later one gives up saying that an earlier save holds the file, not another
+/// program. A save that saw the file before the earlier commit began finds it changed.
+TEST_F(AtomicFileTest, AnEarlierCommitOfThisProgramIsWaitedForAndWrittenOver)
+{
+    enum class Lands { BeforeTheLaterCommit, WhileTheLaterWaits, AfterTheLaterGaveUp };
+    struct Case {
+        const char* what;
+        bool seenAfterItBegan;
+        Lands lands;
+        bool replaced;
+        LockHolder gaveUpOn;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"it lands before the later commit", true, Lands::BeforeTheLaterCommit, true, LockHolder::Nobody, "later"},
+        {"it lands while the later commit waits", true, Lands::WhileTheLaterWaits, true, LockHolder::Nobody, "later"},
+        {"it is held past the later one's patience", true, Lands::AfterTheLaterGaveUp, false, LockHolder::ThisProgram,
+         "earlier"},
+        {"the file was seen before it began", false, Lands::WhileTheLaterWaits, false, LockHolder::Nobody, "earlier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(target) << "old";
+        const SeenFile before = SeenFile::of(target);
+        HeldRename held(target);
+        AtomicFileWriter earlier(target);
+        earlier.expectTarget(before);
+        earlier.stream() << "earlier";
+        held.commitHeld(earlier);
+        const SeenFile seen = c.seenAfterItBegan ? SeenFile::of(target) : before;
+        EXPECT_EQ(seen.stamp, before.stamp) << "the earlier commit has replaced nothing yet";
+        AtomicFileWriter later(target);
+        later.expectTarget(seen);
+        later.setLockPatience(c.lands == Lands::AfterTheLaterGaveUp ? 300 : 20000);
+        later.stream() << "later";
+        if (c.lands == Lands::BeforeTheLaterCommit) {
+            ASSERT_TRUE(held.land());
+            EXPECT_TRUE(seen.stillHeldBy(target, FileStamp::of(target))) << "the later save's look asks nothing";
+        }
+        std::optional<std::thread> letGo;
+        if (c.lands == Lands::WhileTheLaterWaits)
+            letGo.emplace([&held] {
+                // The outcome is the same if it lands before the later commit takes the lock.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                held.letGo();
+            });
+        EXPECT_EQ(later.commit(), c.replaced) << later.error();
+        if (letGo)
+            letGo->join();
+        EXPECT_EQ(later.lockHeldBy(), c.gaveUpOn);
+        EXPECT_EQ(later.targetChanged(), !c.replaced && c.gaveUpOn == LockHolder::Nobody);
+        if (c.gaveUpOn == LockHolder::ThisProgram) {
+            EXPECT_NE(later.error().find("an earlier save of it"), std::string::npos) << later.error();
+            EXPECT_EQ(later.error().find("another program"), std::string::npos) << later.error();
+        }
+        if (c.lands != Lands::BeforeTheLaterCommit) {
+            EXPECT_TRUE(held.land()) << "the earlier commit lands over the file it expected";
+        }
+        EXPECT_EQ(contents(), c.left);
+        EXPECT_EQ(entries(), 1u) << "no temporary file is left";
     }
 }
 

@@ -74,7 +74,9 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -176,6 +178,81 @@ protected:
 
 private:
     QEvent::Type m_type;
+};
+
+/// A save's failure told as a full disk, where it is none.
+void expectNoFullDisk(const QString& error)
+{
+    for (const char* fullDisk : {"enough space", "TIP", "large images"})
+        EXPECT_FALSE(error.contains(QString::fromUtf8(fullDisk))) << error.toStdString();
+}
+
+/// A question about the file on disk, counted and answered Cancel; what it counts is shared
+/// with the job, which may outlive the test.
+SaveJob::Ask countingQuestion(std::shared_ptr<int> asked)
+{
+    return [asked](const QString&, SaveJob::DiskChange, const QString&, SaveJob::Answer answer) {
+        ++*asked;
+        answer(std::nullopt);
+    };
+}
+
+/// Starts a save of the document as the window's Save does and waits for its end: whether it
+/// was written (none: it never ended). `meanwhile` runs once the save has begun.
+std::optional<bool> saveWaited(DocumentProxy& proxy, const std::shared_ptr<int>& asked,
+                               const std::function<void()>& meanwhile = {})
+{
+    auto written = std::make_shared<std::optional<bool>>();
+    proxy.startSave(QString(), nullptr, [written](bool ok) { *written = ok; }, countingQuestion(asked));
+    if (meanwhile)
+        meanwhile();
+    EXPECT_TRUE(QTest::qWaitFor([written] { return written->has_value(); }, 20000)) << "the save ended";
+    return *written;
+}
+
+/// Holds the first commit of this program that reaches its rename of a path, as a disk that
+/// hangs there does, until the test lets it go or ends, however it ends. Its state is shared
+/// with the probe, which a commit handed to the program reaches on a worker of its own.
+class RenameHold {
+public:
+    explicit RenameHold(const QString& path) : m_state(std::make_shared<State>())
+    {
+        AtomicFileWriter::setRenameProbe(
+            [state = m_state, target = QFile::encodeName(path).toStdString()](const std::string& writtenPath) {
+                std::unique_lock lock(state->mutex);
+                if (writtenPath != target || state->held)
+                    return;
+                state->held = true;
+                state->changed.wait(lock, [&state] { return state->letGo; });
+            });
+    }
+    RenameHold(const RenameHold&) = delete;
+    RenameHold& operator=(const RenameHold&) = delete;
+    ~RenameHold()
+    {
+        letGo();
+        AtomicFileWriter::setRenameProbe(nullptr);
+    }
+    bool holding() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->held && !m_state->letGo;
+    }
+    void letGo()
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->letGo = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool letGo = false;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 using pw_test::ScriptedWindowDialogs;
@@ -319,10 +396,10 @@ TEST_F(DocumentProxyTest, RecoveryBringsBackTheEditAndItsFileAndTheOwnerDeletesT
 
     const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].originalPath, QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(QString::fromStdString(found[0].origin.documentPath), QFileInfo(path).absoluteFilePath());
     alerts.answers = {0, 0};
     DocumentOpening refused;
-    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused);
+    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].origin, manager, refused);
     ASSERT_TRUE(recovered) << refused.recoverySuggestion;
     EXPECT_EQ(recovered->getQ7Document()->title, "the edit");
     EXPECT_TRUE(recovered->isDocumentEdited());
@@ -383,10 +460,10 @@ TEST_F(DocumentProxyTest, ANeverSavedDocumentComesBackUnderItsOwnName)
 
     const auto found = DocumentController::findAutosaves(DocumentProxy::autosaveFolder());
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_TRUE(found[0].originalPath.isEmpty());
+    EXPECT_TRUE(found[0].origin.documentPath.empty());
     alerts.answers = {0, 0};
     DocumentOpening refused;
-    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused);
+    auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].origin, manager, refused);
     ASSERT_TRUE(recovered) << refused.recoverySuggestion;
     EXPECT_EQ(recovered->displayName().toStdString(), name);
     EXPECT_TRUE(recovered->isDocumentEdited());
@@ -732,7 +809,7 @@ TEST_F(DocumentProxyTest, AnAutosaveIsOfferedOnlyOnceTheProgramThatWritesItHasEn
     EXPECT_TRUE(DocumentController::recoverAutosaves(manager).empty());
     EXPECT_TRUE(alerts.asked.empty()) << "an autosave in use is not even offered";
     DocumentOpening refused;
-    EXPECT_EQ(DocumentProxy::recover(autosave, QString(), manager, refused), nullptr);
+    EXPECT_EQ(DocumentProxy::recover(autosave, AutosaveOrigin(), manager, refused), nullptr);
     EXPECT_TRUE(QFile::exists(autosave));
     edit(*live, "live edit again");
     EXPECT_TRUE(pw_test::autosaveAndWait(*live));
@@ -1237,8 +1314,8 @@ TEST_F(DocumentProxyTest, SaveAsOntoAFileAnotherOpenDocumentHoldsIsRefused)
 }
 
 /// A save here and now (the headless program's) behind another program's commit of the same
-/// file that holds its lock for good: it waits only so long, then fails saying why, the file as
-/// it was and no temporary left.
+/// file that holds its lock for good: it waits only so long, then fails saying why (never as a
+/// full disk), the file as it was and no temporary left.
 TEST_F(DocumentProxyTest, ASaveHereAndNowWaitsForAnotherProgramsLockOnlySoLong)
 {
     const QString path = folder.filePath("locked.xml");
@@ -1259,12 +1336,220 @@ TEST_F(DocumentProxyTest, ASaveHereAndNowWaitsForAnotherProgramsLockOnlySoLong)
     EXPECT_FALSE(proxy->save(QString(), &error));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     ::close(other);
-    EXPECT_TRUE(error.contains("another program has been writing it")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Another program has been writing this file for 1 s")) << error.toStdString();
+    expectNoFullDisk(error);
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"locked.xml"});
     EXPECT_TRUE(proxy->isDocumentEdited());
     EXPECT_TRUE(proxy->save(QString())) << "once let go, it saves";
     proxy->closeCleanly();
+}
+
+/// The window's save (a job) behind another program's commit of the same file that holds its
+/// lock for good: it fails once its patience is out, saying that another program has been
+/// writing the file, never that the disk is full, and asks no question about a change.
+TEST_F(DocumentProxyTest, AWaitOnAnotherProgramsLockIsToldAsSuchInTheWindow)
+{
+    const QString path = folder.filePath("locked-in-window.xml");
+    auto proxy = newDocument();
+    ASSERT_TRUE(proxy->save(path));
+    const QByteArray before = readBytes(path);
+    edit(*proxy, "behind a held lock");
+    const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    const std::unique_ptr<const int, void (*)(const int*)> closeAtEnd(&other, [](const int* fd) { ::close(*fd); });
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    proxy->setSinkFactory([] {
+        auto sink = std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit);
+        sink->setLockPatience(300);
+        return sink;
+    });
+    auto asked = std::make_shared<int>(0);
+    EXPECT_EQ(saveWaited(*proxy, asked), std::optional<bool>(false));
+    EXPECT_EQ(*asked, 0) << "no question about another program's change";
+    const QString error = proxy->lastSaveError();
+    EXPECT_TRUE(error.contains("Another program has been writing this file for 1 s")) << error.toStdString();
+    expectNoFullDisk(error);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_TRUE(proxy->isDocumentEdited());
+    proxy->closeCleanly();
+}
+
+/// This program's own earlier save of a file is held in its rename by a disk that hangs; its
+/// document is closed (the commit goes on as the program's), and the file is opened again,
+/// edited and saved. The newer save never takes the earlier one for another program's change:
+/// landed before the newer save or while its commit waits for the lock, the newer text is
+/// written over it without a question; held past the newer commit's patience, the save fails
+/// saying that an earlier save holds the file, and the older text lands later.
+TEST_F(DocumentProxyTest, ThisProgramsOwnEarlierSaveIsNeverAnotherProgramsChange)
+{
+    enum class Lands { BeforeTheNewerSave, WhileTheNewerWaits, AfterTheNewerGaveUp };
+    struct Case {
+        const char* what;
+        Lands lands;
+        bool written;
+        const char* fileHolds;
+    };
+    const Case cases[] = {
+        {"it lands before the newer save", Lands::BeforeTheNewerSave, true, "the newer text"},
+        {"it lands while the newer commit waits for its lock", Lands::WhileTheNewerWaits, true, "the newer text"},
+        {"it is held past the newer commit's patience", Lands::AfterTheNewerGaveUp, false, "the older text"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QStringLiteral("own-%1.pwd").arg(index++));
+        auto older = newDocument();
+        edit(*older, "the first text");
+        ASSERT_TRUE(older->save(path));
+        edit(*older, "the older text");
+        RenameHold hold(path);
+        older->startSave(QString(), nullptr, {});
+        ASSERT_TRUE(QTest::qWaitFor([&hold] { return hold.holding(); }, 10000));
+        older->closeCleanly();
+        older.reset();
+        DocumentOpening refused;
+        auto newer = DocumentProxy::open(path, manager, refused);
+        ASSERT_TRUE(newer) << refused.recoverySuggestion;
+        EXPECT_EQ(newer->getQ7Document()->title, "the first text");
+        edit(*newer, "the newer text");
+        if (c.lands == Lands::BeforeTheNewerSave) {
+            hold.letGo();
+            ASSERT_TRUE(QTest::qWaitFor([&path] { return readBytes(path).contains("the older text"); }, 10000));
+        }
+        if (c.lands == Lands::AfterTheNewerGaveUp)
+            newer->setSinkFactory([] {
+                auto sink = std::make_unique<SaveFileSink>(SaveFileSink::Writing::AtCommit);
+                sink->setLockPatience(300);
+                return sink;
+            });
+        auto asked = std::make_shared<int>(0);
+        const auto whileItWaits = [&] {
+            if (c.lands != Lands::WhileTheNewerWaits)
+                return;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&newer] { return newer->saveJob().state() == SaveJob::State::Committing; }, 10000));
+            hold.letGo();
+        };
+        EXPECT_EQ(saveWaited(*newer, asked, whileItWaits), std::optional<bool>(c.written));
+        EXPECT_EQ(*asked, 0) << "never asked about another program's change";
+        if (!c.written) {
+            const QString error = newer->lastSaveError();
+            EXPECT_TRUE(error.contains("An earlier save of this file")) << error.toStdString();
+            EXPECT_FALSE(error.contains("Another program")) << error.toStdString();
+            expectNoFullDisk(error);
+            EXPECT_TRUE(newer->isDocumentEdited()) << "the newer text is still the document's";
+            hold.letGo();
+        }
+        EXPECT_TRUE(DiskTask::endAll(std::chrono::steady_clock::now() + std::chrono::seconds(10)))
+            << "the older commit ended";
+        EXPECT_TRUE(readBytes(path).contains(c.fileHolds));
+        newer->closeCleanly();
+    }
+}
+
+/// What a backup by hard links, a chmod or a file indexer does to a document's file between its
+/// read (or its last save) and the next save moves the change time alone: the save asks
+/// nothing. A rewrite of its bytes whose times were given back is asked about.
+TEST_F(DocumentProxyTest, AChangeOfTheFilesAttributesAloneAsksNothingAtTheNextSave)
+{
+    struct Case {
+        const char* what;
+        bool opened; // else the document's own last save wrote the file
+        std::function<void(const QString& path)> change;
+        bool asked;
+    };
+    const auto chmodded = [](const QString& path) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    };
+    const auto hardLinked = [](const QString& path) {
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".backup").constData()), 0);
+    };
+    const auto rewritten = [](const QString& path) {
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        QByteArray bytes = readBytes(path);
+        bytes.replace("the text read", "THE TEXT READ");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(bytes);
+        file.close();
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const Case cases[] = {
+        {"opened, then chmod", true, chmodded, false},
+        {"saved, then a hard link", false, hardLinked, false},
+        {"opened, its bytes rewritten with its times given back", true, rewritten, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QStringLiteral("attributes-%1.pwd").arg(index++));
+        auto proxy = newDocument();
+        edit(*proxy, "the text read");
+        ASSERT_TRUE(proxy->save(path));
+        if (c.opened) {
+            proxy->closeCleanly();
+            DocumentOpening refused;
+            proxy = DocumentProxy::open(path, manager, refused);
+            ASSERT_TRUE(proxy) << refused.recoverySuggestion;
+        }
+        const FileStamp before = proxy->diskStamp();
+        // Past the grain of the clock that stamps the change, so that the change time moves.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&before] {
+                struct timespec now {};
+                ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+                return now.tv_sec > before.changedSeconds ||
+                       (now.tv_sec == before.changedSeconds && now.tv_nsec > before.changedNanoseconds);
+            },
+            5000));
+        c.change(path);
+        ASSERT_TRUE(before.differsOnlyInChangeTime(FileStamp::of(QFile::encodeName(path).toStdString())));
+        edit(*proxy, "the text saved");
+        auto asked = std::make_shared<int>(0);
+        EXPECT_EQ(saveWaited(*proxy, asked), std::optional<bool>(!c.asked));
+        EXPECT_EQ(*asked, c.asked ? 1 : 0);
+        EXPECT_EQ(readBytes(path).contains("the text saved"), !c.asked);
+        proxy->closeCleanly();
+        QFile::remove(path + ".backup");
+    }
+}
+
+/// Save As onto a file another open document holds is refused also after another program
+/// replaced that file (a new inode, as a save of theirs makes): the other document's name
+/// still names it, by its own name or through a link.
+TEST_F(DocumentProxyTest, SaveAsOntoAFileAnotherDocumentHoldsIsRefusedAfterAnotherProgramReplacedIt)
+{
+    const QString held = folder.filePath("replaced.xml");
+    auto holder = newDocument();
+    ASSERT_TRUE(holder->save(held));
+    const QString link = folder.filePath("link-to-replaced.xml");
+    ASSERT_TRUE(QFile::link(held, link));
+    QFile theirs(held + ".theirs");
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.write("another program's file");
+    theirs.close();
+    ASSERT_EQ(::rename(QFile::encodeName(held + ".theirs").constData(), QFile::encodeName(held).constData()), 0);
+    ASSERT_FALSE(holder->diskStamp().sameFileAs(FileStamp::of(QFile::encodeName(held).toStdString())))
+        << "a new inode";
+    auto other = newDocument();
+    edit(*other, "the other's");
+    for (const QString& target : {held, link}) {
+        SCOPED_TRACE(target.toStdString());
+        auto written = std::make_shared<std::optional<bool>>();
+        EXPECT_EQ(other->startSave(target, nullptr, [written](bool ok) { *written = ok; }), SaveJob::Taken::Started);
+        ASSERT_TRUE(QTest::qWaitFor([written] { return written->has_value(); }, 10000));
+        EXPECT_EQ(*written, std::optional<bool>(false));
+        EXPECT_TRUE(other->lastSaveError().contains("Close that document first")) << other->lastSaveError().toStdString();
+        QString error;
+        EXPECT_FALSE(other->save(target, &error)) << "nor here and now";
+        EXPECT_TRUE(error.contains("Close that document first")) << error.toStdString();
+        EXPECT_EQ(readBytes(held), QByteArray("another program's file"));
+    }
+    holder->closeCleanly();
+    other->closeCleanly();
 }
 
 /// The system gives the autosave no thread (a limit on threads or memory): the failure is told

@@ -460,6 +460,41 @@ TEST_F(SaveJobTest, ASaveToAnotherFileGoesAheadOfOneTheDiskDoesNotAnswer)
     }
 }
 
+/// A Ctrl+S waits behind a commit the disk does not answer (the document changed since it was
+/// written), and the user saves elsewhere: the Save As is never refused. It takes the waiting
+/// save's place, goes ahead of the stuck commit once that counts as stuck, and what waited for
+/// the Ctrl+S hears that the document was written, there.
+TEST_F(SaveJobTest, SaveAsBesideASaveWaitingBehindAStuckCommitIsNeverRefused)
+{
+    Document& document = *first->getQ7Document();
+    auto gate = std::make_shared<Gate>();
+    // Let go whatever the test's end, so that no worker waits on it for ever.
+    const std::unique_ptr<Gate, void (*)(Gate*)> openAtEnd(gate.get(), [](Gate* each) { each->open(); });
+    ScriptedWriter writer;
+    writer.sinks = {std::make_shared<MemorySink>(gate)};
+    SaveJob job(document, writer.writer(document));
+    Heard stuck;
+    Heard queued;
+    Heard elsewhere;
+    job.request(target, nullptr, stuck.done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->entered(); }, 10000));
+    edit(document, "typed after the first Ctrl+S");
+    EXPECT_EQ(job.request(target, nullptr, queued.done()), SaveJob::Taken::Queued);
+    const QString copy = QStringLiteral("/elsewhere/Copy.pwd");
+    EXPECT_EQ(job.request(copy, nullptr, elsewhere.done()), SaveJob::Taken::Queued) << "never refused";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !elsewhere.written.empty(); },
+                                static_cast<int>(SaveJob::kStuckCommit.count()) + 10000));
+    EXPECT_EQ(elsewhere.written, std::vector<bool>{true});
+    EXPECT_EQ(queued.written, std::vector<bool>{true}) << "the document as it stood went into the Save As's file";
+    EXPECT_EQ(stuck.written, std::vector<bool>{false}) << "given up to the program, not said to be written";
+    ASSERT_EQ(writer.writes.size(), 2u) << "the waiting save wrote nothing of its own";
+    EXPECT_EQ(writer.writes.back().target, copy);
+    EXPECT_TRUE(writer.failures.empty());
+    EXPECT_FALSE(job.busy());
+    gate->open();
+    EXPECT_TRUE(DiskTask::endAll(std::chrono::steady_clock::now() + 10s));
+}
+
 /// What stops a save before it writes is told, never thrown: another open document holds the
 /// file, or the system gives no thread for the look or the commit (a limit on threads).
 TEST_F(SaveJobTest, ASaveThatCannotGoOnSaysWhyAndWritesNothing)

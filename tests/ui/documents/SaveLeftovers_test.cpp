@@ -248,7 +248,7 @@ TEST_F(SaveLeftoversTest, ADeclinedOrRecoveredAutosaveTakesItsTemporariesWithIt)
 
         pw_test::ScriptedModalAlert alerts(declined ? std::deque<int>{1} : std::deque<int>{0, 0});
         DocumentOpening refused;
-        auto recovered = DocumentProxy::recover(autosave, QString(), manager, refused);
+        auto recovered = DocumentProxy::recover(autosave, AutosaveOrigin(), manager, refused);
         EXPECT_EQ(recovered == nullptr, declined) << refused.recoverySuggestion;
         EXPECT_EQ(QFile::exists(autosave), !declined);
         EXPECT_FALSE(QFile::exists(folder + "/" + autosaveTemporary));

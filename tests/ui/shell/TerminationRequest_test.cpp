@@ -455,7 +455,7 @@ TEST_F(TerminationAutosaveTest, TheLastChangeIsAutosavedAtOnceWhetherOrNotAnAuto
         EXPECT_FALSE(found[0].inUse);
         alerts.answers = {0, 0};
         DocumentOpening refused;
-        auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused);
+        auto recovered = DocumentProxy::recover(found[0].autosavePath, found[0].origin, manager, refused);
         ASSERT_TRUE(recovered) << refused.recoverySuggestion;
         EXPECT_EQ(recovered->getQ7Document()->title, "typed just before the end");
         recovered->closeCleanly();
@@ -489,7 +489,7 @@ TEST_F(TerminationAutosaveTest, AnAutosaveWhoseRecoveryMeetsTheEndStaysForTheNex
         else
             alerts.during = [&termination] { termination.endProgram("the test"); };
         DocumentOpening refused;
-        EXPECT_FALSE(DocumentProxy::recover(found[0].autosavePath, found[0].originalPath, manager, refused));
+        EXPECT_FALSE(DocumentProxy::recover(found[0].autosavePath, found[0].origin, manager, refused));
         EXPECT_EQ(refused.errorCode, kOpenErrorInterrupted);
         EXPECT_EQ(alerts.asked.size(), duringTheQuestion ? 1u : 0u);
         pw_test::documentsDiskSettled();

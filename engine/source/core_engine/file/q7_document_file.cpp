@@ -84,6 +84,7 @@ std::unique_ptr<Document> finishRead(bool read, std::unique_ptr<Document> docume
         report.warnings.emplace_back("This document is older than this version of Pagewick Vuzuzuzaz creates.");
     report.missingFontNames = context.missingFontNames;
     report.usedFontNames = context.usedFontNames;
+    report.contentDigest = context.contentDigest;
     for (const std::string& font : context.missingFontNames)
         report.warnings.push_back("The font \"" + font + "\" is not installed; a substitute shows its text.");
     document->clearModified();

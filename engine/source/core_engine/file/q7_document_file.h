@@ -2,6 +2,7 @@
 
 #include "core_engine/document/q7_document_file_format.h"
 #include "core_engine/file/q7_document_writer.h"
+#include "core_engine/foundation/q7_content_digest.h"
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ struct DocumentOpenReport {
     /// The read stopped because long work was asked to stop (DocumentOpenOptions::interruptible);
     /// error says so.
     bool interrupted = false;
+    /// The digest of the bytes the document was read from.
+    ContentDigest contentDigest;
 };
 
 /// The settings of an open that come from the application rather than the file.

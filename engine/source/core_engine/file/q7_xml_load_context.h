@@ -2,6 +2,7 @@
 
 #include "core_engine/file/q7_document_version.h"
 #include "core_engine/file/q7_xml_node_record.h"
+#include "core_engine/foundation/q7_content_digest.h"
 
 #include <array>
 #include <cstddef>
@@ -93,6 +94,8 @@ public:
     /// DocumentOpenOptions::interruptible, and whether the read stopped for it.
     bool interruptible = false;
     bool interrupted = false;
+    /// The digest of all the bytes read, once the read has taken them all.
+    ContentDigest contentDigest;
     int64_t spreadIndex = 0;
     int64_t layerIndex = 0;
 

@@ -1,6 +1,7 @@
 #include "core_engine/file/q7_xml_reader.h"
 
 #include "core_engine/file/q7_element_handlers.h"
+#include "core_engine/foundation/q7_content_digest.h"
 #include "core_engine/foundation/q7_exception.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_regular_file.h"
@@ -409,6 +410,7 @@ bool interrupted(XMLLoadContext& context)
 
 bool parseXMLData(std::string_view data, XMLLoadContext& context)
 {
+    const std::string_view whole = data;
     try {
         DocumentParser parser(context);
         do {
@@ -419,6 +421,7 @@ bool parseXMLData(std::string_view data, XMLLoadContext& context)
                 return false;
             data.remove_prefix(count);
         } while (!data.empty());
+        context.contentDigest = ContentDigest::ofBytes(whole);
         return true;
     } catch (const std::bad_alloc&) {
         context.message = "Out of memory while reading the document";
@@ -482,6 +485,8 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
     }
     try {
         DocumentParser parser(context);
+        // Taken as the bytes come: what a later save compares the file with, without a second read.
+        ContentHasher bytesRead;
         std::uint64_t total = 0;
         while (true) {
             if (interrupted(context))
@@ -498,11 +503,14 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
                 context.message = tooLargeMessage(path);
                 return false;
             }
+            bytesRead.add(room, count);
             const bool last = count == 0;
             if (!parser.feedRoom(room, count, last))
                 return false;
-            if (last)
+            if (last) {
+                context.contentDigest = bytesRead.digest();
                 return true;
+            }
         }
     } catch (const std::bad_alloc&) {
         context.message = "Out of memory while reading the document";

@@ -6,11 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <streambuf>
 #include <string_view>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -239,10 +243,33 @@ int createLocked(const std::string& prefixPath, mode_t mode, std::string& path, 
     return -1;
 }
 
-/// Takes the exclusive lock on the descriptor, waiting at most `patienceMs` for another holder.
-bool lockWithin(int fd, int patienceMs)
+/// What tests hold a commit in its rename with (AtomicFileWriter::setRenameProbe).
+struct RenameProbe {
+    std::mutex mutex;
+    std::function<void(const std::string&)> probe;
+};
+
+RenameProbe& renameProbe()
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    static auto* probe = new RenameProbe;
+    return *probe;
+}
+
+/// The probe as it is now, called on a copy: a test may set another meanwhile.
+void probeRename(const std::string& writtenPath)
+{
+    std::function<void(const std::string&)> probe;
+    {
+        const std::lock_guard lock(renameProbe().mutex);
+        probe = renameProbe().probe;
+    }
+    if (probe)
+        probe(writtenPath);
+}
+
+/// Takes the exclusive lock on the descriptor, waiting for another holder until `until` at most.
+bool lockUntil(int fd, std::chrono::steady_clock::time_point until)
+{
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
@@ -254,6 +281,154 @@ bool lockWithin(int fd, int patienceMs)
         const struct timespec step = {0, 10 * 1000 * 1000};
         ::nanosleep(&step, nullptr);
     }
+}
+
+/// This program's commits that look at their target, from their start until a while after they
+/// landed: what a later writer of the same file takes for the file's own past rather than for
+/// another program's change. Never destroyed: a commit left running at the program's end may
+/// still come to it.
+class OwnCommits {
+public:
+    /// A file a commit put in place: its stamp and the digest of its bytes.
+    struct Version {
+        FileStamp stamp;
+        ContentDigest content;
+    };
+
+    static OwnCommits& instance()
+    {
+        static auto* commits = new OwnCommits;
+        return *commits;
+    }
+
+    std::uint64_t begun() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_begun;
+    }
+
+    /// A commit to the file at `path` (links followed) that expects `expected` begins; its number.
+    std::uint64_t begin(const std::string& path, const FileStamp& expected)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_records.push_back({m_begun, path, expected, {}, {}, false, false});
+        return m_begun++;
+    }
+
+    void holdLock(std::uint64_t number, bool held)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (Record* record = find(number))
+            record->holdsLock = held;
+    }
+
+    void landed(std::uint64_t number, const FileStamp& replaced, const Version& put)
+    {
+        const std::lock_guard lock(m_mutex);
+        Record* record = find(number);
+        if (record == nullptr)
+            return;
+        record->replaced = replaced;
+        record->put = put;
+        record->landed = true;
+        forgetOldest();
+    }
+
+    /// A commit that put nothing in place is nobody's past.
+    void forget(std::uint64_t number)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_records, [number](const Record& record) { return record.number == number; });
+    }
+
+    /// The versions that commits to `path` begun before `before` put in place in a line from
+    /// `seen`: each replaced the file `seen` describes or one put in place earlier in the line.
+    std::vector<Version> landedSince(const std::string& path, const FileStamp& seen, std::uint64_t before) const
+    {
+        std::vector<Version> line;
+        const auto inLine = [&](const FileStamp& stamp) {
+            return stamp == seen || std::any_of(line.begin(), line.end(),
+                                                [&stamp](const Version& version) { return version.stamp == stamp; });
+        };
+        const std::lock_guard lock(m_mutex);
+        for (const Record& record : m_records) {
+            if (record.number >= before || !record.landed || record.path != path)
+                continue;
+            if (inLine(record.expected) || inLine(record.replaced))
+                line.push_back(record.put);
+        }
+        return line;
+    }
+
+    /// Whether a commit of this program other than `except` holds the lock of the file at `path`.
+    bool lockHeld(const std::string& path, std::uint64_t except) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::any_of(m_records.begin(), m_records.end(), [&](const Record& record) {
+            return record.number != except && record.holdsLock && record.path == path;
+        });
+    }
+
+private:
+    struct Record {
+        std::uint64_t number;
+        std::string path;
+        FileStamp expected;
+        FileStamp replaced;
+        Version put;
+        bool landed;
+        bool holdsLock;
+    };
+    /// How many landed commits are remembered: a later save that lags behind more of this
+    /// program's saves of its file than this is asked about the file.
+    static constexpr std::size_t kMostLanded = 64;
+
+    Record* find(std::uint64_t number)
+    {
+        const auto found = std::find_if(m_records.begin(), m_records.end(),
+                                        [number](const Record& record) { return record.number == number; });
+        return found == m_records.end() ? nullptr : &*found;
+    }
+
+    void forgetOldest()
+    {
+        const auto landedCount = std::count_if(m_records.begin(), m_records.end(),
+                                               [](const Record& record) { return record.landed; });
+        if (static_cast<std::size_t>(landedCount) <= kMostLanded)
+            return;
+        const auto oldest = std::find_if(m_records.begin(), m_records.end(),
+                                         [](const Record& record) { return record.landed; });
+        m_records.erase(oldest);
+    }
+
+    mutable std::mutex m_mutex;
+    std::uint64_t m_begun = 0;
+    std::deque<Record> m_records;
+};
+
+/// Whether `found` holds what `seen` described, or what this program's commits put in place
+/// over it: the same stamp, or the change time alone moved over the same bytes (`bytesNow`
+/// reads them, once, only then).
+template <class ReadBytes>
+bool holdsSeen(const SeenFile& seen, const std::string& writtenPath, const FileStamp& found, ReadBytes bytesNow)
+{
+    std::vector<OwnCommits::Version> versions = {{seen.stamp, seen.content}};
+    for (OwnCommits::Version& later : OwnCommits::instance().landedSince(writtenPath, seen.stamp, seen.commitsBegun))
+        versions.push_back(std::move(later));
+    for (const OwnCommits::Version& version : versions) {
+        if (found == version.stamp)
+            return true;
+    }
+    std::optional<ContentDigest> now;
+    for (const OwnCommits::Version& version : versions) {
+        if (!version.content.known || !version.stamp.differsOnlyInChangeTime(found))
+            continue;
+        if (!now)
+            now = bytesNow();
+        if (now->sameBytesAs(version.content))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -292,6 +467,23 @@ FileStamp FileStamp::ofOpen(int fd)
     return stampOf(status);
 }
 
+SeenFile SeenFile::of(const std::string& path)
+{
+    // Counted before the look: a commit that begins while it is made is not taken for older.
+    SeenFile seen;
+    seen.commitsBegun = OwnCommits::instance().begun();
+    seen.stamp = FileStamp::of(path);
+    return seen;
+}
+
+bool SeenFile::stillHeldBy(const std::string& path, const FileStamp& found) const
+{
+    int linkError = 0;
+    const std::string writtenPath = followLinks(path, linkError);
+    return holdsSeen(*this, writtenPath.empty() ? path : writtenPath, found,
+                     [&path] { return ContentDigest::ofFile(path); });
+}
+
 bool writeWhole(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -320,6 +512,8 @@ public:
     bool failed() const { return m_errorNumber != 0; }
     int errorNumber() const { return m_errorNumber; }
     std::uint64_t appended() const { return m_flushed + static_cast<std::uint64_t>(pptr() - pbase()); }
+    /// The digest of the bytes handed to the file so far, in order.
+    ContentDigest digest() const { return m_hasher.digest(); }
 
     bool flush()
     {
@@ -327,6 +521,7 @@ public:
             return false;
         const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
         resetArea();
+        m_hasher.add(m_area.data(), pending);
         if (m_fd < 0 || !writeWhole(m_fd, m_area.data(), pending)) {
             m_errorNumber = m_fd < 0 ? EBADF : errno;
             return false;
@@ -355,7 +550,53 @@ private:
     int m_fd = -1;
     int m_errorNumber = 0;
     std::uint64_t m_flushed = 0;
+    ContentHasher m_hasher;
     std::array<char, 1 << 16> m_area{};
+};
+
+/// A commit as the program's other writers know it: begun when made, forgotten when it puts
+/// nothing in place, kept for a while once landed.
+class AtomicFileWriter::OwnCommit {
+public:
+    /// None is known for an empty path (a commit that does not look at its target).
+    OwnCommit(const std::string& writtenPath, const FileStamp& expected) : m_known(!writtenPath.empty())
+    {
+        if (m_known)
+            m_number = OwnCommits::instance().begin(writtenPath, expected);
+    }
+    OwnCommit(const OwnCommit&) = delete;
+    OwnCommit& operator=(const OwnCommit&) = delete;
+    ~OwnCommit()
+    {
+        if (m_known && !m_landed)
+            OwnCommits::instance().forget(m_number);
+    }
+
+    std::uint64_t number() const { return m_known ? m_number : ~std::uint64_t(0); }
+    void holdLock(bool held)
+    {
+        if (m_known)
+            OwnCommits::instance().holdLock(m_number, held);
+    }
+    /// What the rename replaced; nothing there before it, until set.
+    FileStamp replaced;
+    /// About to land as `put`; forgotten still unless it lands.
+    void landing(const OwnCommits::Version& put)
+    {
+        if (m_known)
+            OwnCommits::instance().landed(m_number, replaced, put);
+    }
+    void landed(const SeenFile& put)
+    {
+        landing({put.stamp, put.content});
+        m_landed = true;
+    }
+    bool hasLanded() const { return m_landed; }
+
+private:
+    bool m_known;
+    bool m_landed = false;
+    std::uint64_t m_number = 0;
 };
 
 int AtomicFileWriter::removeLeftovers(const std::string& targetPath)
@@ -365,6 +606,12 @@ int AtomicFileWriter::removeLeftovers(const std::string& targetPath)
     if (writtenPath.empty())
         return 0;
     return removeLeftoversIn(folderOf(writtenPath), temporaryPrefix(writtenPath));
+}
+
+void AtomicFileWriter::setRenameProbe(std::function<void(const std::string& writtenPath)> probe)
+{
+    const std::lock_guard lock(renameProbe().mutex);
+    renameProbe().probe = std::move(probe);
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string targetPath) : m_targetPath(std::move(targetPath))
@@ -433,6 +680,8 @@ bool AtomicFileWriter::writeAt(std::uint64_t offset, const void* data, std::size
 {
     if (!isOpen() || !flushBuffer())
         return false;
+    // The digest of the appended bytes no longer tells what the file holds.
+    m_contentKnown = false;
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t done = ::pwrite(m_fd, bytes, size, static_cast<off_t>(offset));
@@ -483,67 +732,105 @@ bool AtomicFileWriter::flushBuffer()
     return false;
 }
 
-void AtomicFileWriter::expectTarget(const FileStamp& expected)
+void AtomicFileWriter::expectTarget(const SeenFile& expected)
 {
     m_expected = expected;
     m_checkTarget = true;
 }
 
-AtomicFileWriter::Replaced AtomicFileWriter::replaceTarget()
+AtomicFileWriter::Replaced AtomicFileWriter::replaceTarget(OwnCommit& own)
 {
     const char* from = m_temporaryPath.c_str();
     const char* to = m_writtenPath.c_str();
     if (!m_checkTarget)
         return ::rename(from, to) == 0 ? Replaced::Done : Replaced::Failed;
-    if (!m_expected.exists) {
+    if (!m_expected.stamp.exists) {
         // Nothing may be there: the rename itself refuses a file made meanwhile, where the file
-        // system can tell (a network one may not).
+        // system can tell (a network one may not). One made meanwhile may still be this
+        // program's earlier commit of the same new file: looked at under its lock.
+        announceLanding(own);
         if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
             return Replaced::Done;
-        if (errno == EEXIST)
-            return Replaced::TargetChanged;
-        if (errno != EINVAL && errno != ENOSYS)
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
             return Replaced::Failed;
-        if (FileStamp::of(m_writtenPath).exists)
-            return Replaced::TargetChanged;
-        return ::rename(from, to) == 0 ? Replaced::Done : Replaced::Failed;
+        if (errno != EEXIST && !FileStamp::of(m_writtenPath).exists)
+            return ::rename(from, to) == 0 ? Replaced::Done : Replaced::Failed;
     }
-    // The file to be replaced is locked while it is looked at and replaced: a writer of another
-    // program replacing it at this moment waits, and then finds it replaced. A file system
-    // without such locks leaves only the instant between the look and the rename open.
-    const int held = ::open(to, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (held < 0)
-        return Replaced::TargetChanged;
+    return replaceLocked(own);
+}
+
+AtomicFileWriter::Replaced AtomicFileWriter::replaceLocked(OwnCommit& own)
+{
     // Another writer holds the lock only for its own look and rename; one that holds it for
     // long (a program stopped, a commit stuck on a disk that hangs) is not waited for without
-    // end.
-    if (!lockWithin(held, m_lockPatienceMs)) {
+    // end, and the patience is the whole commit's, however often the file is found replaced.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_lockPatienceMs);
+    // A file replaced each time its lock is had is a writer racing this one: not waited out.
+    constexpr int kMostFilesLocked = 8;
+    for (int round = 0; round < kMostFilesLocked; ++round) {
+        // The file to be replaced is locked while it is looked at and replaced: a writer of
+        // another program replacing it at this moment waits, and then finds it replaced. A file
+        // system without such locks leaves only the instant between the look and the rename.
+        const int held = ::open(m_writtenPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (held < 0)
+            return Replaced::TargetChanged;
+        if (!lockUntil(held, until)) {
+            ::close(held);
+            m_lockHolder = OwnCommits::instance().lockHeld(m_writtenPath, own.number()) ? LockHolder::ThisProgram
+                                                                                          : LockHolder::AnotherProgram;
+            return Replaced::LockHeld;
+        }
+        own.holdLock(true);
+        const FileStamp locked = FileStamp::ofOpen(held);
+        const FileStamp named = FileStamp::of(m_writtenPath);
+        // Replaced while its lock was waited for: the file there now is the one to look at.
+        if (!named.sameFileAs(locked)) {
+            own.holdLock(false);
+            ::close(held);
+            continue;
+        }
+        Replaced outcome = Replaced::TargetChanged;
+        if (named == locked &&
+            holdsSeen(m_expected, m_writtenPath, locked, [held] { return ContentDigest::ofOpenFile(held); })) {
+            own.replaced = locked;
+            announceLanding(own);
+            probeRename(m_writtenPath);
+            outcome = ::rename(m_temporaryPath.c_str(), m_writtenPath.c_str()) == 0 ? Replaced::Done : Replaced::Failed;
+        }
+        const int reason = errno;
+        // Known as landed before the lock is let go: a later writer of this program waiting for
+        // it then finds its file and takes it for its own.
+        if (outcome == Replaced::Done)
+            noteLanded(own);
+        own.holdLock(false);
         ::close(held);
-        return Replaced::LockHeld;
+        errno = reason;
+        return outcome;
     }
-    Replaced outcome = Replaced::TargetChanged;
-    // The file locked is the one expected, and the path still names it.
-    if (FileStamp::ofOpen(held) == m_expected && FileStamp::of(m_writtenPath) == m_expected)
-        outcome = ::rename(from, to) == 0 ? Replaced::Done : Replaced::Failed;
-    const int reason = errno;
-    ::close(held);
-    errno = reason;
-    return outcome;
+    return Replaced::TargetChanged;
 }
 
 bool AtomicFileWriter::commit(const FinishingStep& finishing)
 {
     m_targetChanged = false;
+    m_lockHolder = LockHolder::Nobody;
     if (!isOpen())
         return fail("nothing to commit for " + m_targetPath, 0);
+    // Known to this program's later writers of the file from here: what it puts in place is
+    // the file's own past to them, and its hold on the target's lock is waited for.
+    OwnCommit own(m_checkTarget ? m_writtenPath : std::string(), m_expected.stamp);
     if (!flushBuffer()) {
         discard();
         return false;
     }
     std::string finishingError;
-    if (finishing && !finishing(m_temporaryPath, finishingError)) {
-        discard();
-        return fail("cannot write " + m_targetPath + (finishingError.empty() ? "" : ": " + finishingError), 0);
+    if (finishing) {
+        // It edits the file in place: the digest of what was appended no longer tells.
+        m_contentKnown = false;
+        if (!finishing(m_temporaryPath, finishingError)) {
+            discard();
+            return fail("cannot write " + m_targetPath + (finishingError.empty() ? "" : ": " + finishingError), 0);
+        }
     }
     if (::fsync(m_fd) != 0) {
         const int reason = errno;
@@ -552,27 +839,28 @@ bool AtomicFileWriter::commit(const FinishingStep& finishing)
     }
     // The lock is held until the file has its final name, so that no other writer takes it
     // for a stale temporary file.
-    switch (replaceTarget()) {
+    switch (replaceTarget(own)) {
     case Replaced::Done: break;
     case Replaced::TargetChanged:
         discard();
         m_targetChanged = true;
         return fail("cannot replace " + m_targetPath + ": another program changed it since it was read", 0);
-    case Replaced::LockHeld:
+    case Replaced::LockHeld: {
         discard();
-        return fail("cannot replace " + m_targetPath + ": another program has been writing it for " +
-                        std::to_string((m_lockPatienceMs + 999) / 1000) + " s",
-                    0);
+        const std::string waited = std::to_string((m_lockPatienceMs + 999) / 1000) + " s";
+        if (m_lockHolder == LockHolder::ThisProgram)
+            return fail("cannot replace " + m_targetPath + ": an earlier save of it has not been put in place for " +
+                            waited,
+                        0);
+        return fail("cannot replace " + m_targetPath + ": another program has been writing it for " + waited, 0);
+    }
     case Replaced::Failed: {
         const int reason = errno;
         discard();
         return fail("cannot replace " + m_targetPath, reason);
     }
     }
-    // Taken from the descriptor once renamed (the rename changes the inode's change time): the
-    // stamp of the file this writer put in place, never that of one another program puts
-    // there a moment later.
-    m_committedStamp = FileStamp::ofOpen(m_fd);
+    noteLanded(own);
     ::close(m_fd);
     m_fd = -1;
     m_temporaryPath.clear();
@@ -581,6 +869,29 @@ bool AtomicFileWriter::commit(const FinishingStep& finishing)
     m_errorNumber = 0;
     syncFolder(folderOf(m_writtenPath));
     return true;
+}
+
+void AtomicFileWriter::announceLanding(OwnCommit& own)
+{
+    // Told before the rename: a later look of this program that finds the file in the instant
+    // between the rename and noteLanded knows it all the same, by its inode, its length, its
+    // modification time and its bytes (the rename moves the change time). Until the rename
+    // nothing can be found with this file's inode; a commit that fails is forgotten.
+    own.landing({FileStamp::ofOpen(m_fd), m_contentKnown ? m_buffer->digest() : ContentDigest{}});
+}
+
+void AtomicFileWriter::noteLanded(OwnCommit& own)
+{
+    if (own.hasLanded())
+        return;
+    // Taken from the descriptor once renamed (the rename changes the inode's change time): the
+    // stamp of the file this writer put in place, never that of one another program puts there
+    // a moment later.
+    m_committedFile.stamp = FileStamp::ofOpen(m_fd);
+    m_committedFile.content = m_contentKnown ? m_buffer->digest() : ContentDigest{};
+    // Any commit begun from here on began after this file was in place.
+    m_committedFile.commitsBegun = OwnCommits::instance().begun();
+    own.landed(m_committedFile);
 }
 
 void AtomicFileWriter::discard()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_engine/foundation/q7_content_digest.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,7 +41,39 @@ struct FileStamp {
     {
         return exists && other.exists && device == other.device && inode == other.inode;
     }
+    /// Whether `other` is this file of this length and modification time whose change time
+    /// alone moved: what a change of its permissions, owner, links or extended attributes, or
+    /// a read that set its access time, leaves; and also what a rewrite of the same length
+    /// with its modification time given back leaves, which only its bytes tell apart.
+    bool differsOnlyInChangeTime(const FileStamp& other) const
+    {
+        return sameFileAs(other) && size == other.size && modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds && *this != other;
+    }
 };
+
+/// A file as this program last saw it: its stamp, a digest of its bytes where they went through
+/// this program whole (read or written), and how many of this program's commits had begun by
+/// then. From these a later look tells a change of the content from the file's own later life:
+/// its attributes changed (the change time alone moved, over the same bytes), or commits of this
+/// program begun before it was seen landed over it (an older save held up by its disk).
+struct SeenFile {
+    FileStamp stamp;
+    ContentDigest content;
+    std::uint64_t commitsBegun = 0;
+
+    /// The file at the path now, links followed; its bytes unknown.
+    static SeenFile of(const std::string& path);
+    /// Whether `found`, the file at `path` now, still holds what this one held as far as this
+    /// program can tell: the same stamp; the change time alone moved and the bytes, read here,
+    /// are the same; or what this program's commits begun before this was seen put in place
+    /// over it, judged the same way. Reads the file only where the change time alone moved:
+    /// never called on the window's thread.
+    bool stillHeldBy(const std::string& path, const FileStamp& found) const;
+};
+
+/// Whose lock on its target a commit gave up waiting for.
+enum class LockHolder { Nobody, AnotherProgram, ThisProgram };
 
 /// Replaces a file as a whole or not at all: the new content goes to a hidden temporary file in
 /// the target's folder (so the rename stays on one file system), which is flushed to the disk
@@ -61,7 +95,10 @@ struct FileStamp {
 /// A writer told what the target must still be (expectTarget) replaces it only while it is:
 /// right before the rename, under a lock on the file replaced that another writer of this kind
 /// takes too, it looks again, and when another program wrote, replaced, created or removed the
-/// file meanwhile nothing is replaced and targetChanged() says so.
+/// file meanwhile nothing is replaced and targetChanged() says so. Such a writer's commit is
+/// known to the program's later writers of the same file from its start until a while after it
+/// landed: a later one that expects the file it replaced waits for its lock and takes what it
+/// put in place for the file expected.
 class AtomicFileWriter {
 public:
     /// How long a commit waits for another writer's lock on the file it replaces before it
@@ -75,6 +112,10 @@ public:
     /// Removes the temporary files that killed writes to targetPath (or to where a link there
     /// leads) left, by the rule above; the number removed.
     static int removeLeftovers(const std::string& targetPath);
+    /// Tests hold a commit that looks at its target in its rename with this, under the target's
+    /// lock, as a disk that hangs there does; it is called with the path about to be replaced.
+    /// Set while no commit runs; null: none.
+    static void setRenameProbe(std::function<void(const std::string& writtenPath)> probe);
 
     /// Creates the temporary file, locked, after removing the leftovers of killed writes to the
     /// same target; isOpen() tells whether that worked, error() why not.
@@ -96,9 +137,11 @@ public:
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
     /// Bytes appended so far.
     std::uint64_t size() const;
-    /// The commit replaces the target only while it is still the file `expected` describes
-    /// (none there, for an expected stamp that does not exist).
-    void expectTarget(const FileStamp& expected);
+    /// The commit replaces the target only while it still holds what `expected` describes (none
+    /// there, for an expected stamp that does not exist), by SeenFile::stillHeldBy.
+    void expectTarget(const SeenFile& expected);
+    /// The same for exactly that file: nothing but the same stamp will do.
+    void expectTarget(const FileStamp& expected) { expectTarget(SeenFile{expected, {}, 0}); }
     /// How long the commit waits for another writer's lock on the target (kLockPatienceMs
     /// unless set).
     void setLockPatience(int milliseconds) { m_lockPatienceMs = milliseconds; }
@@ -110,7 +153,12 @@ public:
     /// Whether the last commit failed because the target was no longer the expected file.
     bool targetChanged() const { return m_targetChanged; }
     /// The file the commit put in place, as it was when renamed (not there before a commit).
-    const FileStamp& committedStamp() const { return m_committedStamp; }
+    const FileStamp& committedStamp() const { return m_committedFile.stamp; }
+    /// The same with the digest of the bytes written (unknown once writeAt or a finishing step
+    /// changed them in place).
+    const SeenFile& committedFile() const { return m_committedFile; }
+    /// Whose lock on the target the last commit gave up waiting for; Nobody when it did not.
+    LockHolder lockHeldBy() const { return m_lockHolder; }
 
     /// What went wrong first, naming the file, the step and the system's reason; empty after
     /// success.
@@ -127,9 +175,20 @@ private:
     bool fail(const std::string& step, int errorNumber);
     bool flushBuffer();
     enum class Replaced { Done, Failed, TargetChanged, LockHeld };
+    class OwnCommit;
     /// Renames the temporary over the target, once the target is found as expected; the reason
-    /// of a failure in errno.
-    Replaced replaceTarget();
+    /// of a failure in errno, the file replaced in `own`.
+    Replaced replaceTarget(OwnCommit& own);
+    /// The look under the target's lock: the file the path names is locked, looked at and
+    /// replaced when it holds what is expected. One replaced while its lock was waited for
+    /// (this program's earlier commit landing) is locked and looked at in its turn.
+    Replaced replaceLocked(OwnCommit& own);
+    /// The file is about to be renamed into place: the program's other writers know it by its
+    /// temporary's stamp and digest.
+    void announceLanding(OwnCommit& own);
+    /// The file is in place: its stamp and digest are taken, and the program's other writers
+    /// know it as this commit's.
+    void noteLanded(OwnCommit& own);
 
     std::string m_targetPath;
     /// The file that is replaced: the target, or where a symbolic link there leads.
@@ -141,12 +200,14 @@ private:
     std::string m_error;
     int m_errorNumber = 0;
     bool m_committed = false;
-    FileStamp m_expected;
+    SeenFile m_expected;
     bool m_checkTarget = false;
     bool m_targetChanged = false;
-    bool m_lockTimedOut = false;
+    LockHolder m_lockHolder = LockHolder::Nobody;
     int m_lockPatienceMs = kLockPatienceMs;
-    FileStamp m_committedStamp;
+    /// Whether the bytes appended are all the file holds (no writeAt, no finishing step).
+    bool m_contentKnown = true;
+    SeenFile m_committedFile;
 };
 
 } // namespace Q7_NS
