@@ -221,8 +221,8 @@ void AppController::openHandedFiles(const QStringList& paths)
         });
         return;
     }
-    // A file whose open is under way is that open's, whatever path reaches it: it comes
-    // forward as it shows, with no second question and no second document.
+    // A file whose open is under way is that open's: it comes forward as it shows, with no
+    // second question and no second document (by another name, the open's look finds it).
     QStringList waiting;
     for (const QString& path : paths) {
         if (!m_opens->underWay(QFileInfo(path).absoluteFilePath()))
@@ -238,7 +238,7 @@ void AppController::openHandedFiles(const QStringList& paths)
         m_chooserOpenDialog->reject();
     TopLevelLoop::run(this, [this, waiting] {
         --m_handedWaiting;
-        // None of them opened, and the chooser was put away for them: it comes back.
+        // Should none of them open, the chooser put away for them comes back.
         openRequest(waiting, windowWorkedIn(), /*recent=*/false, [this](int) { afterOpens(); });
     });
 }
