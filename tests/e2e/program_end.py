@@ -278,7 +278,10 @@ def check_signal_during_large_opening(args, work, display):
         edited(display, program, window, work, 'Largeword')
         later = subprocess.Popen([args.program, str(large)], env=pw.program_environment(config),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        pw.wait_for(f'{large.name} being read', pw.WINDOW_TIMEOUT, lambda: reading(program, large), program)
+        # Read on a worker, then built on the window's thread: the window worked in says
+        # "Opening…" all along, the file itself is open only while its bytes are read.
+        pw.wait_for(f'{large.name} being read', pw.WINDOW_TIMEOUT,
+                    lambda: reading(program, large) or 'Opening' in pw.title(window), program)
         program.send_signal(signal.SIGQUIT)
         took = ended_within(program, LARGE_END_SECONDS, f'SIGQUIT during the read of {large.name}')
         later.wait(timeout=pw.WINDOW_TIMEOUT)

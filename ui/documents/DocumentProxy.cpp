@@ -7,6 +7,7 @@
 
 #include "application/q7_application_manager.h"
 #include "core_engine/document/q7_document.h"
+#include "core_engine/file/q7_document_file.h"
 #include "core_engine/foundation/q7_interaction_services.h"
 #include "core_engine/foundation/q7_log.h"
 #include "integration/images/q7_image_conversion.h"
@@ -186,34 +187,53 @@ std::unique_ptr<DocumentProxy> DocumentProxy::createNew(const NewDocumentSetting
 std::unique_ptr<DocumentProxy> DocumentProxy::open(const QString& path, ApplicationManagerImpl& manager,
                                                    DocumentOpening& refused)
 {
+    return opened(readFile(path, &workStopAsked), manager, refused);
+}
+
+DocumentFileRead DocumentProxy::readFile(const QString& path, const std::function<bool()>& stop)
+{
+    DocumentFileRead read;
+    read.path = QFileInfo(path).absoluteFilePath();
+    read.seen = DiskStamp::of(read.path);
+    read.bytes = readDocumentFile(text(read.path), read.error, stop);
+    read.stopped = !read.bytes && stop && stop();
+    return read;
+}
+
+std::unique_ptr<DocumentProxy> DocumentProxy::opened(DocumentFileRead read, ApplicationManagerImpl& manager,
+                                                     DocumentOpening& refused)
+{
+    if (!read.bytes) {
+        refused = DocumentOpening();
+        refused.errorCode = read.stopped ? kOpenErrorInterrupted : kOpenErrorUnreadable;
+        if (!read.stopped)
+            refused.failureReason = "The contents of the document are incompatible with this application";
+        refused.recoverySuggestion = read.error;
+        return nullptr;
+    }
     DocumentOpenOptions options;
     options.urlCache = &manager.urlCache();
     // Shown in a window: the pages in view are laid out first, the rest in idle slices.
     options.deferBodyLayout = true;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    // Taken before the read: a change made while it ran is a change this program never saw.
-    const DiskStamp stamp = DiskStamp::of(absolute);
-    DocumentOpening opening = openDocumentForUser(text(absolute), manager, options);
+    DocumentOpening opening = openDocumentDataForUser(text(read.path), *read.bytes, manager, options);
     if (!opening.document) {
         refused = std::move(opening);
         return nullptr;
     }
-    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, absolute));
-    proxy->m_diskStamp = stamp;
+    // Made without a path, so that nothing looks at the disk: the read told what the file was.
+    std::unique_ptr<DocumentProxy> proxy(new DocumentProxy(std::move(opening.document), manager, QString()));
+    proxy->m_path = read.path;
+    proxy->m_diskStamp = read.seen;
+    proxy->m_fileSizeOnDisk = read.bytes->size();
     // The bytes the read took, beside the stamp taken before it: a later change of the file's
     // attributes alone is told from a change of its content without reading it twice.
     proxy->m_diskStamp.content = opening.contentDigest;
     return proxy;
 }
 
-std::unique_ptr<DocumentProxy> DocumentProxy::reopen(DocumentOpening& refused) const
+std::unique_ptr<DocumentProxy> DocumentProxy::reopened(DocumentFileRead read, DocumentOpening& refused) const
 {
-    if (m_path.isEmpty()) {
-        refused.errorCode = kOpenErrorUnreadable;
-        refused.recoverySuggestion = "The document has no file to read.";
-        return nullptr;
-    }
-    return open(m_path, m_manager, refused);
+    return opened(std::move(read), m_manager, refused);
 }
 
 std::unique_ptr<DocumentProxy> DocumentProxy::recover(const QString& autosavePath, const AutosaveOrigin& origin,

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -39,6 +40,23 @@ struct DiskStamp : SeenFile {
     static DiskStamp of(const QString& path);
 };
 
+/// A document file as it was read for an open, on whatever thread read it (the open's worker,
+/// or the driver's own): what the file was when the read began, then its bytes, or why there are
+/// none.
+struct DocumentFileRead {
+    /// The file's absolute path.
+    QString path;
+    /// Taken before the read: a change made while it ran is one this program never saw. Its
+    /// stamp tells which file was read too (device and inode), whatever path reached it.
+    DiskStamp seen;
+    std::optional<std::string> bytes;
+    /// The reader's refusal in its words when there are no bytes: no regular file, too large,
+    /// unreadable.
+    std::string error;
+    /// The read was given up on request (the open abandoned, the program ending).
+    bool stopped = false;
+};
+
 /// What the program's end made of a document's autosave (DocumentProxy::autosaveForProgramEnd).
 enum class EndAutosave { Written, NothingToWrite, Held /* long paste */, Failed };
 
@@ -55,9 +73,20 @@ public:
     /// A new document from the settings; null with `error` set when the settings are refused.
     static std::unique_ptr<DocumentProxy> createNew(const NewDocumentSettings& settings,
                                                     ApplicationManagerImpl& manager, QString& error);
-    /// A file opened with the user's answers to its warnings; null with the refusal in `refused`.
+    /// A file read and opened here and now, with the user's answers to its warnings; null with
+    /// the refusal in `refused`. For a thread that may wait on the disk (the driver, a headless
+    /// run): the program's windows read on a worker (readFile) and open what it read (opened).
     static std::unique_ptr<DocumentProxy> open(const QString& path, ApplicationManagerImpl& manager,
                                                DocumentOpening& refused);
+    /// Reads the document file at `path` (made absolute) on the calling thread, the look at what
+    /// the file is first; `stop` (when given) is asked between the pieces whether to give up.
+    /// Touches nothing but the file system and the result: safe on a worker.
+    static DocumentFileRead readFile(const QString& path, const std::function<bool()>& stop = {});
+    /// The document built from what a read brought, with the user's answers to its warnings,
+    /// without a look at the disk; null with the refusal in `refused` (the reader's words, or
+    /// kOpenErrorInterrupted for a read given up).
+    static std::unique_ptr<DocumentProxy> opened(DocumentFileRead read, ApplicationManagerImpl& manager,
+                                                 DocumentOpening& refused);
     /// How an autosave comes back.
     enum class Recovery {
         /// As the document it was made from, after the user's OK: the document takes back its
@@ -107,9 +136,10 @@ public:
     /// Where the document's file went when it was moved or renamed within its folder (the
     /// same file, found by its inode); empty when it is still in place or cannot be found.
     QString fileMovedTo() const;
-    /// The document's file read again as it is on disk now, with the user's answers to its
-    /// warnings; null with the refusal in `refused`. This object is left as it was.
-    std::unique_ptr<DocumentProxy> reopen(DocumentOpening& refused) const;
+    /// The document's file as a read of it brought it again (see readFile), with the user's
+    /// answers to its warnings; null with the refusal in `refused`. This object is left as it
+    /// was.
+    std::unique_ptr<DocumentProxy> reopened(DocumentFileRead read, DocumentOpening& refused) const;
     /// The document's saves on their way to the disk: the window's Save, Save As and the
     /// close's Save ask it, and what must follow a save waits on it.
     SaveJob& saveJob() { return *m_job; }

@@ -11,7 +11,8 @@ namespace Q7_NS {
 /// reaches it (a symbolic link, a hard link, a path through `..`).
 class FileIdentity {
 public:
-    /// The identity of the file at `path`, links followed; nothing when no file is there.
+    /// The identity of the file at `path`, links followed; nothing when no file is there. It
+    /// looks at the disk on the calling thread: never the window's (a share may not answer).
     static std::optional<FileIdentity> of(const QString& path);
     /// Whether both paths reach one file that is there.
     static bool sameFile(const QString& first, const QString& second);

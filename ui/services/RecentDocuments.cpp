@@ -122,9 +122,11 @@ void RecentDocuments::lookSoon() const
     }
 }
 
-void RecentDocuments::lookHere()
+void RecentDocuments::forgetDocument(const QString& path)
 {
-    forget(goneOf(stored()));
+    QStringList paths = stored();
+    if (paths.removeAll(path) > 0)
+        store(paths);
 }
 
 void RecentDocuments::forget(const QSet<QString>& gone)

@@ -35,9 +35,8 @@ public:
     /// The kept files but those the last look found gone, newest first; starts another look
     /// (at most every kLookEvery) for the next read.
     QStringList documents() const;
-    /// Looks at the kept files here and now and forgets those gone (no window is waiting: the
-    /// program's start, a test).
-    void lookHere();
+    /// The file was found gone (by an open's look): it leaves the list, in the settings too.
+    void forgetDocument(const QString& path);
     /// Puts the file (made absolute) at the top, once.
     void noteDocument(const QString& path);
     void clear();

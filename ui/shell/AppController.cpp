@@ -3,6 +3,7 @@
 #include "ui/palettes/QCInspectorController.h"
 #include "ui/shell/DocumentController.h"
 #include "ui/documents/DocumentProxy.h"
+#include "ui/shell/FileOpens.h"
 #include "ui/shell/HelpPages.h"
 #include "ui/shell/NewDocInfoController.h"
 #include "ui/shell/OpenErrorText.h"
@@ -66,18 +67,13 @@ void refuseFiles(const QList<OpenErrorText::Refusal>& refused, int asked)
         tell(OpenErrorText::title(), OpenErrorText::message(refusal.path, refusal.reason));
 }
 
-void refuseFile(const QString& path, const QString& reason)
-{
-    refuseFiles({OpenErrorText::Refusal{path, reason}}, 1);
-}
-
 } // namespace
 
 AppController::AppController(ApplicationManagerImpl& manager, PWUserDefaultsManager& defaults,
                              UserDefaultsStore_IF& store, const HelpPages* help, QObject* parent)
     : QObject(parent), m_manager(manager), m_defaults(defaults), m_store(store), m_help(help),
       m_recent(store, [this] { emit recentDocumentsChanged(); }),
-      m_desktopPalette(QGuiApplication::palette())
+      m_desktopPalette(QGuiApplication::palette()), m_opens(std::make_unique<FileOpens>(manager, opensProgram()))
 {
     if (g_instance == nullptr) {
         g_instance = this;
@@ -128,35 +124,68 @@ QWidget* AppController::dialogParent() const
     return windows.isEmpty() ? nullptr : windows.back();
 }
 
+QWidget* AppController::windowWorkedIn() const
+{
+    QWidget* active = QApplication::activeWindow();
+    const bool program = active != nullptr && active == m_programWindow.data();
+    if (program || qobject_cast<DocWindowController*>(active) != nullptr)
+        return active;
+    // A panel, a dialog or the task chooser has the keyboard: the document window in front.
+    if (const QList<DocWindowController*> windows = WindowOrder::frontToBack(documentWindows()); !windows.isEmpty())
+        return windows.front();
+    return programWindowShown() ? m_programWindow.data() : nullptr;
+}
+
 // ---------------------------------------------------------------- the start
 
 bool AppController::showStartWindows(const QStringList& paths, int recovered)
 {
-    const int shown = paths.isEmpty() ? 0 : openFiles(paths);
     const bool welcome = m_defaults.showWelcomeScreenAtStartup();
-    if (shown > 0 || recovered > 0) {
-        if (welcome) {
-            // Shown first, under the documents: the welcome panel is there to read beside
-            // them, while the documents asked for keep the front and the keyboard.
-            const QList<DocWindowController*> windows = documentWindows();
-            showWelcomePanel();
-            if (!windows.isEmpty()) {
-                windows.back()->raise();
-                windows.back()->activateWindow();
-            }
-        }
+    if (!paths.isEmpty()) {
+        // Read on workers: the documents show as they come, the welcome panel beside them once
+        // all have (beside the recovered ones at once).
+        openRequest(paths, nullptr, /*recent=*/false,
+                    [this, welcome, recovered](int shown) { startFilesEnded(shown, recovered, welcome); });
+        if (recovered > 0 && welcome)
+            showWelcomeBesideDocuments();
         return true;
     }
-    // A file that cannot be opened was named in an alert; with nothing open the program has
-    // done what it was asked, unless a later start handed files over meanwhile.
-    if (!paths.isEmpty())
-        return documentsComing();
+    if (recovered > 0) {
+        if (welcome)
+            showWelcomeBesideDocuments();
+        return true;
+    }
     if (welcome) {
         showWelcomePanel([this] { followStartupAction(); });
         return true;
     }
     followStartupAction();
     return documentsComing() || m_programWindow != nullptr;
+}
+
+void AppController::startFilesEnded(int shown, int recovered, bool welcome)
+{
+    if (shown > 0 && recovered == 0 && welcome)
+        showWelcomeBesideDocuments();
+    if (shown > 0 || recovered > 0 || m_quitting || documentsComing())
+        return;
+    // A file that cannot be opened was named in an alert; with nothing open the program has
+    // done what it was asked, unless a later start handed files over meanwhile. Ended from the
+    // loop: this may run before it turns.
+    m_quitting = true;
+    TopLevelLoop::post(nullptr, [] { QCoreApplication::quit(); });
+}
+
+void AppController::showWelcomeBesideDocuments()
+{
+    // Shown first, under the documents: the welcome panel is there to read beside them, while
+    // the documents asked for keep the front and the keyboard.
+    const QList<DocWindowController*> windows = documentWindows();
+    showWelcomePanel();
+    if (!windows.isEmpty()) {
+        windows.back()->raise();
+        windows.back()->activateWindow();
+    }
 }
 
 void AppController::followStartupAction()
@@ -192,11 +221,11 @@ void AppController::openHandedFiles(const QStringList& paths)
         });
         return;
     }
-    // A file whose open is under way is that open's, whatever path reaches it: it comes
-    // forward as it shows, with no second question and no second document.
+    // A file whose open is under way is that open's: it comes forward as it shows, with no
+    // second question and no second document (by another name, the open's look finds it).
     QStringList waiting;
     for (const QString& path : paths) {
-        if (!openUnderWay(path))
+        if (!m_opens->underWay(QFileInfo(path).absoluteFilePath()))
             waiting.append(path);
     }
     if (waiting.isEmpty())
@@ -209,16 +238,14 @@ void AppController::openHandedFiles(const QStringList& paths)
         m_chooserOpenDialog->reject();
     TopLevelLoop::run(this, [this, waiting] {
         --m_handedWaiting;
-        openFiles(waiting);
-        // None of them opened, and the chooser was put away for them: it comes back.
-        if (documentWindows().isEmpty())
-            afterLastWindow();
+        // Should none of them open, the chooser put away for them comes back.
+        openRequest(waiting, windowWorkedIn(), /*recent=*/false, [this](int) { afterOpens(); });
     });
 }
 
 bool AppController::documentsComing() const
 {
-    return m_handedWaiting > 0 || !documentWindows().isEmpty();
+    return m_handedWaiting > 0 || m_opens->count() > 0 || !documentWindows().isEmpty();
 }
 
 WelcomePanelController* AppController::showWelcomePanel(std::function<void()> then)
@@ -340,9 +367,9 @@ void AppController::openDocument()
 {
     if (!m_choosers.openFiles)
         return;
-    m_choosers.openFiles(dialogParent(), [this](const QStringList& paths) {
+    m_choosers.openFiles(dialogParent(), [this, asker = QPointer<QWidget>(windowWorkedIn())](const QStringList& paths) {
         if (!paths.isEmpty())
-            openFiles(paths);
+            openRequest(paths, asker, /*recent=*/false, [this](int) { afterOpens(); });
     });
 }
 
@@ -366,34 +393,90 @@ void AppController::openDocumentAndWait()
     if (!answered)
         wait.exec();
     m_chooserOpenDialog = nullptr;
+    // Without a document, one that does not open brings the chooser back.
     if (!chosen.isEmpty())
-        openFiles(chosen);
+        openRequest(chosen, nullptr, /*recent=*/false, [this](int) { afterOpens(); });
 }
 
 int AppController::openFiles(const QStringList& paths)
 {
-    int shown = 0;
-    QList<OpenErrorText::Refusal> refused;
-    for (const QString& path : paths) {
-        if (openFile(path, refused))
-            ++shown;
-    }
-    refuseFiles(refused, static_cast<int>(paths.size()));
-    return shown;
+    return openRequest(paths, windowWorkedIn(), /*recent=*/false, {});
 }
 
-bool AppController::openFile(const QString& path)
+bool AppController::openFile(const QString& path) { return openFiles({path}) > 0; }
+
+int AppController::openRequest(const QStringList& paths, QWidget* asker, bool recent,
+                               std::function<void(int shown)> ended)
 {
-    QList<OpenErrorText::Refusal> refused;
-    const bool shown = openFile(path, refused);
-    refuseFiles(refused, 1);
-    return shown;
+    FileOpens::Request request;
+    request.paths = paths;
+    // A window whose document is closing (the open chosen in a dialog the close waited for)
+    // goes before the files show: it tells nothing, and its close gives nothing up.
+    const auto* window = qobject_cast<DocWindowController*>(asker);
+    const bool closing = window != nullptr && window->proxy() != nullptr && window->proxy()->closeUnderWay() != nullptr;
+    request.asker = closing ? nullptr : asker;
+    request.recent = recent;
+    request.ended = std::move(ended);
+    return m_opens->open(std::move(request));
 }
 
-DocWindowController* AppController::windowOfFile(const QString& path)
+int AppController::opensUnderWay() const { return m_opens->count(); }
+
+void AppController::afterOpens()
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const std::optional<FileIdentity> asked = FileIdentity::of(absolute);
+    // None of them opened where no window is left (the chooser put away for them or left for
+    // them, or the window they were asked in gone): the chooser comes back.
+    if (documentWindows().isEmpty() && !programWindowShown())
+        afterLastWindow();
+}
+
+bool AppController::programWindowShown() const
+{
+    return !m_programWindow.isNull() && m_programWindow->isVisible();
+}
+
+FileOpens::Program AppController::opensProgram()
+{
+    FileOpens::Program program;
+    program.windowOf = [](const QString& path, const std::optional<FileIdentity>& file) {
+        return windowOfFile(path, file);
+    };
+    program.bringForward = [](DocWindowController& window) {
+        // Asked for while the document's save is under way: its window comes forward once the
+        // save has ended, as that window's own loop hands it the input meanwhile.
+        window.proxy()->saveJob().whenDone(&window, [shown = &window](bool) {
+            shown->raise();
+            shown->activateWindow();
+        });
+    };
+    program.show = [this](std::unique_ptr<DocumentProxy> document) { showDocument(std::move(document)); };
+    program.refuse = [](const QList<OpenErrorText::Refusal>& refused, int asked) { refuseFiles(refused, asked); };
+    program.forgetRecent = [this](const QString& path) {
+        m_recent.forgetDocument(path);
+        emit recentDocumentsChanged();
+    };
+    program.ending = [this] { return m_ending; };
+    program.showPlaceToTell = [this]() -> QWidget* {
+        if (m_ending)
+            return nullptr;
+        if (!programWindowShown()) {
+            showProgramWindow();
+            m_programWindowForOpens = true;
+        }
+        return m_programWindow.data();
+    };
+    program.placeToTellDone = [this] {
+        // Up only to tell the opens: the document shown takes its place, or what follows the
+        // opens decides what comes.
+        if (m_programWindowForOpens && programWindowShown())
+            m_programWindow->stepAside();
+        m_programWindowForOpens = false;
+    };
+    return program;
+}
+
+DocWindowController* AppController::windowOfFile(const QString& path, const std::optional<FileIdentity>& file)
+{
     for (DocWindowController* window : documentWindows()) {
         const DocumentProxy* document = window->proxy();
         const QString own = document != nullptr ? document->fileName() : QString();
@@ -401,79 +484,19 @@ DocWindowController* AppController::windowOfFile(const QString& path)
             continue;
         // The file the document holds, moved or renamed since, or reached by another name...
         const FileStamp held = document->diskStamp();
-        if (asked && held.exists && *asked == FileIdentity(held.device, held.inode))
+        if (file && held.exists && *file == FileIdentity(held.device, held.inode))
             return window;
-        // ... or the file now at its path, which another program may have put there: it is the
-        // file the document's next save writes.
-        if (own == absolute || (asked && asked == FileIdentity::of(own)))
+        // ... or the file its next save writes.
+        if (own == path)
             return window;
     }
     return nullptr;
 }
 
-bool AppController::openUnderWay(const QString& path) const
-{
-    if (m_opensUnderWay.empty())
-        return false;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const std::optional<FileIdentity> file = FileIdentity::of(absolute);
-    return std::ranges::any_of(m_opensUnderWay, [&](const OpenUnderWay& open) {
-        return open.path == absolute || (file && open.file == file);
-    });
-}
-
-bool AppController::openFile(const QString& path, QList<OpenErrorText::Refusal>& refused)
-{
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    // One document per file, however it was reached: a second one would save over the first.
-    if (DocWindowController* window = windowOfFile(absolute)) {
-        // Handed over while the document's save is under way: its window comes forward once
-        // the save has ended, as that window's own loop hands it the input meanwhile.
-        window->proxy()->saveJob().whenDone(window, [window](bool) {
-            window->raise();
-            window->activateWindow();
-        });
-        return true;
-    }
-    // Asked again while its question is up (from that question's loop): the open under way
-    // shows it.
-    if (openUnderWay(absolute))
-        return true;
-    if (const QString unusable = OpenErrorText::unusableFileReason(absolute); !unusable.isEmpty()) {
-        refused.append({absolute, unusable});
-        return false;
-    }
-    DocumentOpening refusal;
-    std::unique_ptr<DocumentProxy> document;
-    {
-        // Known as under way while it reads and asks; gone however the open ends.
-        m_opensUnderWay.push_back({absolute, FileIdentity::of(absolute)});
-        struct UnderWay {
-            std::vector<OpenUnderWay>& opens;
-            ~UnderWay() { opens.pop_back(); }
-        } underWay{m_opensUnderWay};
-        document = DocumentProxy::open(absolute, m_manager, refusal);
-    }
-    if (!document) {
-        // A warning the user declined, or an open the program's end stopped, needs no further
-        // word.
-        if (refusal.errorCode != kOpenErrorDeclined && refusal.errorCode != kOpenErrorInterrupted)
-            refused.append({absolute, OpenErrorText::readerReason(QString::fromStdString(refusal.recoverySuggestion))});
-        return false;
-    }
-    showDocument(std::move(document));
-    return true;
-}
-
 bool AppController::openRecentDocument(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) {
-        refuseFile(path, tr("The file is no longer there."));
-        m_recent.lookHere(); // drops it, and says so
-        emit recentDocumentsChanged();
-        return false;
-    }
-    return openFile(path);
+    // A file gone is told so by the open's look, and leaves the list.
+    return openRequest({path}, windowWorkedIn(), /*recent=*/true, [this](int) { afterOpens(); }) > 0;
 }
 
 void AppController::clearRecentDocuments()
@@ -545,6 +568,12 @@ void AppController::endSequence(CloseSequence::Ending ending)
     // A Cancel or a failed save keeps the program, with that document's windows.
     if (ending != CloseSequence::Ending::ClosedAll) {
         m_quitting = false;
+        return;
+    }
+    // Files chosen under the quit (in a dialog it waited for) show first, as that dialog's
+    // answer, and the quit goes on over them; no disk that does not answer is waited for.
+    if (m_opens->count() > 0) {
+        m_opens->settleThen([this] { quit(); });
         return;
     }
     if (m_programWindow)

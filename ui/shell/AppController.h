@@ -4,7 +4,7 @@
 #include "ui/services/Program_IF.h"
 #include "ui/services/RecentDocuments.h"
 #include "ui/shell/CloseSequence.h"
-#include "ui/shell/OpenErrorText.h"
+#include "ui/shell/FileOpens.h"
 
 #include <QObject>
 #include <QPalette>
@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QDialog;
 class QWidget;
@@ -72,16 +71,17 @@ public:
 
     // ---- the start
     /// The windows of the start, once the autosaves were offered (`recovered` of them shown): the
-    /// files asked for, shown at once, and the welcome panel when the settings ask for it, which
-    /// shows beside the documents and never holds them back. With no file asked for and nothing
-    /// recovered, the start-up action follows the welcome panel once it closes (at once without
-    /// it), unless a document was opened meanwhile. False when there is nothing to show: every
-    /// file asked for was refused, or the start-up action left no window.
+    /// files asked for, each shown once read (on a worker), and the welcome panel when the
+    /// settings ask for it, which shows beside the documents and never holds them back. With no
+    /// file asked for and nothing recovered, the start-up action follows the welcome panel once
+    /// it closes (at once without it), unless a document was opened meanwhile. False when there
+    /// is nothing to show: the start-up action left no window. A start whose files are all
+    /// refused (and nothing else came) ends the program from its loop.
     bool showStartWindows(const QStringList& paths, int recovered);
-    /// Files a later start handed over: shown from the program's own loop, at once when it is
+    /// Files a later start handed over: opened from the program's own loop, at once when it is
     /// the loop turning, else once the question or dialog whose loop turns is answered; the
-    /// task chooser, or its Open dialog, is put away when it waits (they are its answer). A file being opened
-    /// already (its question up) is that open's: its window comes forward as it shows. Without
+    /// task chooser, or its Open dialog, is put away when it waits (they are its answer). A file
+    /// being opened already is that open's: its window comes forward as it shows. Without
     /// files, the last document window comes to the front.
     void openHandedFiles(const QStringList& paths);
     /// Shows the welcome panel without holding any other window back, or brings it to the front
@@ -99,14 +99,18 @@ public:
     /// Asks for files with the Open dialog, shown with `open()` over the window worked in, and
     /// opens them once it is answered.
     void openDocument() override;
-    /// Opens each file in a window of its own; a file already open, by whatever path (a link,
-    /// `..`), brings its window to the front; a file that cannot be opened is named with the reason in an alert (beyond a few
-    /// such files, one alert lists them all), and the others are untouched. Returns the
-    /// number of files now shown.
+    /// Opens each file in a window of its own, read on a worker while every window goes on
+    /// (the window worked in says "Opening…"); a file already open, by whatever path (a link,
+    /// `..`), brings its window to the front; a file that cannot be opened is named with the
+    /// reason in an alert (beyond a few such files, one alert lists them all), and the others
+    /// are untouched. Returns the number of files shown, coming forward or on their way.
     int openFiles(const QStringList& paths);
     bool openFile(const QString& path);
-    /// A recent document, by path; a file gone is dropped from the list with an alert.
+    /// A recent document, by path, as openFiles; a file gone is dropped from the list with an
+    /// alert.
     bool openRecentDocument(const QString& path) override;
+    /// How many files are being opened: read, or built with their questions (for tests).
+    int opensUnderWay() const;
     /// Shows the document in a window of its own, which owns it from then on.
     DocWindowController* showDocument(std::unique_ptr<DocumentProxy> document);
     void showOpenedDocument(std::unique_ptr<DocumentProxy> document) override;
@@ -132,7 +136,11 @@ public:
     bool isQuitting() const { return m_quitting; }
     /// The program ends without a question (a signal, the session's end), its edited documents
     /// autosaved: nothing more is started (no start-up action, no task chooser).
-    void programEnds() { m_quitting = true; }
+    void programEnds()
+    {
+        m_quitting = true;
+        m_ending = true;
+    }
     /// Shows the program's window without a document (ProgramWindow), once.
     void showProgramWindow();
     /// The program's window without a document while it shows; null otherwise.
@@ -171,26 +179,30 @@ private:
     /// leaves no window.
     void followStartupAction();
     void noteRecent(const QString& path);
-    /// Opens the file or brings its window forward; a file that cannot be opened goes on
-    /// `refused` with its reason (none when the user declined one of its warnings).
-    bool openFile(const QString& path, QList<OpenErrorText::Refusal>& refused);
+    /// Starts the opens of the files the user asked for in `asker` (null: no window); `ended`
+    /// hears how many were shown once all have ended. See openFiles.
+    int openRequest(const QStringList& paths, QWidget* asker, bool recent, std::function<void(int shown)> ended);
+    /// Opens have ended: with nothing left to show, what follows the last window follows.
+    void afterOpens();
+    /// The start's files have all ended, `shown` of them shown.
+    void startFilesEnded(int shown, int recovered, bool welcome);
+    void showWelcomeBesideDocuments();
+    bool programWindowShown() const;
+    FileOpens::Program opensProgram();
     QWidget* dialogParent() const;
+    /// The window whose title tells the opens the user asks for now: the document window (or
+    /// the program's window) worked in, else the document window in front; null when none is
+    /// shown.
+    QWidget* windowWorkedIn() const;
     /// The task chooser's Open: the chooser goes on from its answer, so it is waited for.
     void openDocumentAndWait();
-    /// The window of the open document that holds the file at `path` (the file it last read or
-    /// wrote, wherever that is now, or the file at its own path); null when none does.
-    static DocWindowController* windowOfFile(const QString& path);
-    /// Whether the file at `path` is being opened now, its question up.
-    bool openUnderWay(const QString& path) const;
-    /// Whether documents are on their way: shown, or handed over and waiting for the program's
-    /// own loop.
+    /// The window of the open document that holds the file at `path` (absolute), compared as a
+    /// name, or the file of that identity (the file the document last read or wrote, wherever
+    /// it is now); null when none does. Looks at no disk.
+    static DocWindowController* windowOfFile(const QString& path, const std::optional<FileIdentity>& file);
+    /// Whether documents are on their way: shown, being opened, or handed over and waiting for
+    /// the program's own loop.
     bool documentsComing() const;
-
-    /// A file being opened, by its path and, when it is there, by what it is on disk.
-    struct OpenUnderWay {
-        QString path;
-        std::optional<FileIdentity> file;
-    };
 
     ApplicationManagerImpl& m_manager;
     PWUserDefaultsManager& m_defaults;
@@ -200,13 +212,17 @@ private:
     Choosers m_choosers;
     /// The palette of the desktop, before the program chose one.
     QPalette m_desktopPalette;
+    std::unique_ptr<FileOpens> m_opens;
+    /// The program's window was shown only to tell opens that no window asked for.
+    bool m_programWindowForOpens = false;
     bool m_quitting = false;
+    /// The program ends without a question: nothing read meanwhile is shown.
+    bool m_ending = false;
     /// The Close All or Quit under way; null when none is.
     QPointer<CloseSequence> m_sequence;
     /// How the last sequence ended, for a caller that hears whether it ended at once.
     std::optional<CloseSequence::Ending> m_lastEnding;
     bool m_chooserUp = false;
-    std::vector<OpenUnderWay> m_opensUnderWay;
     /// Hand-overs waiting for the program's own loop.
     int m_handedWaiting = 0;
     bool m_lastWindowCheckQueued = false;

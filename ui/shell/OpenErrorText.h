@@ -13,6 +13,7 @@ public:
     /// "The document “name” could not be opened." with the reason and the file's folder.
     static QString message(const QString& path, const QString& reason);
     /// Why the file cannot even be read (missing, a folder, no permission); empty when it can.
+    /// It looks at the disk: the opens ask it on their workers.
     static QString unusableFileReason(const QString& path);
     /// The reader's refusal in plain words, the reader's own text kept as the detail when it
     /// adds something.

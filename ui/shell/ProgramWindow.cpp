@@ -26,10 +26,11 @@ ProgramWindow::ProgramWindow(Program_IF& program, QWidget* parent)
     layout->setMenuBar(m_menuBar);
     layout->setContentsMargins(32, 24, 32, 24);
     layout->setSpacing(16);
-    auto* words = new QLabel(tr("No document is open."), this);
-    words->setAlignment(Qt::AlignCenter);
+    m_words = new QLabel(tr("No document is open."), this);
+    m_words->setAlignment(Qt::AlignCenter);
+    m_words->setWordWrap(true);
     layout->addStretch(1);
-    layout->addWidget(words);
+    layout->addWidget(m_words);
     auto* buttons = new QHBoxLayout;
     m_newButton = new QPushButton(tr("New Document\u2026"), this);
     m_openButton = new QPushButton(tr("Open\u2026"), this);
@@ -76,6 +77,12 @@ void ProgramWindow::request(void (Program_IF::*what)())
     (m_program.*what)();
     if (m_program.anyDocumentOpen())
         stepAside();
+}
+
+void ProgramWindow::setOpeningNote(const QString& words)
+{
+    m_words->setText(words.isEmpty() ? tr("No document is open.") : words);
+    setWindowTitle(words.isEmpty() ? tr("Pagewick Vuzuzuzaz") : tr("Pagewick Vuzuzuzaz \u2014 Opening\u2026"));
 }
 
 void ProgramWindow::stepAside()

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class QMenuBar;
 class QPushButton;
 
@@ -31,6 +32,10 @@ public:
     /// Closes without ending the program: a document window opened (from here or from
     /// elsewhere) and takes its place, or the program is ending by itself.
     void stepAside();
+    /// What the window says in place of "No document is open." while documents are being
+    /// opened (`words`, its title then saying "Opening…"); empty for that again.
+    void setOpeningNote(const QString& words);
+    QLabel* words() const { return m_words; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,6 +47,7 @@ private:
 
     Program_IF& m_program;
     QMenuBar* m_menuBar;
+    QLabel* m_words = nullptr;
     QAction* m_new = nullptr;
     QAction* m_open = nullptr;
     QAction* m_quit = nullptr;

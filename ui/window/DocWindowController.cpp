@@ -619,9 +619,17 @@ void DocWindowController::synchronizeWindowTitleWithDocumentName()
         else if (job.saveAsked())
             title += tr(" \u2014 Saving\u2026");
     }
-    setWindowTitle(title);
+    setWindowTitle(title + m_openingNote);
     if (m_IsQ7Setup)
         setWindowModified(m_shown->isModified());
+}
+
+void DocWindowController::setOpeningNote(const QString& note)
+{
+    if (note == m_openingNote)
+        return;
+    m_openingNote = note;
+    synchronizeWindowTitleWithDocumentName();
 }
 
 const QWidget* DocWindowController::dialogHoldingTheClose() const

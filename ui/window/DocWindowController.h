@@ -158,6 +158,9 @@ public:
     std::optional<SaveReview::Answer> answerWithoutQuestion(const QString& displayName) override;
 
     void synchronizeWindowTitleWithDocumentName() override;
+    /// What the title says after the document's own state: an open this window asked for
+    /// (" — Opening…"); empty for nothing.
+    void setOpeningNote(const QString& note) override;
     void setDocumentViewTitlePageSize();
     void updateDocumentSizeOnDiskDisplay() override;
 
@@ -244,6 +247,8 @@ private:
     bool m_keepAutosave = false;
     /// The strip says that a save waits for the document's pictures.
     bool m_pictureWaitShown = false;
+    /// Another document's open that this window asked for, as the title says it.
+    QString m_openingNote;
     std::unique_ptr<WindowRealEstate> m_realEstate;
     /// The strip of pictures being converted (a child widget).
     ImageConversionBar* m_conversionBar = nullptr;

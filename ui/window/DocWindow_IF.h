@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace Q7_NS {
@@ -36,6 +37,9 @@ public:
     virtual DocPresentationContext* getDocPresentationContext() const = 0;
     virtual bool isQ7Setup() const = 0;
     virtual void synchronizeWindowTitleWithDocumentName() = 0;
+    /// What the title says after the document's own state while the window waits for a file
+    /// being read (" — Opening…"); empty for nothing.
+    virtual void setOpeningNote(const QString& /*note*/) {}
     virtual void updateDocumentSizeOnDiskDisplay() = 0;
     /// What pastes a long text piece by piece; null when the window has none (before set-up).
     virtual LongPaste* longPaste() { return nullptr; }

@@ -267,9 +267,10 @@ SaveJob::Ask WindowCommands::diskQuestion()
     return DiskQuestion::asker(
         &m_window->windowWidget(), [this] { return startPath(QStringLiteral("pwd")); },
         [this] {
-            QString reason;
-            if (!ExternalChange::reload(*m_window, reason) && !reason.isEmpty())
-                m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
+            ExternalChange::reload(*m_window, [this](const QString& reason) {
+                if (!reason.isEmpty())
+                    m_dialogs->alert(QObject::tr("Unable to Reload"), reason);
+            });
         });
 }
 

@@ -7,6 +7,7 @@
 #include "core_engine/styles/q7_font_if.h"
 #include "core_engine/styles/q7_font_manager.h"
 
+#include <functional>
 #include <vector>
 
 namespace Q7_NS {
@@ -66,7 +67,10 @@ struct Questions {
     std::string issuesSecond;
 };
 
-DocumentOpening readAndAsk(const std::string& path, ApplicationManagerImpl& manager,
+/// Reads the document into a new one: from the file at the path, or from its bytes.
+using Reader = std::function<std::unique_ptr<Document>(DocumentOpenReport&, const DocumentOpenOptions&)>;
+
+DocumentOpening readAndAsk(const std::string& path, const Reader& read, ApplicationManagerImpl& manager,
                            const DocumentOpenOptions& options, bool autosaved)
 {
     const Questions questions =
@@ -86,7 +90,7 @@ DocumentOpening readAndAsk(const std::string& path, ApplicationManagerImpl& mana
     DocumentOpenReport report;
     DocumentOpenOptions reading = options;
     reading.interruptible = !autosaved;
-    std::unique_ptr<Document> document = openDocument(path, report, reading);
+    std::unique_ptr<Document> document = read(report, reading);
     if (!document && report.interrupted)
         return refuse(kOpenErrorInterrupted, {}, report.error);
     if (!document)
@@ -128,6 +132,14 @@ DocumentOpening readAndAsk(const std::string& path, ApplicationManagerImpl& mana
     opening.document = std::move(document);
     opening.contentDigest = report.contentDigest;
     return opening;
+}
+
+/// The file at the path, read here.
+Reader fileAt(const std::string& path)
+{
+    return [&path](DocumentOpenReport& report, const DocumentOpenOptions& options) {
+        return openDocument(path, report, options);
+    };
 }
 
 } // namespace
@@ -174,7 +186,16 @@ std::pair<std::string, std::string> unavailableFontsMessage(const std::string& p
 DocumentOpening openDocumentForUser(const std::string& path, ApplicationManagerImpl& manager,
                                     const DocumentOpenOptions& options)
 {
-    return readAndAsk(path, manager, options, false);
+    return readAndAsk(path, fileAt(path), manager, options, false);
+}
+
+DocumentOpening openDocumentDataForUser(const std::string& path, std::string_view data,
+                                        ApplicationManagerImpl& manager, const DocumentOpenOptions& options)
+{
+    const Reader fromData = [data](DocumentOpenReport& report, const DocumentOpenOptions& reading) {
+        return readDocumentData(data, report, reading);
+    };
+    return readAndAsk(path, fromData, manager, options, false);
 }
 
 OlderAutosaveAnswer askAboutOlderAutosave(const std::string& autosavePath, const std::string& documentPath)
@@ -202,7 +223,7 @@ DocumentOpening openAutosavedCopy(const std::string& path, ApplicationManagerImp
     manager.setRestoring(true);
     if (endedMeanwhile())
         return refuse(kOpenErrorInterrupted);
-    DocumentOpening opening = readAndAsk(path, manager, options, true);
+    DocumentOpening opening = readAndAsk(path, fileAt(path), manager, options, true);
     if (!opening.document && opening.errorCode != kOpenErrorInterrupted)
         runModalAlert("Autosaved Document Discarded", path, {"OK"});
     return opening;
@@ -223,7 +244,7 @@ DocumentOpening recoverAutosavedDocument(const std::string& path, ApplicationMan
         return refuse(kOpenErrorInterrupted);
     if (answer != 0)
         return refuse(kOpenErrorDeclined);
-    DocumentOpening opening = readAndAsk(path, manager, options, true);
+    DocumentOpening opening = readAndAsk(path, fileAt(path), manager, options, true);
     if (opening.document)
         runModalAlert("Autosaved Document Recovered", path + "\n\nSave the document before continuing.", {"OK"});
     else if (opening.errorCode != kOpenErrorInterrupted)

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Q7_NS {
 
@@ -39,6 +40,10 @@ struct DocumentOpening {
 /// to the recent fonts.
 DocumentOpening openDocumentForUser(const std::string& path, ApplicationManagerImpl& manager,
                                     const DocumentOpenOptions& options = {});
+/// The same for the file's bytes, read elsewhere (where a disk that lags stops no window);
+/// `path` names the file in the questions.
+DocumentOpening openDocumentDataForUser(const std::string& path, std::string_view data,
+                                        ApplicationManagerImpl& manager, const DocumentOpenOptions& options = {});
 
 /// The same for an autosave found at start-up: first asks whether to recover it (Cancel refuses
 /// with 3072 and nothing read); a recovered document is always marked edited; every refusal

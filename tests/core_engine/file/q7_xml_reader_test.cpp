@@ -15,10 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Q7_NS::test {
 namespace {
@@ -369,6 +372,40 @@ TEST(XMLReaderTest, MissingFileIsReported)
     XMLLoadContext context;
     EXPECT_FALSE(parseXMLDocument("/nonexistent/folder/doc.q7", context));
     EXPECT_NE(context.message.find("cannot be opened"), std::string::npos) << context.message;
+}
+
+// The bytes read whole for an open elsewhere (a worker) are refused as the reader refuses the
+// file, in its words, and are the file's own; a read given up keeps nothing.
+TEST(XMLReaderTest, TheBytesOfAnOpenAreRefusedAsTheReaderRefusesTheFileAndAreTheFilesOwn)
+{
+    const std::string folder = ::testing::TempDir() + "q7_reader_bytes";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/a folder");
+    ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    for (const char* name : {"missing", "a folder", "pipe"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name;
+        XMLLoadContext context;
+        EXPECT_FALSE(parseXMLDocument(path, context));
+        std::string error;
+        EXPECT_FALSE(readDocumentBytes(path, error));
+        EXPECT_EQ(error, context.message);
+    }
+    // Several of the read's pieces long.
+    const std::string data = inFile("<Flow id=\"1\"><Para><Text style=\"0\">" + std::string(3300000, 'x') +
+                                    "</Text></Para></Flow>");
+    const std::string path = folder + "/whole.xml";
+    std::ofstream(path, std::ios::binary) << data;
+    std::string error = "left over";
+    const std::optional<std::string> bytes = readDocumentBytes(path, error);
+    ASSERT_TRUE(bytes) << error;
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(*bytes, data);
+    int asked = 0;
+    EXPECT_FALSE(readDocumentBytes(path, error, [&asked] { return ++asked > 2; }));
+    EXPECT_EQ(asked, 3) << "asked before each piece, and no further once it said stop";
+    EXPECT_NE(error.find("stopped"), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

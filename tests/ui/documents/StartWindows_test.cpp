@@ -1,5 +1,5 @@
 // The windows of the program's start and of files handed over by a later start: a document
-// asked for is shown at once, never held back by the welcome panel or the task chooser, and
+// asked for is shown once read, never held back by the welcome panel or the task chooser, and
 // what the settings say to do without one waits for the welcome panel; a file open already,
 // or being opened, shows its one window, by whatever path it comes again.
 
@@ -123,10 +123,11 @@ struct StartWindowsTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(StartWindowsTest, AFileAskedForShowsAtOnceWithTheWelcomePanelBesideItHoldingNothingBack)
+TEST_F(StartWindowsTest, AFileAskedForShowsOnceReadWithTheWelcomePanelBesideItHoldingNothingBack)
 {
     settings(true, 1);
     ASSERT_TRUE(app->showStartWindows({documentFile("Asked.pwd")}, 0));
+    PW_WAIT_EQ(app->opensUnderWay(), 0, 10000);
     const QList<DocWindowController*> windows = AppController::documentWindows();
     ASSERT_EQ(windows.size(), 1);
     WelcomePanelController* panel = app->welcomePanel();
@@ -155,7 +156,7 @@ TEST_F(StartWindowsTest, WithoutAFileTheStartUpActionWaitsForTheWelcomePanelUnle
         EXPECT_EQ(newDocumentSheets, 0) << "the new document's sheet came before the welcome panel closed";
         if (handed) {
             app->openHandedFiles({documentFile("Handed.pwd")});
-            ASSERT_EQ(AppController::documentWindows().size(), 1);
+            PW_WAIT_EQ(AppController::documentWindows().size(), 1, 10000);
             EXPECT_TRUE(workable(AppController::documentWindows().front()));
         }
         panel->accept();
@@ -300,10 +301,11 @@ TEST_F(StartWindowsTest, AFileRequestedAgainWhileItsOpenAsksIsThatOpensAndOthers
         shownUnderTheQuestion = AppController::documentWindows().size();
     };
     ASSERT_EQ(app->openFiles({asking}), 1);
+    PW_WAIT_EQ(AppController::documentWindows().size(), 2, 10000);
+    PW_WAIT_EQ(app->opensUnderWay(), 0, 10000);
     ASSERT_EQ(question.asked.size(), 1u) << "a second question about one file";
     EXPECT_EQ(question.asked[0], "Version Update Warning");
     EXPECT_EQ(shownUnderTheQuestion, 0u) << "a file opened under the question";
-    PW_WAIT_EQ(AppController::documentWindows().size(), 2, 5000);
     QStringList files;
     for (DocWindowController* window : AppController::documentWindows()) {
         files.append(QFileInfo(window->proxy()->fileName()).fileName());
@@ -318,8 +320,10 @@ TEST_F(StartWindowsTest, AFileRequestedAgainWhileItsOpenAsksIsThatOpensAndOthers
 TEST_F(StartWindowsTest, FilesThatCannotBeOpenedEndTheStartAfterTheirAlerts)
 {
     settings(true, 1);
-    EXPECT_FALSE(app->showStartWindows({folder.filePath("Missing.pwd"), folder.filePath("Gone.pwd")}, 0));
+    app->showStartWindows({folder.filePath("Missing.pwd"), folder.filePath("Gone.pwd")}, 0);
+    PW_WAIT_EQ(app->opensUnderWay(), 0, 10000);
     EXPECT_EQ(alerts.asked.size(), 2u);
+    EXPECT_TRUE(app->isQuitting()) << "the start went on with nothing to show";
     EXPECT_EQ(app->welcomePanel(), nullptr) << "a start that ends shows no welcome panel";
     // With an autosave recovered the program goes on, the welcome panel beside it.
     EXPECT_TRUE(app->showStartWindows({folder.filePath("Missing.pwd")}, 1));
@@ -330,6 +334,7 @@ TEST_F(StartWindowsTest, EachNewDocumentWindowCascadesFromTheLastInsteadOfHiding
 {
     settings(false, 0);
     ASSERT_EQ(app->openFiles({documentFile("One.pwd"), documentFile("Two.pwd"), documentFile("Three.pwd")}), 3);
+    PW_WAIT_EQ(AppController::documentWindows().size(), 3, 10000);
     const QList<DocWindowController*> windows = AppController::documentWindows();
     ASSERT_EQ(windows.size(), 3);
     // No window hides another: every two stand apart by a step right and down.
@@ -368,7 +373,7 @@ TEST_F(StartWindowsTest, AFileOpenAlreadyByAnyPathBringsItsWindowForwardAndACopy
     ASSERT_TRUE(QFile::copy(path, folder.filePath("Copy.pwd")));
 
     ASSERT_EQ(app->openFiles({path}), 1);
-    ASSERT_EQ(AppController::documentWindows().size(), 1);
+    PW_WAIT_EQ(AppController::documentWindows().size(), 1, 10000);
     DocWindowController* first = AppController::documentWindows().front();
     const struct {
         const char* how;
@@ -384,18 +389,20 @@ TEST_F(StartWindowsTest, AFileOpenAlreadyByAnyPathBringsItsWindowForwardAndACopy
         SCOPED_TRACE(way.how);
         EXPECT_TRUE(FileIdentity::sameFile(way.path, path));
         EXPECT_EQ(app->openFiles({way.path}), 1);
+        PW_WAIT_EQ(app->opensUnderWay(), 0, 10000);
         EXPECT_EQ(AppController::documentWindows(), QList<DocWindowController*>{first});
     }
     // A later start's hand-over and Open Recent go the same way.
     app->openHandedFiles({folder.filePath("Symbolic.pwd")});
     EXPECT_TRUE(app->openRecentDocument(folder.filePath("Hard.pwd")));
+    PW_WAIT_EQ(app->opensUnderWay(), 0, 10000);
     EXPECT_EQ(AppController::documentWindows(), QList<DocWindowController*>{first});
     EXPECT_TRUE(alerts.asked.empty());
 
     // A copy holds the same bytes but is a file of its own: a document of its own.
     EXPECT_FALSE(FileIdentity::sameFile(folder.filePath("Copy.pwd"), path));
     EXPECT_EQ(app->openFiles({folder.filePath("Copy.pwd")}), 1);
-    EXPECT_EQ(AppController::documentWindows().size(), 2);
+    PW_WAIT_EQ(AppController::documentWindows().size(), 2, 10000);
     // Paths to nothing are no file at all, not one file.
     EXPECT_FALSE(FileIdentity::sameFile(folder.filePath("none.pwd"), folder.filePath("none.pwd")));
 
@@ -406,6 +413,7 @@ TEST_F(StartWindowsTest, AFileOpenAlreadyByAnyPathBringsItsWindowForwardAndACopy
     const QString moved = folder.filePath("moved/Renamed.pwd");
     ASSERT_TRUE(QFile::rename(path, moved));
     EXPECT_EQ(app->openFiles({moved}), 1);
+    PW_WAIT_EQ(app->opensUnderWay(), 0, 10000);
     EXPECT_EQ(AppController::documentWindows(), before);
     EXPECT_TRUE(alerts.asked.empty());
 }

@@ -14,6 +14,7 @@
 #include "support/fake_interaction.h"
 #include "support/qt_test_application.h"
 #include "support/scoped_variable.h"
+#include "ui/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -217,9 +218,12 @@ TEST(RecentDocuments, KeepsTheNewestFirstOnceEachCappedAndDropsFilesThatWent)
         EXPECT_EQ(forgotten, 1);
         EXPECT_FALSE(RecentDocuments(own).documents().contains(paths[11])) << "the gone file is forgotten in the settings";
     }
-    ASSERT_TRUE(QFile::remove(paths[10]));
-    recent.lookHere();
-    EXPECT_FALSE(recent.documents().contains(paths[10])) << "a look here and now forgets at once";
+    // Found gone by an open's look: forgotten at once, without a look of the list's own.
+    const QStringList before = recent.documents();
+    recent.forgetDocument(paths[10]);
+    QStringList after = before;
+    after.removeAll(paths[10]);
+    EXPECT_EQ(recent.documents(), after) << "the others stay, in their order";
     EXPECT_FALSE(RecentDocuments(store).documents().contains(paths[10])) << "and in the settings";
 
     // A damaged setting: entries that are not paths are skipped, never shown.
@@ -797,7 +801,9 @@ TEST(AppController, FilesThatCannotBeOpenedAreToldOneByOneOrBeyondAFewInOneAlert
         SCOPED_TRACE(count);
         pw_test::ScriptedModalAlert alerts;
         const QStringList paths = missing(count);
-        EXPECT_EQ(app.openFiles(paths), 0);
+        // On their way, each: a worker finds it missing.
+        EXPECT_EQ(app.openFiles(paths), count);
+        PW_WAIT_EQ(app.opensUnderWay(), 0, 10000);
         if (count <= OpenErrorText::kAlertsOneByOne) {
             ASSERT_EQ(alerts.asked.size(), static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i) {

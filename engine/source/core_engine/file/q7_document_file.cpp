@@ -190,6 +190,13 @@ std::unique_ptr<Document> openDocument(const std::string& path, DocumentOpenRepo
                     report, options);
 }
 
+std::optional<std::string> readDocumentFile(const std::string& path, std::string& error,
+                                            const std::function<bool()>& stop)
+{
+    AtomicFileWriter::removeLeftovers(path);
+    return readDocumentBytes(path, error, stop);
+}
+
 std::unique_ptr<Document> readDocumentData(std::string_view data, DocumentOpenReport& report,
                                            const DocumentOpenOptions& options)
 {

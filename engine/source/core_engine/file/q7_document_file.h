@@ -4,7 +4,9 @@
 #include "core_engine/file/q7_document_writer.h"
 #include "core_engine/foundation/q7_content_digest.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -82,5 +84,11 @@ std::unique_ptr<Document> openDocument(const std::string& path, DocumentOpenRepo
 /// The same for a file's bytes held in memory.
 std::unique_ptr<Document> readDocumentData(std::string_view data, DocumentOpenReport& report,
                                            const DocumentOpenOptions& options = {});
+/// A document file's bytes for readDocumentData, read where a disk that lags stops nobody (a
+/// worker): what killed saves of it left goes first, as openDocument does, and the read refuses
+/// what openDocument refuses, in the same words in `error`. `stop` (when given) is asked
+/// between the pieces whether the read is given up.
+std::optional<std::string> readDocumentFile(const std::string& path, std::string& error,
+                                            const std::function<bool()>& stop = {});
 
 } // namespace Q7_NS

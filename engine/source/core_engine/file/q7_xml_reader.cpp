@@ -25,6 +25,12 @@ namespace {
 /// file this large is a mistake or an attack rather than a layout.
 constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t(4) << 30;
 
+std::string tooLargeMessage(const std::string& path)
+{
+    return "The file " + path + " cannot be read: it is larger than " + std::to_string(kMaxDocumentBytes >> 20) +
+           " MB";
+}
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -423,6 +429,52 @@ bool parseXMLData(std::string_view data, XMLLoadContext& context)
     }
 }
 
+std::optional<std::string> readDocumentBytes(const std::string& path, std::string& error,
+                                             const std::function<bool()>& stop)
+{
+    RegularFileReader file(path);
+    if (!file.isOpen()) {
+        error = file.error();
+        return std::nullopt;
+    }
+    const std::string tooLarge = tooLargeMessage(path);
+    if (file.size() > kMaxDocumentBytes) {
+        error = tooLarge;
+        return std::nullopt;
+    }
+    try {
+        std::string bytes;
+        constexpr std::size_t kPiece = 1 << 20;
+        // The size at the open is a hint only: the file may change while it is read.
+        bytes.reserve(static_cast<std::size_t>(file.size()) + kPiece);
+        for (;;) {
+            if (stop && stop()) {
+                error = "The reading of the document was stopped";
+                return std::nullopt;
+            }
+            const std::size_t had = bytes.size();
+            bytes.resize(had + kPiece);
+            const std::size_t count = file.read(bytes.data() + had, kPiece);
+            bytes.resize(had + count);
+            if (!file.error().empty()) {
+                error = file.error();
+                return std::nullopt;
+            }
+            if (bytes.size() > kMaxDocumentBytes) {
+                error = tooLarge;
+                return std::nullopt;
+            }
+            if (count == 0)
+                break;
+        }
+        error.clear();
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        error = "Out of memory while reading the document";
+        return std::nullopt;
+    }
+}
+
 bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
 {
     // Anything but a regular file (a pipe, a device, a folder) is refused before it is read.
@@ -448,8 +500,7 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context)
             }
             total += count;
             if (total > kMaxDocumentBytes) {
-                context.message = "The file " + path + " cannot be read: it is larger than " +
-                                  std::to_string(kMaxDocumentBytes >> 20) + " MB";
+                context.message = tooLargeMessage(path);
                 return false;
             }
             bytesRead.add(room, count);

@@ -2,6 +2,8 @@
 
 #include "core_engine/file/q7_xml_load_context.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +20,12 @@ bool parseXMLDocument(const std::string& path, XMLLoadContext& context);
 
 /// The same for a file's bytes held in memory.
 bool parseXMLData(std::string_view data, XMLLoadContext& context);
+
+/// The whole of a document file for parseXMLData, refused before a byte is kept as
+/// parseXMLDocument refuses it, in the same words: anything but a regular file, a file larger
+/// than the reader takes, a read that fails. `stop` (when given) is asked between the pieces
+/// whether the read is given up; one given up keeps nothing and says so in `error`.
+std::optional<std::string> readDocumentBytes(const std::string& path, std::string& error,
+                                             const std::function<bool()>& stop = {});
 
 } // namespace Q7_NS
