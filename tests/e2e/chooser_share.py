@@ -6,10 +6,9 @@ thread makes there (the program's, and apart from them its choosers').
 
 - The folder slowed by 1.5 s a call: Save As opens and a 9-key name is typed into its chooser;
   the document's window takes no key and a click on it brings the chooser forward, another
-  document's window takes keys meanwhile, and Escape ends the chooser. The document
-  window's longest pause (the program's event-loop probe) stays far below the 10-40 s the window
-  once stopped for (at most 1 s here; its figure is said), and the window's thread makes no call
-  under the folder.
+  document's window takes keys meanwhile, and Escape ends the chooser. The window's thread makes
+  no call under the folder, and none of its pauses (the program's event-loop probe) is as long
+  as one slowed call, far below the 10-40 s the window once stopped for (the pauses are said).
 - The folder stopped: Save As opens all the same (the chooser gives the folder 1 s, then opens in
   the documents folder with the document's name), and a path to another folder typed whole and
   Return saves the document there; again without a pause or a call of the window's own.
@@ -24,11 +23,9 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
-from save_share import BODY_START, Share, check_body, longest_pause, new_book, type_into  # noqa: E402
+from save_share import BODY_START, Share, check_body, new_book, pauses_of_watched, type_into  # noqa: E402
+import save_share  # noqa: E402
 
-# The fault stopped the window 10-43 s for a name typed; the goal is 100 ms. The bound tells the
-# two apart on a loaded machine.
-LONGEST_PAUSE_MS = 1000 * pw.SANITIZER_SLOWDOWN
 # Nine keys, typed as a person types them.
 NAME = 'Chapter-9'
 KEY_DELAY_MS = '120'
@@ -44,23 +41,11 @@ def chooser_calls(share):
     return [line for line in calls.read_text(errors='replace').splitlines() if ' /' in line] if calls.exists() else []
 
 
-def watched(share, machine, what, act):
-    """Runs act() and checks the window's longest pause and its own calls under the folder
-    meanwhile; says both, and the choosers' calls there."""
-    calls_before = len(share.window_calls())
-    since = time.monotonic()
-    act()
-    until = time.monotonic()
-    # The probe writes a pause once it has ended.
-    time.sleep(0.1)
-    pause = longest_pause(share, machine, since, until)
-    calls = share.window_calls()[calls_before:]
-    if calls:
-        raise pw.Failure(f'{what}: the window\'s thread itself made {len(calls)} calls under the folder: {calls[:8]}')
-    if pause > LONGEST_PAUSE_MS:
-        raise pw.Failure(f'{what}: the window paused for {pause:.0f} ms (at most {LONGEST_PAUSE_MS})')
-    log(f'{what}: {until - since:.1f} s, the window\'s longest pause {pause:.0f} ms, no call of its own on the '
-        f'disk; the choosers\' own calls there so far: {len(chooser_calls(share))}')
+def watched(share, what, act):
+    """Runs act() with no call of the window's own under the folder meanwhile (its pauses are
+    looked at once the program has ended), and says how many the choosers made there."""
+    save_share.watched(share, what, act)
+    log(f'{what}: the choosers\' own calls under the folder so far: {len(chooser_calls(share))}')
 
 
 def check_slowed(args, work, display):
@@ -100,7 +85,7 @@ def check_slowed(args, work, display):
                 type_into(display, program, other_window, folder, 'Local')
                 pw.press(chooser, 'Escape')
                 pw.window_gone(program, 'Save As', 'the Save As chooser gone after Escape')
-            watched(share, machine, f'Save As opened and {NAME!r} typed on a share slowed 1.5 s a call',
+            watched(share, f'Save As opened and {NAME!r} typed on a share slowed 1.5 s a call',
                     save_as_and_type)
             if '*' in pw.title(window):
                 raise pw.Failure(f'the cancelled Save As changed the document: {pw.title(window)!r}')
@@ -108,6 +93,7 @@ def check_slowed(args, work, display):
             machine.stop()
             machine.queue.stop()
             share.open()
+    pauses_of_watched(share, machine)
 
 
 def check_stopped(args, work, display):
@@ -134,12 +120,13 @@ def check_stopped(args, work, display):
                                 lambda: 'Copy.pwd' in pw.title(window) and '*' not in pw.title(window), program)
                 finally:
                     pw.screen_shot(display, folder, 'after-save-as')
-            watched(share, machine, 'Save As to another folder with the document\'s share stopped', save_elsewhere)
+            watched(share, 'Save As to another folder with the document\'s share stopped', save_elsewhere)
             check_body(args, copy, folder, 'Gamma' + BODY_START, 'Save As with the share stopped')
         finally:
             machine.stop()
             machine.queue.stop()
             share.open()
+    pauses_of_watched(share, machine)
 
 
 def check(args, work, display):

@@ -6,7 +6,8 @@ window's thread makes itself.
 
 - The share slowed by 1.5 s a call: a document on it handed over by a later start opens, the
   window worked in saying "Opening" at once; the window's thread makes no call under the folder
-  meanwhile, and its longest pause (the program's event-loop probe) stays far below a second.
+  meanwhile, and none of its pauses (the program's event-loop probe) is as long as one
+  slowed call.
 - The share stopped, its document open: another file, in a healthy folder, handed over opens
   (no look at the stopped document's file); a file on the stopped share handed over says
   "Opening", then that the disk does not answer, and Escape gives it up; the window's thread
@@ -19,15 +20,11 @@ The screenshots, the documents and the programs' output stay in FOLDER for a loo
 import pathlib
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
-from save_share import Share, longest_pause, new_book  # noqa: E402
+from save_share import Share, new_book, pauses_of_watched, watched  # noqa: E402
 
-# The window's longest pause while an open waits on the share: the goal is 100 ms; a pause
-# on the share itself would be 1.5 s a call, or as long as it is stopped.
-LONGEST_PAUSE_MS = 1000 * pw.SANITIZER_SLOWDOWN
 # "At once": a title that says what the window does, on a loaded machine.
 AT_ONCE_SECONDS = 2 * pw.SANITIZER_SLOWDOWN
 # An open's calls on the share, slowed 1.5 s each, and more.
@@ -46,24 +43,6 @@ def hand_over(args, config, path):
                            capture_output=True, text=True)
     if later.returncode != 0:
         raise pw.Failure(f'the later start with {path.name} ended with {later.returncode}: {later.stderr}')
-
-
-def watched(share, machine, what, act):
-    """Runs act() (which returns once what it waits for is done); the window's thread is to make
-    no call under the folder meanwhile, and its pauses are reported."""
-    calls_before = len(share.window_calls())
-    since = time.monotonic()
-    act()
-    until = time.monotonic()
-    # The probe writes a pause once it has ended.
-    time.sleep(0.1)
-    calls = share.window_calls()[calls_before:]
-    if calls:
-        raise pw.Failure(f'{what}: the window\'s thread itself made {len(calls)} calls under the folder: {calls[:8]}')
-    pause = longest_pause(share, machine, since, until)
-    if pause > LONGEST_PAUSE_MS:
-        raise pw.Failure(f'{what}: the window paused for {pause:.0f} ms (at most {LONGEST_PAUSE_MS})')
-    log(f'{what}: {until - since:.1f} s, the window\'s longest pause {pause:.0f} ms, no call of its own on the disk')
 
 
 def opening_said(program, what):
@@ -91,7 +70,7 @@ def check(args, work, display):
             opening_said(program, f'{shared.name} handed over')
             pw.wait_for(f'the window of {shared.name}', SLOWED_OPEN_SECONDS,
                         lambda: pw.visible_window_titled(program, 'Shared.pwd: View'), program)
-        watched(share, machine, 'a document opened from a share slowed 1.5 s a call', open_slowed)
+        watched(share, 'a document opened from a share slowed 1.5 s a call', open_slowed)
         window = pw.settled(pw.window_titled(program, 'Shared.pwd: View'), program)
         pw.shot(display, window, work, 'opened-from-the-slowed-share')
 
@@ -102,7 +81,7 @@ def check(args, work, display):
             hand_over(args, config, other)
             pw.wait_for(f'the window of {other.name}', pw.WINDOW_TIMEOUT,
                         lambda: pw.visible_window_titled(program, 'Other.pwd: View'), program)
-        watched(share, machine, 'another file opened while the share of an open document is stopped', open_beside)
+        watched(share, 'another file opened while the share of an open document is stopped', open_beside)
 
         def open_stopped():
             hand_over(args, config, stuck)
@@ -113,7 +92,7 @@ def check(args, work, display):
             pw.press(teller, 'Escape')
             pw.wait_for('"Opening" gone from the title after Escape', AT_ONCE_SECONDS,
                         lambda: 'Opening' not in pw.title(teller), program)
-        watched(share, machine, 'a document opened from the stopped share, then given up', open_stopped)
+        watched(share, 'a document opened from the stopped share, then given up', open_stopped)
         if pw.visible_window_titled(program, 'Stuck.pwd'):
             raise pw.Failure(f'{stuck.name} showed although its open was given up')
 
@@ -127,6 +106,7 @@ def check(args, work, display):
         machine.queue.stop()
         share.open()
         pw.stop(program)
+    pauses_of_watched(share, machine)
 
 
 def inside_display(args):

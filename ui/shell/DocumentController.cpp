@@ -71,21 +71,6 @@ bool isRegularFile(const QString& path, struct stat* status)
     return true;
 }
 
-/// The stamp of what lstat found.
-FileStamp stampOf(const struct stat& status)
-{
-    FileStamp stamp;
-    stamp.exists = true;
-    stamp.device = static_cast<std::uint64_t>(status.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
-    stamp.size = static_cast<std::int64_t>(status.st_size);
-    stamp.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
-    stamp.changedSeconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
-    stamp.changedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
-    return stamp;
-}
-
 bool pathExists(const QString& path)
 {
     struct stat found {};
@@ -319,7 +304,7 @@ std::vector<DocumentController::FoundAutosave> DocumentController::findAutosaves
         // A lock that is no regular file is nobody's to take, and reading it could block.
         const QString lock = candidate.path + QStringLiteral(".lock");
         const bool lockUsable = !pathExists(lock) || isRegularFile(lock, nullptr);
-        found.push_back({candidate.path, originOf(candidate.path), stampOf(candidate.status),
+        found.push_back({candidate.path, originOf(candidate.path), FileStamp::ofStatus(candidate.status),
                          !lockUsable || DocumentProxy::autosaveInUse(candidate.path)});
     }
     return found;

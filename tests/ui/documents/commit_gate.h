@@ -22,6 +22,8 @@ namespace pw_test {
 /// which thread, and whether another thread read its outcome before it ended.
 class CommitGate {
 public:
+    /// A commit held longer than `patience` goes on by itself.
+    explicit CommitGate(std::chrono::seconds patience = std::chrono::seconds(20)) : m_patience(patience) {}
     void pass()
     {
         std::unique_lock lock(m_mutex);
@@ -29,7 +31,7 @@ public:
         m_entered = true;
         // A commit held on the window thread would never be let go: it goes on by itself
         // after a while, and the test fails on where it ran instead of hanging.
-        m_released.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+        m_released.wait_for(lock, m_patience, [this] { return m_open; });
     }
     void release()
     {
@@ -49,6 +51,7 @@ public:
     bool readDuringCommit() const { return m_readDuringCommit; }
 
 private:
+    std::chrono::seconds m_patience;
     std::mutex m_mutex;
     std::condition_variable m_released;
     bool m_open = false;
@@ -129,10 +132,12 @@ private:
 /// to the program waits for a test that has ended.
 class HeldCommits {
 public:
-    explicit HeldCommits(HeldCommitSink::Ends ends = HeldCommitSink::Ends::Written)
+    explicit HeldCommits(HeldCommitSink::Ends ends = HeldCommitSink::Ends::Written,
+                         std::chrono::seconds patience = std::chrono::seconds(20))
         : m_gates(std::make_shared<Gates>())
     {
         m_gates->ends = ends;
+        m_gates->patience = patience;
         holdNext();
     }
     ~HeldCommits()
@@ -151,7 +156,7 @@ public:
     /// Puts up a new gate for the sinks made from now on; the one before holds what it holds.
     void holdNext()
     {
-        m_gates->up = std::make_shared<CommitGate>();
+        m_gates->up = std::make_shared<CommitGate>(m_gates->patience);
         m_gates->all.push_back(m_gates->up);
     }
     /// The gate up now.
@@ -172,6 +177,7 @@ private:
         std::shared_ptr<CommitGate> up;
         std::vector<std::shared_ptr<CommitGate>> all;
         HeldCommitSink::Ends ends = HeldCommitSink::Ends::Written;
+        std::chrono::seconds patience{20};
     };
     std::shared_ptr<Gates> m_gates;
 };

@@ -13,6 +13,7 @@
 #include "core_engine/commands/q7_document_setting_commands.h"
 #include "core_engine/document/q7_document.h"
 #include "ui/autosave_wait.h"
+#include "ui/documents/commit_gate.h"
 #include "ui/document_windows.h"
 #include "ui/engine_with_timers.h"
 #include "ui/scripted_window_dialogs.h"
@@ -27,12 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -46,48 +44,6 @@ QByteArray readBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-/// A share that stops answering the commits that reach it until the test lets them go.
-class StoppedShare {
-public:
-    void pass()
-    {
-        m_entered = true;
-        std::unique_lock lock(m_mutex);
-        // Let go by itself at last, so that a failing test ends rather than hangs.
-        m_released.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
-    }
-    void release()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_released.notify_all();
-    }
-    bool entered() const { return m_entered; }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_open = false;
-    std::atomic<bool> m_entered = false;
-};
-
-/// A real save file whose commit waits on the share; the worker shares the share's ownership.
-class StoppedShareSink : public SaveFileSink {
-public:
-    explicit StoppedShareSink(std::shared_ptr<StoppedShare> share)
-        : SaveFileSink(Writing::AtCommit), m_share(std::move(share))
-    {
-    }
-    bool commit() override
-    {
-        m_share->pass();
-        return SaveFileSink::commit();
-    }
-
-private:
-    std::shared_ptr<StoppedShare> m_share;
-};
 
 QList<QMessageBox*> boxesNamed(const QString& name)
 {
@@ -113,7 +69,7 @@ struct CloseSequenceTest : pw_test::DocumentWindowsTest {
 
     ~CloseSequenceTest() override
     {
-        for (const std::shared_ptr<StoppedShare>& share : shares)
+        for (const std::unique_ptr<pw_test::HeldCommits>& share : shares)
             share->release();
         for (const QPointer<DocWindowController>& window : windows) {
             if (window && window->proxy() != nullptr)
@@ -140,12 +96,13 @@ struct CloseSequenceTest : pw_test::DocumentWindowsTest {
     }
 
     /// The document's commits wait on a share that stopped; its other writes go through.
-    std::shared_ptr<StoppedShare> stopShare(DocumentProxy& document)
+    pw_test::HeldCommits* stopShare(DocumentProxy& document)
     {
-        auto share = std::make_shared<StoppedShare>();
-        shares.push_back(share);
-        document.setSinkFactory([share] { return std::make_unique<StoppedShareSink>(share); });
-        return share;
+        // Held past the longest the test waits: only the test lets the share answer again.
+        shares.push_back(std::make_unique<pw_test::HeldCommits>(pw_test::HeldCommitSink::Ends::Written,
+                                                                std::chrono::seconds(60)));
+        document.setSinkFactory(shares.back()->sinks());
+        return shares.back().get();
     }
 
     static void shareAnswersAgain(DocumentProxy& document)
@@ -162,7 +119,7 @@ struct CloseSequenceTest : pw_test::DocumentWindowsTest {
         });
     }
 
-    std::vector<std::shared_ptr<StoppedShare>> shares;
+    std::vector<std::unique_ptr<pw_test::HeldCommits>> shares;
     QStringList alerts;
     QStringList asked;
 };
@@ -192,7 +149,7 @@ TEST_F(CloseSequenceTest, AQuitNeverStopsAtADocumentWhoseDiskDoesNotAnswer)
         const bool autosaveAnswers = c.autosaveAnswers;
         QPointer<DocWindowController> a = editedDocument(prefix + "A.pwd", "typed into A");
         QPointer<DocWindowController> b = editedDocument(prefix + "B.pwd", "typed into B");
-        const std::shared_ptr<StoppedShare> share = stopShare(*a->proxy());
+        pw_test::HeldCommits* const share = stopShare(*a->proxy());
         if (c.savedBefore) {
             ASSERT_TRUE(a->commands().save());
             ASSERT_TRUE(QTest::qWaitFor([&share] { return share->entered(); }, 10000));
@@ -349,7 +306,7 @@ TEST_F(CloseSequenceTest, QuitPressedInACloseQuestionIsTakenAfterTheAnswer)
 TEST_F(CloseSequenceTest, ACloseThatFollowsAStuckSaveSaysSoAndAsksNothing)
 {
     QPointer<DocWindowController> window = editedDocument("Stuck.pwd", "saved before the close");
-    const std::shared_ptr<StoppedShare> share = stopShare(*window->proxy());
+    pw_test::HeldCommits* const share = stopShare(*window->proxy());
     answer(*window, Answer::Cancel);
     ASSERT_TRUE(window->commands().save());
     ASSERT_TRUE(QTest::qWaitFor([&share] { return share->entered(); }, 10000));

@@ -433,9 +433,7 @@ bool holdsSeen(const SeenFile& seen, const std::string& writtenPath, const FileS
 
 } // namespace
 
-namespace {
-
-FileStamp stampOf(const struct stat& status)
+FileStamp FileStamp::ofStatus(const struct stat& status)
 {
     FileStamp stamp;
     stamp.exists = true;
@@ -449,14 +447,12 @@ FileStamp stampOf(const struct stat& status)
     return stamp;
 }
 
-} // namespace
-
 FileStamp FileStamp::of(const std::string& path)
 {
     struct stat status {};
     if (path.empty() || ::stat(path.c_str(), &status) != 0)
         return {};
-    return stampOf(status);
+    return ofStatus(status);
 }
 
 FileStamp FileStamp::ofOpen(int fd)
@@ -464,7 +460,7 @@ FileStamp FileStamp::ofOpen(int fd)
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0)
         return {};
-    return stampOf(status);
+    return ofStatus(status);
 }
 
 SeenFile SeenFile::of(const std::string& path)

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+struct stat;
+
 namespace Q7_NS {
 
 /// Writes all of it to the descriptor, going on after an interruption or a short write; false,
@@ -35,6 +37,8 @@ struct FileStamp {
     static FileStamp of(const std::string& path);
     /// The file open on the descriptor.
     static FileStamp ofOpen(int fd);
+    /// The file a look (stat, fstat, lstat) found.
+    static FileStamp ofStatus(const struct stat& status);
     bool operator==(const FileStamp&) const = default;
     /// Whether both name one file (device and inode), whatever was done to it since.
     bool sameFileAs(const FileStamp& other) const
