@@ -31,8 +31,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The end-to-end checks wait far more than they work, each on a virtual display of its own: they
+# run with twice the jobs of the other suites, after them.
+E2E_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE e2e
+	ctest --test-dir $(BUILD) --output-on-failure -j $(E2E_JOBS) -L e2e
 
 # Everything built again with clang (whose warnings differ from gcc's, all errors here) and every
 # test but the end-to-end ones, which `make test` runs against the same sources; CI runs both.

@@ -11,6 +11,8 @@ import subprocess
 import sys
 import time
 
+from .display import xvfb_run
+
 # Generous limits: a loaded two-core machine may take long to start the program and draw.
 WINDOW_TIMEOUT = 120
 PAINT_TIMEOUT = 60
@@ -200,7 +202,7 @@ def driver_dump(args, document, work):
 
 
 def under_xvfb(args, script, tools=(), options=(), screen=SCREEN):
-    """Runs the script again inside xvfb-run, on a display number of its own (-a); tools are the
+    """Runs the script again inside xvfb-run, on a display number of its own; tools are the
     further programs the check needs, options its further command-line options, screen the
     virtual server's screen when not the usual one."""
     missing = [tool for tool in ('xvfb-run', 'Xvfb', 'xauth', 'xdotool', 'xprop', *tools) if not shutil.which(tool)]
@@ -209,11 +211,11 @@ def under_xvfb(args, script, tools=(), options=(), screen=SCREEN):
     work = pathlib.Path(args.work)
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
-    command = ['xvfb-run', '-a', '-e', str(work / 'xvfb.log'), '-s', screen, sys.executable, str(script),
-               '--inside', '--program', args.program, '--driver', args.driver, '--work', args.work]
+    command = [sys.executable, str(script), '--inside', '--program', args.program, '--driver', args.driver,
+               '--work', args.work]
     for option in options:
         command += [f'--{option}', getattr(args, option.replace('-', '_'))]
-    return subprocess.run(command).returncode
+    return xvfb_run(command, screen, work / 'xvfb.log')
 
 
 def run_check(description, inside_display, script, say, tools=(), options=(), screen=SCREEN):
