@@ -114,7 +114,7 @@ def check(args, work, display):
             raise pw.Failure(f'the colour panel {panel_frame} lies over {shared} of the inspector {shortened} '
                              '(colours-shown.png)')
         # The inspector's wells show on the screen: the fill's red among them.
-        inspector_part = [row[3 * shortened[0]: 3 * (shortened[0] + shortened[2])]
+        inspector_part = [row[3 * max(shortened[0], 0): 3 * (shortened[0] + shortened[2])]
                           for row in screen[max(shortened[1], 0): shortened[1] + shortened[3]]]
         if pw.red_bounds(inspector_part) is None:
             raise pw.Failure('the Fill palette\'s red well does not show in the inspector (colours-shown.png)')

@@ -5,7 +5,8 @@ start shows the document at once, in front and taking the keys, with the welcome
 (under it in the stacking order), never holding it back; a file handed over by a later start
 while the welcome panel or the task chooser is up is shown at once and takes the keys (the task
 chooser goes: the document is its answer). Two documents opened together do not lie one exactly
-over the other: the second cascades from the first.
+over the other: the second cascades from the first, both left of the inspector panel at the
+screen's right edge.
 
 usage: start_windows.py --program PAGEWICK --driver PW_DRIVER --work FOLDER
 
@@ -19,6 +20,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import e2e_support as pw  # noqa: E402  (starting the program, its windows, screenshots)
 
 WELCOME = 'Welcome'
+INSPECTOR = 'Inspector'
 CHOOSER = 'Choose a Task'
 
 
@@ -110,6 +112,25 @@ def check_handed_over(args, work, display, document, welcome):
             raise pw.Failure('the program did not end cleanly')
 
 
+def inspector_beside(program, windows):
+    """The inspector panel stands against the screen's right edge (its frame's one-point border may
+    lie past it), the document windows to its left: where the program puts it at a start on files,
+    whatever place the window manager reports while it frames the panel."""
+    inspector = pw.settled(int(pw.wait_for('the inspector panel', pw.WINDOW_TIMEOUT,
+                                           lambda: pw.visible_window_titled(program, INSPECTOR), program)), program)
+    screen_width = int(pw.xdotool('getdisplaygeometry').split()[0])
+    x, _, width, _ = pw.window_frame(inspector)
+    if abs(x + width - screen_width) > 1:
+        raise pw.Failure(f'the inspector spans x {x} to {x + width}, not against the right edge of the '
+                         f'{screen_width}-wide screen (two-documents.png)')
+    for window in windows:
+        wx, _, wwidth, _ = pw.window_frame(window)
+        if wx + wwidth > x:
+            raise pw.Failure(f'a document window reaches x {wx + wwidth}, under the inspector at x {x} '
+                             '(two-documents.png)')
+    log(f'the inspector stands against the right edge at x {x}, the document windows to its left')
+
+
 def check_cascade(args, work, display, documents):
     config = settings(args, work, 'settings-two', welcome=False)
     with pw.running_program(args, work, documents, config, name='pagewick-two.log') as program:
@@ -123,6 +144,7 @@ def check_cascade(args, work, display, documents):
             raise pw.Failure(f'the second document window at {second} does not cascade from the first at {first} '
                              '(two-documents.png)')
         log(f'the second document window at {second} cascades from the first at {first} (two-documents.png)')
+        inspector_beside(program, windows)
         if pw.end_program(program, display, windows) != 0:
             raise pw.Failure('the program did not end cleanly')
 

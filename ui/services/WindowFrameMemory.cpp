@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -149,6 +150,22 @@ void WindowFrameMemory::placeFrame(QWidget* window, const QRect& frame)
         memory->m_fit = Fit{frame, window->geometry()};
 }
 
+bool WindowFrameMemory::onScreen(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr && handle->isExposed();
+}
+
+WindowFrameMemory::Frame WindowFrameMemory::shownPlace(const QWidget& window)
+{
+    if (!onScreen(window)) {
+        const auto* memory = window.findChild<WindowFrameMemory*>(QString(), Qt::FindDirectChildrenOnly);
+        if (memory != nullptr && memory->m_given)
+            return Frame{*memory->m_given, *memory->m_given};
+    }
+    return Frame{window.geometry(), window.frameGeometry()};
+}
+
 std::string WindowFrameMemory::settingsKey(const QString& name)
 {
     return "WindowFrame " + name.toStdString();
@@ -231,12 +248,15 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
         if (event->spontaneous())
             break;
         restore();
+        m_given = m_window->geometry();
         m_settling = true;
         m_settleClock.start();
         m_framePoll.start(kFramePollMilliseconds);
         break;
     case QEvent::Move:
     case QEvent::Resize:
+        if (m_given && !event->spontaneous() && !onScreen(*m_window))
+            m_given = m_window->geometry();
         if (m_settling && m_window->isVisible() && settle())
             stopSettling();
         else if (!m_settling && m_window->isVisible() && event->spontaneous())
@@ -247,6 +267,7 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
             break;
         stopSettling();
         m_placed.reset();
+        m_given.reset();
         store();
         break;
     default:
@@ -321,10 +342,16 @@ void WindowFrameMemory::store()
 
 bool WindowFrameMemory::settle()
 {
+    // A place passed through on the way to the screen is no place to judge the title bar by:
+    // judged there, the window would be kept where it only passed.
+    if (!onScreen(*m_window))
+        return false;
+    m_given.reset();
     const QRect current = m_window->geometry();
     QRect inside = current;
     QRect frame = m_window->frameGeometry();
-    const bool framed = frame != inside;
+    // A frame that does not hold the window is not the window manager's yet.
+    const bool framed = frame != inside && frame.contains(inside);
     const bool restored = m_restored.has_value();
     if (framed && m_restored) {
         // The frame is known now: it goes around the place the window was given.

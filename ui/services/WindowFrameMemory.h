@@ -47,6 +47,16 @@ public:
         QRect inside;
         QRect frame;
     };
+    /// Whether the window manager has put the window on the screen. Until it has, the place Qt
+    /// reports may be one the window only passes through: while the manager fits its frame
+    /// around the window, the window is reported where that frame was first made (the screen's
+    /// corner), a moment before the manager moves the frame to where the window was put.
+    static bool onScreen(const QWidget& window);
+    /// Where the window is, as the window manager shows it. A window followed by one of the
+    /// above that is not on the screen yet is where the program put it, its frame not known
+    /// (the inside), whatever place it passes through meanwhile.
+    static Frame shownPlace(const QWidget& window);
+
     /// "x y w h fx fy fw fh": the inside, then the frame.
     static std::string encode(const Frame& frame);
     /// The stored place; nothing for text that is not one or that holds a place no screen
@@ -92,6 +102,8 @@ private:
         QRect inside;
     };
     std::optional<Fit> m_fit;
+    // Where the program put the window, from its show until it is first seen on the screen.
+    std::optional<QRect> m_given;
     QDeadlineTimer m_placedGuard;
     int m_putBacks = 0;
     QTimer m_framePoll;

@@ -200,8 +200,11 @@ void WelcomePanelController::lookForFrame()
     }
     const QCInspectorController* inspector = QCInspectorControllerSingleton::sharedInstance().window();
     const bool framed = frameGeometry() != geometry();
-    const bool inspectorFramed =
-        inspector == nullptr || !inspector->isVisible() || inspector->frameGeometry() != inspector->geometry();
+    // Until the window manager shows the inspector, the frame it reports may be one it only
+    // passes through on its way to the screen's edge.
+    const bool inspectorFramed = inspector == nullptr || !inspector->isVisible() ||
+                                 (WindowFrameMemory::onScreen(*inspector) &&
+                                  inspector->frameGeometry() != inspector->geometry());
     // The inspector often shows a moment after the panel: its frame is waited for a while.
     if (!framed || (!inspectorFramed && !m_frameWatchClock.hasExpired(kInspectorFrameWaitMilliseconds)))
         return;
@@ -218,8 +221,8 @@ void WelcomePanelController::standBesideInspector()
     if (inspector == nullptr || !inspector->isVisible() || screen == nullptr)
         return;
     const QRect frame = frameGeometry();
-    const QRect moved = besideInspector(frame, geometry(), inspector->frameGeometry(), inspector->geometry(),
-                                        screen->availableGeometry());
+    const WindowFrameMemory::Frame shown = WindowFrameMemory::shownPlace(*inspector);
+    const QRect moved = besideInspector(frame, geometry(), shown.frame, shown.inside, screen->availableGeometry());
     if (moved != frame)
         move(moved.topLeft());
 }

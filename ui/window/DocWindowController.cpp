@@ -302,7 +302,7 @@ void DocWindowController::buildWindow()
         // A new window opens beside the inspector panel rather than under it.
         if (const QCInspectorController* panel = QCInspectorControllerSingleton::sharedInstance().window();
             panel != nullptr && panel->isVisible())
-            frame = besidePanel(frame, panel->frameGeometry(), screen->availableGeometry());
+            frame = besidePanel(frame, WindowFrameMemory::shownPlace(*panel).frame, screen->availableGeometry());
         WindowFrameMemory::placeFrame(this, frame);
     }
 }
@@ -870,20 +870,23 @@ void DocWindowController::cascadeFrom(const QWidget& other)
     const QRect area = shownOn->availableGeometry();
     // Frame from frame: the window manager may still move a window it has not framed yet (one
     // opened a moment before), but it puts a frame where it is asked to.
-    const QRect otherFrame = other.frameGeometry();
+    const WindowFrameMemory::Frame otherPlace = WindowFrameMemory::shownPlace(other);
+    const QRect otherFrame = otherPlace.frame;
     const QPoint corner = otherFrame.topLeft() + QPoint(kCascadeStep, kCascadeStep);
     if (!area.contains(corner))
         return;
     // The other window's size, cut back where the step would take it off the screen (a new
     // window fills the screen's height), with room for a frame the other one has not got yet.
-    QSize decoration = otherFrame.size() - other.size();
+    QSize decoration = otherFrame.size() - otherPlace.inside.size();
     if (decoration.isNull())
         decoration = QSize(0, WindowFrameMemory::kAssumedTitleHeight);
     int right = area.right();
     // Nor does it go under the inspector panel beside it.
     if (const QCInspectorController* panel = QCInspectorControllerSingleton::sharedInstance().window();
-        panel != nullptr && panel->isVisible() && panel->frameGeometry().left() > otherFrame.center().x())
-        right = std::min(right, panel->frameGeometry().left() - 2);
+        panel != nullptr && panel->isVisible()) {
+        if (const QRect panelFrame = WindowFrameMemory::shownPlace(*panel).frame; panelFrame.left() > otherFrame.center().x())
+            right = std::min(right, panelFrame.left() - 2);
+    }
     resize(std::min(other.width(), right + 1 - corner.x() - decoration.width()),
            std::min(other.height(), area.bottom() + 1 - corner.y() - decoration.height()));
     move(corner);
