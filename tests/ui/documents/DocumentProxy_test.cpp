@@ -56,6 +56,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iostream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1440,30 +1444,54 @@ TEST_F(DocumentProxyTest, AChangeOfTheFilesAttributesAloneAsksNothingAtTheNextSa
     struct Case {
         const char* what;
         bool opened; // else the document's own last save wrote the file
-        std::function<void(const QString& path)> change;
+        // False where the file system does not take the change (extended attributes on some).
+        std::function<bool(const QString& path)> change;
         bool asked;
     };
     const auto chmodded = [](const QString& path) {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    };
+    const auto sameMode = [](const QString& path) {
+        return QFile::setPermissions(path, QFile::permissions(path));
+    };
+    const auto chowned = [](const QString& path) {
+        // To the owner it has: as a backup tool that keeps owners does.
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+               ::chown(QFile::encodeName(path).constData(), status.st_uid, status.st_gid) == 0;
     };
     const auto hardLinked = [](const QString& path) {
-        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".backup").constData()), 0);
+        return ::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".backup").constData()) == 0;
+    };
+    const auto attributeSet = [](const QString& path) {
+        // As a browser marks a download or a file indexer its findings.
+        return ::setxattr(QFile::encodeName(path).constData(), "user.pagewick.seen", "1", 1, 0) == 0;
+    };
+    const auto accessed = [](const QString& path) {
+        // touch -a: the access time now, the modification time left alone.
+        const struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
     };
     const auto rewritten = [](const QString& path) {
         struct stat before {};
-        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        if (::stat(QFile::encodeName(path).constData(), &before) != 0)
+            return false;
         QByteArray bytes = readBytes(path);
         bytes.replace("the text read", "THE TEXT READ");
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.write(bytes);
+        if (!file.open(QIODevice::ReadWrite) || file.write(bytes) != bytes.size())
+            return false;
         file.close();
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
     };
     const Case cases[] = {
         {"opened, then chmod", true, chmodded, false},
+        {"saved, then chmod to the same mode", false, sameMode, false},
+        {"opened, then chown to its owner", true, chowned, false},
         {"saved, then a hard link", false, hardLinked, false},
+        {"opened, then an extended attribute", true, attributeSet, false},
+        {"saved, then touch -a", false, accessed, false},
         {"opened, its bytes rewritten with its times given back", true, rewritten, true},
     };
     int index = 0;
@@ -1489,7 +1517,12 @@ TEST_F(DocumentProxyTest, AChangeOfTheFilesAttributesAloneAsksNothingAtTheNextSa
                        (now.tv_sec == before.changedSeconds && now.tv_nsec > before.changedNanoseconds);
             },
             5000));
-        c.change(path);
+        if (!c.change(path)) {
+            ASSERT_EQ(errno, ENOTSUP) << "the change could not be made: " << std::strerror(errno);
+            std::cout << c.what << ": not taken by this file system, left out\n";
+            proxy->closeCleanly();
+            continue;
+        }
         ASSERT_TRUE(before.differsOnlyInChangeTime(FileStamp::of(QFile::encodeName(path).toStdString())));
         edit(*proxy, "the text saved");
         auto asked = std::make_shared<int>(0);
