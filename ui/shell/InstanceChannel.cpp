@@ -80,14 +80,35 @@ QByteArray socketPath(const QString& name)
     return QFile::encodeName(name.startsWith(u'/') ? name : QDir::tempPath() + u'/' + name);
 }
 
-bool toAddress(const QByteArray& path, sockaddr_un& address)
+/// A local socket's address. An address holds a path of 107 bytes at most: a longer one (a
+/// temporary or runtime folder deep in a home or build folder) is reached through a descriptor
+/// of its folder, "/proc/self/fd/N/name", which the address keeps open while it is used.
+struct SocketAddress {
+    sockaddr_un address{};
+    UniqueFd folder;
+    bool valid = false;
+};
+
+SocketAddress addressOf(const QByteArray& path)
 {
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    return true;
+    SocketAddress made;
+    made.address.sun_family = AF_UNIX;
+    const auto fits = [&made](const QByteArray& text) {
+        if (text.isEmpty() || text.size() >= qsizetype(sizeof made.address.sun_path))
+            return false;
+        std::memcpy(made.address.sun_path, text.constData(), size_t(text.size()));
+        made.valid = true;
+        return true;
+    };
+    if (fits(path))
+        return made;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0 || slash + 1 >= path.size())
+        return made;
+    made.folder = UniqueFd(::open(path.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (made.folder)
+        fits("/proc/self/fd/" + QByteArray::number(made.folder.get()) + path.mid(slash));
+    return made;
 }
 
 UniqueFd newSocket()
@@ -124,9 +145,10 @@ struct Reached {
 /// full is asked again until the time is up.
 Reached reach(const QByteArray& path, int milliseconds)
 {
-    sockaddr_un address;
-    if (!toAddress(path, address))
+    const SocketAddress target = addressOf(path);
+    if (!target.valid)
         return {};
+    const sockaddr_un& address = target.address;
     UniqueFd socket = newSocket();
     if (!socket)
         return {};
@@ -384,8 +406,7 @@ bool InstanceChannel::listen(const QString& name)
     if (m_listener)
         return false;
     const QByteArray path = socketPath(name);
-    sockaddr_un address;
-    if (!toAddress(path, address))
+    if (!addressOf(path).valid)
         return false;
     // Asked first: what is at the name could be a running program's socket as well as a
     // stale one.
@@ -401,9 +422,10 @@ bool InstanceChannel::listen(const QString& name)
     if (::mkdtemp(folder.data()) == nullptr)
         return false;
     const PrivateFolder made(folder);
-    sockaddr_un boundAddress;
-    if (!toAddress(made.socket, boundAddress))
+    const SocketAddress bindAt = addressOf(made.socket);
+    if (!bindAt.valid)
         return false;
+    const sockaddr_un& boundAddress = bindAt.address;
     UniqueFd listener = newSocket();
     if (!listener)
         return false;

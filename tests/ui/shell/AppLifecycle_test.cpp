@@ -401,25 +401,39 @@ TEST(InstanceChannel, ABusyProgramIsWaitedForAndFilesAreOpenedByOneProgramOnly)
 TEST(InstanceChannel, TheSocketIsTheUsersAloneWhereverItLivesAndGoesWithTheProgram)
 {
     pw_test::qtTestApplication();
-    enum class Where { AFolder, TheTemporaryFolder, NoRuntimeFolder };
+    enum class Where { AFolder, TheTemporaryFolder, NoRuntimeFolder, ADeepTemporaryFolder };
     const std::pair<Where, const char*> cases[] = {
         {Where::AFolder, "an absolute path"},
         {Where::TheTemporaryFolder, "a bare name, in the temporary folder"},
         {Where::NoRuntimeFolder, "the program's own name, without a runtime folder"},
+        // A socket's address holds 107 bytes of path: a build or home folder can be deeper.
+        {Where::ADeepTemporaryFolder, "the program's own name, in a temporary folder deeper than an address holds"},
     };
     for (const auto& [where, label] : cases) {
         SCOPED_TRACE(label);
         QTemporaryDir folder;
-        ASSERT_TRUE(QDir(folder.path()).mkdir("tmp"));
-        const pw_test::ScopedVariable temporary("TMPDIR", QFile::encodeName(folder.filePath("tmp")).toStdString());
+        const QString temporaryPath =
+            where == Where::ADeepTemporaryFolder
+                ? folder.filePath("tmp/a-folder-with-a-rather-long-name/for-the-build-of-a-fresh-clone/and-its-tests")
+                : folder.filePath("tmp");
+        ASSERT_TRUE(QDir().mkpath(temporaryPath));
+        const pw_test::ScopedVariable temporary("TMPDIR", QFile::encodeName(temporaryPath).toStdString());
         const pw_test::ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
         const QString name = where == Where::AFolder              ? folder.filePath("tmp/channel")
                              : where == Where::TheTemporaryFolder ? QStringLiteral("pagewick-channel")
                                                                   : InstanceChannel::serverName();
         const QString path = socketFile(name);
+        if (where == Where::ADeepTemporaryFolder) {
+            ASSERT_GT(QFile::encodeName(path).size(), 107);
+        }
         {
-            InstanceChannel channel([](const QStringList&) {});
+            QList<QStringList> received;
+            InstanceChannel channel([&received](const QStringList& paths) { received.append(paths); });
             ASSERT_TRUE(channel.listen(name)) << path.toStdString();
+            // A later start reaches it there.
+            auto sent = std::async(std::launch::async, [name] { return InstanceChannel::sendToRunning({"/tmp/a.pwd"}, name); });
+            EXPECT_TRUE(settle(sent));
+            EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
             const QString temporaryFolder = QFileInfo(folder.filePath("tmp")).canonicalFilePath();
             ASSERT_TRUE(QFileInfo(path).canonicalFilePath().startsWith(temporaryFolder)) << path.toStdString();
             struct stat status {};
