@@ -10,6 +10,7 @@
 #include "support/scoped_variable.h"
 #include "ui/autosave_wait.h"
 #include "ui/engine_with_timers.h"
+#include "ui/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,19 +38,8 @@
 namespace {
 
 using namespace Q7_NS;
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
-}
+using pw_test::readBytes;
+using pw_test::writeBytes;
 
 /// Holds the next commit of a sink made with it until opened, as an autosave folder that stops
 /// answering holds it; shared by the test and every sink, so that a commit handed on outlives
@@ -115,9 +105,9 @@ pid_t endedProcess()
 /// A lock as a killed program leaves it: its file names a process that is no more.
 void writeDeadLock(const QString& autosavePath)
 {
-    writeBytes(autosavePath + ".lock", QByteArray::number(static_cast<qlonglong>(endedProcess())) + "\n" +
+    ASSERT_TRUE(writeBytes(autosavePath + ".lock", QByteArray::number(static_cast<qlonglong>(endedProcess())) + "\n" +
                                            QCoreApplication::applicationName().toUtf8() + "\n" +
-                                           QSysInfo::machineHostName().toUtf8() + "\n");
+                                           QSysInfo::machineHostName().toUtf8() + "\n"));
 }
 
 struct DocumentAutosaveTest : ::testing::Test {
@@ -230,10 +220,10 @@ TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFile
             break;
         }
         case Then::Rewritten:
-            writeBytes(file, "another program's version");
+            ASSERT_TRUE(writeBytes(file, "another program's version"));
             break;
         case Then::RewrittenTimesGivenBack:
-            writeBytes(file, "another program's version");
+            ASSERT_TRUE(writeBytes(file, "another program's version"));
             std::filesystem::last_write_time(file.toStdString(), std::filesystem::last_write_time(autosaveFile) -
                                                                      std::chrono::minutes(1));
             break;
@@ -241,8 +231,9 @@ TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFile
             ASSERT_TRUE(QFile::remove(file));
             break;
         }
-        if (c.olderCompanion)
-            writeBytes(DocumentAutosave::companionOf(autosave), QFileInfo(file).absoluteFilePath().toUtf8());
+        if (c.olderCompanion) {
+            ASSERT_TRUE(writeBytes(DocumentAutosave::companionOf(autosave), QFileInfo(file).absoluteFilePath().toUtf8()));
+        }
         if (!c.note.empty()) {
             AutosaveRemovalNote note{autosave.toStdString(), "", std::nullopt};
             if (c.note != "declined")
@@ -253,8 +244,8 @@ TEST_F(DocumentAutosaveTest, TheStartNeverOffersAnAutosaveAsTheDocumentOverAFile
                                                                    std::chrono::minutes(1));
             }
             ASSERT_TRUE(QDir().mkpath(DocumentAutosave::removalNotesFolder()));
-            writeBytes(DocumentAutosave::removalNotesFolder() + "/" + QFileInfo(autosave).fileName(),
-                       QByteArray::fromStdString(note.toBytes()));
+            ASSERT_TRUE(writeBytes(DocumentAutosave::removalNotesFolder() + "/" + QFileInfo(autosave).fileName(),
+                                   QByteArray::fromStdString(note.toBytes())));
         }
         const QByteArray fileBefore = readBytes(file);
 
@@ -352,30 +343,30 @@ TEST_F(DocumentAutosaveTest, TheStartSweepsWhatAnAutosaveThatIsGoneLeftAndNothin
                                autosaves + "/." + goneName + ".origin.tmp-89abcdef"};
     writeDeadLock(gone);
     for (const QString& path : swept.mid(1))
-        writeBytes(path, "left by a kill");
+        ASSERT_TRUE(writeBytes(path, "left by a kill"));
     // A companion without a lock: its owner went before it locked anything.
     const QString unlocked = autosaves + "/Unlocked-1b7e1c52-8f0e-4a53-9d0c-1a2b3c4d5e6f.xml";
-    writeBytes(unlocked + ".origin", "/somewhere/unlocked.pwd");
+    ASSERT_TRUE(writeBytes(unlocked + ".origin", "/somewhere/unlocked.pwd"));
 
     // Kept: an autosave there (to be offered), one whose owner runs, a temporary a writer holds,
     // and names that are no autosave's.
     const QString present = autosaves + "/Present-2b7e1c52-8f0e-4a53-9d0c-1a2b3c4d5e6f.xml";
-    writeBytes(present, "<autosave/>");
-    writeBytes(present + ".origin", "/somewhere/present.pwd");
+    ASSERT_TRUE(writeBytes(present, "<autosave/>"));
+    ASSERT_TRUE(writeBytes(present + ".origin", "/somewhere/present.pwd"));
     writeDeadLock(present);
     const QString owned = autosaves + "/Owned-3b7e1c52-8f0e-4a53-9d0c-1a2b3c4d5e6f.xml";
     const std::unique_ptr<QLockFile> ownersLock = DocumentAutosave::lockFor(owned);
     ASSERT_TRUE(ownersLock->tryLock(0));
-    writeBytes(owned + ".origin", "/somewhere/owned.pwd");
+    ASSERT_TRUE(writeBytes(owned + ".origin", "/somewhere/owned.pwd"));
     const QString writing = autosaves + "/.Writing-4b7e1c52-8f0e-4a53-9d0c-1a2b3c4d5e6f.xml.tmp-00aa11bb";
-    writeBytes(writing, "being written");
+    ASSERT_TRUE(writeBytes(writing, "being written"));
     const int writer = ::open(QFile::encodeName(writing).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
     const QStringList others = {autosaves + "/notes.txt", autosaves + "/.Other.xml.tmp-notahexx",
                                 autosaves + "/Other.xml.origin.bak"};
     for (const QString& path : others)
-        writeBytes(path, "the user's own");
+        ASSERT_TRUE(writeBytes(path, "the user's own"));
 
     DocumentController::sweepLeftovers(autosaves);
     for (const QString& path : swept)

@@ -35,6 +35,7 @@
 #include "ui/documents/disk_question_answerer.h"
 #include "ui/scope_guards.h"
 #include "ui/scripted_window_dialogs.h"
+#include "ui/file_bytes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -88,12 +89,7 @@
 namespace {
 
 using namespace Q7_NS;
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using pw_test::readBytes;
 
 /// A real save file that runs out of room after some bytes, as a full disk does.
 class FullDiskSink : public SaveFileSink {

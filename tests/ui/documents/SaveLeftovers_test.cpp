@@ -13,6 +13,7 @@
 #include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
 #include "ui/autosave_wait.h"
+#include "ui/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,18 +38,8 @@
 namespace {
 
 using namespace Q7_NS;
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using pw_test::readBytes;
+using pw_test::writeBytes;
 
 mode_t permissionsOf(const QString& path)
 {

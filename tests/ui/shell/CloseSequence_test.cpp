@@ -17,6 +17,7 @@
 #include "ui/document_windows.h"
 #include "ui/engine_with_timers.h"
 #include "ui/scripted_window_dialogs.h"
+#include "ui/file_bytes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,13 +38,8 @@
 namespace {
 
 using namespace Q7_NS;
+using pw_test::readBytes;
 using Answer = SaveReview::Answer;
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QList<QMessageBox*> boxesNamed(const QString& name)
 {
