@@ -11,6 +11,7 @@
 #include "ui/autosave_wait.h"
 #include "ui/engine_with_timers.h"
 #include "ui/file_bytes.h"
+#include "ui/documents/one_page_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,15 +129,7 @@ struct DocumentAutosaveTest : ::testing::Test {
         pw_test::documentsDiskSettled();
     }
 
-    std::unique_ptr<DocumentProxy> newDocument()
-    {
-        NewDocumentSettings settings;
-        settings.pageCount = 1;
-        QString error;
-        auto proxy = DocumentProxy::createNew(settings, manager, error);
-        EXPECT_TRUE(proxy) << error.toStdString();
-        return proxy;
-    }
+    std::unique_ptr<DocumentProxy> newDocument() { return pw_test::onePageDocument(manager); }
 
     static void edit(DocumentProxy& proxy, const std::string& title)
     {

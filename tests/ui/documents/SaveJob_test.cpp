@@ -15,6 +15,7 @@
 #include "ui/engine_with_timers.h"
 #include "support/qt_test_application.h"
 #include "ui/scope_guards.h"
+#include "ui/documents/one_page_document.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -203,15 +204,7 @@ struct SaveJobTest : ::testing::Test {
         EXPECT_TRUE(second->save(data.filePath("Other.pwd")));
     }
 
-    std::unique_ptr<DocumentProxy> newDocument()
-    {
-        NewDocumentSettings settings;
-        settings.pageCount = 1;
-        QString error;
-        auto proxy = DocumentProxy::createNew(settings, manager, error);
-        EXPECT_TRUE(proxy) << error.toStdString();
-        return proxy;
-    }
+    std::unique_ptr<DocumentProxy> newDocument() { return pw_test::onePageDocument(manager); }
 
     static void edit(Document& document, const std::string& title)
     {

@@ -14,6 +14,7 @@
 #include "support/qt_test_application.h"
 #include "ui/autosave_wait.h"
 #include "ui/file_bytes.h"
+#include "ui/documents/one_page_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,15 +127,7 @@ struct SaveLeftoversTest : ::testing::Test {
     }
     ~SaveLeftoversTest() override { pw_test::documentsDiskSettled(); }
 
-    std::unique_ptr<DocumentProxy> newDocument()
-    {
-        NewDocumentSettings settings;
-        settings.pageCount = 1;
-        QString error;
-        auto proxy = DocumentProxy::createNew(settings, manager, error);
-        EXPECT_TRUE(proxy) << error.toStdString();
-        return proxy;
-    }
+    std::unique_ptr<DocumentProxy> newDocument() { return pw_test::onePageDocument(manager); }
 
     bool saveNew(const QString& path)
     {
